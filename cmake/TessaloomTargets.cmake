@@ -1,0 +1,50 @@
+# Helpers that give every library and test executable the same settings.
+# A library is one folder of src/; its sources are the folder's own files.
+
+set(TESSALOOM_SOURCE_ROOT "${CMAKE_SOURCE_DIR}/src")
+set(TESSALOOM_TEST_ROOT "${CMAKE_SOURCE_DIR}/tests")
+
+function(tessaloom_apply_flags target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+    if(TESSALOOM_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
+    if(TESSALOOM_SANITIZE)
+        target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-sanitize-recover=undefined
+                                                 -fno-omit-frame-pointer)
+        target_link_options(${target} PUBLIC -fsanitize=address,undefined)
+    endif()
+endfunction()
+
+# tessaloom_library(<target> [PUBLIC deps...] [PRIVATE deps...])
+# Compiles the .cpp/.h/.ui/.qrc files directly in the calling folder.
+function(tessaloom_library target)
+    cmake_parse_arguments(ARG "" "" "PUBLIC;PRIVATE" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS
+         "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h"
+         "${CMAKE_CURRENT_SOURCE_DIR}/*.ui" "${CMAKE_CURRENT_SOURCE_DIR}/*.qrc")
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC "${TESSALOOM_SOURCE_ROOT}")
+    target_link_libraries(${target} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
+    set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    tessaloom_apply_flags(${target})
+endfunction()
+
+# tessaloom_test(<target> [GUI] LIBS <libs...>)
+# One GoogleTest executable from the *_test.cpp files of the calling folder.
+# GUI tests get a QApplication on the offscreen platform, others a QCoreApplication.
+function(tessaloom_test target)
+    cmake_parse_arguments(ARG "GUI" "" "LIBS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+    add_executable(${target} ${sources})
+    if(ARG_GUI)
+        target_link_libraries(${target} PRIVATE tessaloom_test_gui_main)
+    else()
+        target_link_libraries(${target} PRIVATE tessaloom_test_core_main)
+    endif()
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock Qt6::Test)
+    target_include_directories(${target} PRIVATE "${TESSALOOM_SOURCE_ROOT}" "${TESSALOOM_TEST_ROOT}")
+    tessaloom_apply_flags(${target})
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()

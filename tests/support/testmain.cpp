@@ -1,0 +1,25 @@
+#include "support/testenvironment.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#ifdef TESSALOOM_TEST_GUI
+#include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QCoreApplication>
+using TestApplication = QCoreApplication;
+#endif
+
+#include <cstdlib>
+
+int main(int argc, char** argv) {
+    TestEnvironment::isolateUserFolders();
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    TestApplication app(argc, argv);
+    TestApplication::setOrganizationName("Marrowfield");
+    TestApplication::setApplicationName("Tessaloom");
+    ::testing::InitGoogleMock(&argc, argv);
+    return RUN_ALL_TESTS();
+}
