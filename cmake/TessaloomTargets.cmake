@@ -23,7 +23,16 @@ function(tessaloom_library target)
     file(GLOB sources CONFIGURE_DEPENDS
          "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h"
          "${CMAKE_CURRENT_SOURCE_DIR}/*.ui" "${CMAKE_CURRENT_SOURCE_DIR}/*.qrc")
-    add_library(${target} STATIC ${sources})
+    list(FILTER sources INCLUDE REGEX "\\.(cpp|ui|qrc)$")
+    if(NOT sources)
+        # Header-only library.
+        add_library(${target} INTERFACE)
+        target_include_directories(${target} INTERFACE "${TESSALOOM_SOURCE_ROOT}")
+        target_link_libraries(${target} INTERFACE ${ARG_PUBLIC})
+        return()
+    endif()
+    file(GLOB headers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+    add_library(${target} STATIC ${sources} ${headers})
     target_include_directories(${target} PUBLIC "${TESSALOOM_SOURCE_ROOT}")
     target_link_libraries(${target} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
     set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
