@@ -14,8 +14,8 @@
 #include <vector>
 
 namespace {
-// Records every progress call and answers with `keepGoing` (false from the
-// stopAt-th call on, counting from 1).
+// Records every progress call and its thread; from the stopAt-th call on
+// (counting from 1, 0 = never) it asks the filter to stop.
 struct ProgressLog {
     std::vector<double> values;
     std::vector<std::thread::id> threads;
