@@ -71,6 +71,10 @@ void Mp4VideoEncoder::begin() {
                     << m_height;
         return;
     }
+    if (m_fps == 0) {
+        qCritical() << "MP4 Encoder Error: Frame rate must not be 0";
+        return;
+    }
 
     m_encoder = std::make_unique<H264Encoder>();
     if (!m_encoder->isCreated()) {

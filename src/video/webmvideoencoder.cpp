@@ -102,6 +102,11 @@ void WebmVideoEncoder::begin() {
         qCritical() << "WebM Encoder: Could not create temporary folder:" << m_frames.errorString();
         return;
     }
+    // The time base and the frame duration divide by it.
+    if (m_fps == 0) {
+        qCritical() << "WebM Encoder: Frame rate must not be 0";
+        return;
+    }
 
     if (const vpx_codec_err_t result = vpx_codec_enc_config_default(vpx_codec_vp8_cx(), &m_config, 0);
         result != VPX_CODEC_OK) {

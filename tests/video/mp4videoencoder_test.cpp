@@ -52,13 +52,15 @@ TEST(Mp4VideoEncoderTest, UninitialisedEncoderOnlyLogs) {
     struct Case {
         const char* name;
         QSize size;
+        std::uint16_t fps;
         bool begin;
         const char* beginMessage;
     };
     const Case cases[] = {
-        {"never begun", FrameSize, false, nullptr},
-        {"odd size", QSize(63, 48), true, "Frame size must be even and not empty"},
-        {"empty size", QSize(0, 48), true, "Frame size must be even and not empty"},
+        {"never begun", FrameSize, 24, false, nullptr},
+        {"odd size", QSize(63, 48), 24, true, "Frame size must be even and not empty"},
+        {"empty size", QSize(0, 48), 24, true, "Frame size must be even and not empty"},
+        {"no frame rate", FrameSize, 0, true, "Frame rate must not be 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -66,7 +68,7 @@ TEST(Mp4VideoEncoderTest, UninitialisedEncoderOnlyLogs) {
         const QString file = dir.path() + "/none.mp4";
         MessageCapture log;
         {
-            Mp4VideoEncoder encoder(file, c.size.width(), c.size.height(), 24, false,
+            Mp4VideoEncoder encoder(file, c.size.width(), c.size.height(), c.fps, false,
                                     dir.path() + "/encoder");
             if (c.begin)
                 encoder.begin();

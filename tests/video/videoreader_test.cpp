@@ -2,6 +2,7 @@
 #include "testframes.h"
 #include "testmedia.h"
 
+#include "video/mp4videoencoder.h"
 #include "video/videoreader.h"
 #include "video/webmvideoencoder.h"
 
@@ -93,19 +94,33 @@ TEST(VideoReaderTest, ImageSequenceReportsProgressPerImage) {
 
 TEST(VideoReaderTest, VideoProgressRisesAndEndsAtOneHundredOnce) {
     QTemporaryDir dir;
-    const QString file = writeWebm(dir, 6);
-    auto controller = std::make_shared<StatusController>();
-    QSignalSpy spy(controller.get(), &StatusController::status);
-    MessageCapture log;
-    const auto read = VideoReader::readVideoFile(file, controller);
-    ASSERT_TRUE(read.has_value()) << read.error().toStdString();
-    EXPECT_EQ(read->size(), 6u);
-    const QList<int> values = progressValues(spy);
-    ASSERT_FALSE(values.isEmpty());
-    EXPECT_EQ(values.last(), 100);
-    EXPECT_EQ(values.count(100), 1);
-    EXPECT_TRUE(std::is_sorted(values.cbegin(), values.cend()));
-    EXPECT_TRUE(log.contains(QString("VideoReader: Decoded 6 frames from \"%1\"").arg(file)));
+    const QString mp4 = dir.path() + "/clip.mp4";
+    {
+        Mp4VideoEncoder encoder(mp4, 64, 48, 24, false, QString());
+        encoder.begin();
+        for (const QImage& frame : TestFrames::sequence(QSize(64, 48), 6))
+            encoder.addFrame(frame);
+        encoder.end();
+    }
+    struct Case {
+        QString file;
+        QList<int> progress;
+    };
+    const Case cases[] = {
+        {writeWebm(dir, 6), {100}},          // WebM streams carry no duration of their own
+        {mp4, {0, 16, 33, 49, 66, 82, 100}}, // pts x 99 / duration, truncated
+    };
+    for (const auto& [file, progress] : cases) {
+        SCOPED_TRACE(file.toStdString());
+        auto controller = std::make_shared<StatusController>();
+        QSignalSpy spy(controller.get(), &StatusController::status);
+        MessageCapture log;
+        const auto read = VideoReader::readVideoFile(file, controller);
+        ASSERT_TRUE(read.has_value()) << read.error().toStdString();
+        EXPECT_EQ(read->size(), 6u);
+        EXPECT_EQ(progressValues(spy), progress);
+        EXPECT_TRUE(log.contains(QString("VideoReader: Decoded 6 frames from \"%1\"").arg(file)));
+    }
 }
 
 TEST(VideoReaderTest, InterruptedReadsAreCancelled) {

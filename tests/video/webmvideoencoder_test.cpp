@@ -127,19 +127,38 @@ TEST(WebmVideoEncoderTest, TruncatesAnOlderLongerFile) {
     EXPECT_EQ(decoded->size(), 3u);
 }
 
-TEST(WebmVideoEncoderTest, UnopenableOutputFailsBeginAndEndDoesNothing) {
+TEST(WebmVideoEncoderTest, FailedBeginLeavesNoFileAndEndDoesNothing) {
     QTemporaryDir dir;
-    const QString file = dir.path() + "/missing/out.webm";
-    MessageCapture log;
-    WebmVideoEncoder encoder(file, FrameSize.width(), FrameSize.height(), 24, false, QString());
-    encoder.begin();
-    EXPECT_TRUE(log.contains("WebM Encoder: Could not open output file:"));
-    EXPECT_TRUE(log.contains(file));
-    encoder.addFrame(TestFrames::colourBars(FrameSize, 0));
-    const qsizetype logged = log.messages().size();
-    encoder.end();
-    EXPECT_EQ(log.messages().size(), logged);
-    EXPECT_FALSE(QFile::exists(file));
+    struct Case {
+        const char* name;
+        QString file;
+        QSize size;
+        std::uint16_t fps;
+        QStringList messages;
+    };
+    const QString unopenable = dir.path() + "/missing/out.webm";
+    const Case cases[] = {
+        {"unopenable output",
+         unopenable,
+         FrameSize,
+         24,
+         {"WebM Encoder: Could not open output file:", unopenable}},
+        {"no frame rate", dir.path() + "/fps.webm", FrameSize, 0, {"WebM Encoder: Frame rate must not be 0"}},
+        {"empty size", dir.path() + "/empty.webm", QSize(0, 0), 24, {"Failed to initialize encoder"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageCapture log;
+        WebmVideoEncoder encoder(c.file, c.size.width(), c.size.height(), c.fps, false, QString());
+        encoder.begin();
+        for (const QString& message : c.messages)
+            EXPECT_TRUE(log.contains(message)) << message.toStdString();
+        encoder.addFrame(TestFrames::colourBars(FrameSize, 0));
+        const qsizetype logged = log.messages().size();
+        encoder.end();
+        EXPECT_EQ(log.messages().size(), logged) << "end() after a failed begin() logs nothing";
+        EXPECT_FALSE(QFile::exists(c.file));
+    }
 }
 
 } // namespace
