@@ -23,11 +23,12 @@ class Image;
 class Image {
     Q_DECLARE_TR_FUNCTIONS(Image)
 public:
-    // Quality used for PNG encoding unless changed: zlib level 1 with the
-    // "up" filter (tens digit level, units digit filter). Interlaced prints
-    // repeat along their columns, which the up filter turns into runs of
-    // zeros, so the fastest level keeps the file small and the save short.
-    static constexpr unsigned char DefaultQuality = 12;
+    // Quality used for PNG encoding unless changed (tens digit: zlib level,
+    // units digit: filter). Level 1 without row filters: on interlaced prints
+    // it gives half the size of the faster settings 11 to 14 (measured with
+    // bench/interlacer), while higher levels cost up to twice the time for a
+    // few per cent.
+    static constexpr unsigned char DefaultQuality = 10;
 
     Image();
     Image(unsigned int width, unsigned int height, double xResolution, double yResolution);
