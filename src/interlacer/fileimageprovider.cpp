@@ -19,3 +19,7 @@ std::unique_ptr<Image> FileImageProvider::getImage(std::uint16_t index) const {
         image->rotate(-90.0);
     return image;
 }
+
+QString FileImageProvider::getImageName(std::uint16_t index) const {
+    return index < m_files.size() ? m_files[index] : ImageProvider::getImageName(index);
+}

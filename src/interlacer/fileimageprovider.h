@@ -15,6 +15,7 @@ public:
     std::uint16_t getNumberOfImages() const override;
     // A file that cannot be read gives an empty image (the failure is logged).
     std::unique_ptr<Image> getImage(std::uint16_t index) const override;
+    QString getImageName(std::uint16_t index) const override;
 
 private:
     QList<QString> m_files;

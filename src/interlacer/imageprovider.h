@@ -2,6 +2,8 @@
 
 #include "interlacer/image.h"
 
+#include <QString>
+
 #include <cstdint>
 #include <memory>
 
@@ -12,4 +14,6 @@ public:
     virtual std::uint16_t getNumberOfImages() const = 0;
     // A new image the caller owns.
     virtual std::unique_ptr<Image> getImage(std::uint16_t index) const = 0;
+    // How error messages name a view.
+    virtual QString getImageName(std::uint16_t index) const { return QString::number(index + 1); }
 };

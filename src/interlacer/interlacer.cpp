@@ -143,12 +143,16 @@ bool Interlacer::addView(std::uint16_t view, std::vector<Tile>& tiles, QThreadPo
         std::unique_ptr<Image> image = m_data.views->getImage(view);
         sourceWidth = image->getWidth();
         const unsigned int sourceHeight = image->getHeight();
-        // An unreadable view contributes nothing.
-        if (sourceWidth == 0 || sourceHeight == 0)
-            return true;
-        pixels.resize(std::size_t(sourceWidth) * sourceHeight * 3);
-        if (!image->readPixels(0, sourceHeight, pixels.data()))
-            return true;
+        // A print missing one of its views is wrong, so an unreadable view stops the job.
+        bool readable = sourceWidth > 0 && sourceHeight > 0;
+        if (readable) {
+            pixels.resize(std::size_t(sourceWidth) * sourceHeight * 3);
+            readable = image->readPixels(0, sourceHeight, pixels.data());
+        }
+        if (!readable) {
+            m_errorString = tr("Cannot read view %1").arg(m_data.views->getImageName(view));
+            return false;
+        }
         image.reset();
 
         const double sx = stretchFactor(sourceWidth, window.getWidth());

@@ -266,7 +266,7 @@ TEST(InterlacerTest, AnInterruptBeforeTheFirstViewLeavesTheWindowBlack) {
     }
 }
 
-TEST(InterlacerTest, UnreadableViewsAndEmptyProvidersLeaveTheWindowBlack) {
+TEST(InterlacerTest, UnreadableViewStopsTheJobWithItsPath) {
     Canvas canvas(12, 4, 100, 100);
     canvas.setColor(Color{1, 1, 1});
     DefaultInterlacerBuilder::ObjectBuilder builder;
@@ -274,15 +274,21 @@ TEST(InterlacerTest, UnreadableViewsAndEmptyProvidersLeaveTheWindowBlack) {
     builder.window = Window<unsigned int>(0, 0, 12, 3);
     builder.files = {"/no/such/view.png", "/no/such/other.png"};
     builder.cellSize = 0.05;
-    ASSERT_TRUE(builder.build()->interlace());
-    for (unsigned int x = 0; x < 12; ++x) {
-        EXPECT_EQ(canvas.getColor(x, 2), Color{});
-        EXPECT_EQ(canvas.getColor(x, 3), (Color{1, 1, 1}));
-    }
-    builder.files.clear();
+    std::unique_ptr<Interlacer> interlacer = builder.build();
+    EXPECT_FALSE(interlacer->interlace());
+    EXPECT_EQ(interlacer->errorString(), "Cannot read view /no/such/view.png");
+}
+
+TEST(InterlacerTest, EmptyProviderLeavesTheWindowBlack) {
+    Canvas canvas(12, 4, 100, 100);
     canvas.setColor(Color{1, 1, 1});
+    DefaultInterlacerBuilder::ObjectBuilder builder;
+    builder.canvas = &canvas;
+    builder.window = Window<unsigned int>(0, 0, 12, 3);
+    builder.cellSize = 0.05;
     ASSERT_TRUE(builder.build()->interlace());
     EXPECT_EQ(canvas.getColor(5, 1), Color{});
+    EXPECT_EQ(canvas.getColor(5, 3), (Color{1, 1, 1}));
 }
 
 } // namespace
