@@ -16,13 +16,16 @@ function(tessaloom_apply_flags target)
     endif()
 endfunction()
 
-# tessaloom_library(<target> [PUBLIC deps...] [PRIVATE deps...])
+# tessaloom_library(<target> [PUBLIC deps...] [PRIVATE deps...] [EXCLUDE files...])
 # Compiles the .cpp/.h/.ui/.qrc files directly in the calling folder.
 function(tessaloom_library target)
-    cmake_parse_arguments(ARG "" "" "PUBLIC;PRIVATE" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "PUBLIC;PRIVATE;EXCLUDE" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS
          "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h"
          "${CMAKE_CURRENT_SOURCE_DIR}/*.ui" "${CMAKE_CURRENT_SOURCE_DIR}/*.qrc")
+    foreach(excluded IN LISTS ARG_EXCLUDE)
+        list(REMOVE_ITEM sources "${CMAKE_CURRENT_SOURCE_DIR}/${excluded}")
+    endforeach()
     list(FILTER sources INCLUDE REGEX "\\.(cpp|ui|qrc)$")
     if(NOT sources)
         # Header-only library.

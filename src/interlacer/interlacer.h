@@ -43,7 +43,8 @@ public:
     void setStatusController(std::shared_ptr<StatusController> controller);
 
     // Blocks until the window is written. False when interrupted (the window
-    // is then black) or when memory ran out (errorString says so).
+    // is then black), or when a view cannot be read or memory ran out
+    // (errorString says so).
     bool interlace();
     void populateWeights(unsigned int column, std::uint16_t view, const Rectangle& pixel);
     QString errorString() const { return m_errorString; }

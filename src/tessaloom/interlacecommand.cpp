@@ -1,0 +1,101 @@
+#include "tessaloom/interlacecommand.h"
+
+#include "tessaloom/commandutils.h"
+#include "tessaloom/interlaceapplication.h"
+#include "tessaloom/interlaceroptions.h"
+#include "common/statuscontroller.h"
+#include "interlacer/interlacerworker.h"
+#include "interlacer/interlacerworkerpayload.h"
+
+#include <QFutureWatcher>
+#include <QMutex>
+#include <QtConcurrent>
+
+#include <Magick++.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+// What the job said about its end, gathered from the worker's own thread.
+struct JobOutcome {
+    QMutex mutex;
+    bool imageSaved = false;
+    QString error;
+    Status last;
+};
+
+void printJobFailure(const JobOutcome& outcome) {
+    QString text = outcome.error;
+    if (text.isEmpty()) {
+        text = outcome.last.getMessage();
+        if (!outcome.last.getDescription().isEmpty())
+            text += (text.isEmpty() ? "" : ": ") + outcome.last.getDescription();
+    }
+    if (text.isEmpty())
+        text = QStringLiteral("No interlaced image was written.");
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+}
+} // namespace
+
+int InterlaceCommand::execute(int argc, char** argv) {
+    int count = argc;
+    InterlaceApplication application(count, argv);
+    if (!CommandUtils::homeDirSetup())
+        qFatal("Cannot create application user directory!");
+
+    const InterlacerWorkerPayload payload = parseArguments(QCoreApplication::arguments());
+    Magick::InitializeMagick(nullptr);
+
+    auto controller = std::make_shared<StatusController>();
+    InterlacerWorker worker(payload);
+    worker.setSecondaryStatusController(controller);
+
+    // No event loop runs here: the handlers are direct and run on the worker's thread.
+    JobOutcome outcome;
+    QObject::connect(&worker, &InterlacerWorker::imageSaved, [&outcome](const QString&) {
+        QMutexLocker lock(&outcome.mutex);
+        outcome.imageSaved = true;
+    });
+    QObject::connect(&worker, &InterlacerWorker::error, [&outcome](const QString& message) {
+        QMutexLocker lock(&outcome.mutex);
+        outcome.error = message;
+    });
+    QObject::connect(controller.get(), &StatusController::status, [&outcome](Status status) {
+        QMutexLocker lock(&outcome.mutex);
+        if (status.isTerminal())
+            outcome.last = status;
+    });
+
+    QFutureWatcher<void> watcher;
+    watcher.setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [&worker] { worker.start(); }));
+    watcher.waitForFinished();
+
+    QMutexLocker lock(&outcome.mutex);
+    const bool written = outcome.imageSaved && outcome.last.getState() == Status::Completed;
+    if (!written) {
+        printJobFailure(outcome);
+        return 2;
+    }
+    return 0;
+}
+
+InterlacerWorkerPayload InterlaceCommand::parseArguments(const QStringList& arguments) {
+    InterlacerOptions options;
+    return options.parse(arguments);
+}
+
+void InterlaceCommand::showError(QCommandLineParser& parser, const QString& message) {
+    std::fputs(message.toLocal8Bit().constData(), stderr);
+    std::fputs("\n\n", stderr);
+    std::fputs(parser.helpText().toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
+    std::exit(1);
+}
+
+void InterlaceCommand::showHelp(QCommandLineParser& parser) {
+    std::fputs(parser.helpText().toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
+    std::exit(1);
+}

@@ -1,0 +1,266 @@
+#include "tessaloom/interlacecommand.h"
+
+#include "interlacer/interlacerworkerpayload.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+namespace {
+struct RunResult {
+    int exitCode = -1;
+    QString firstLine;
+    QString errorText;
+    QByteArray output;
+};
+
+void writeView(const QString& path, QRgb colour, QSize size = {16, 16}) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    ASSERT_TRUE(image.save(path));
+}
+
+// Runs the real executable with the interlacer switch and the given options.
+RunResult runInterlacer(const QStringList& options) {
+    QProcess process;
+    process.start(TESSALOOM_EXECUTABLE, QStringList{"--cmd", "interlace"} + options);
+    process.waitForFinished(120000);
+    RunResult result;
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.errorText = QString::fromLocal8Bit(process.readAllStandardError());
+    result.firstLine = result.errorText.section('\n', 0, 0);
+    result.output = process.readAllStandardOutput();
+    return result;
+}
+
+class InterlaceCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        QDir(m_dir.path()).mkpath("views");
+        writeView(views() + "/b.png", qRgb(255, 0, 0));
+        writeView(views() + "/a.png", qRgb(0, 0, 255));
+    }
+
+    QString views() const { return m_dir.filePath("views"); }
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+    // A valid command line; each entry can be replaced or dropped (empty value list).
+    std::map<QString, QStringList> validOptions() const {
+        return {{"-i", {views()}},       {"-o", {path("out/print.png")}}, {"--op", {"20"}},
+                {"--hr", {"100"}},       {"--vr", {"100"}},              {"--lo", {"vertical"}},
+                {"--iw", {"1"}},         {"--ih", {"0.8"}},              {"-m", {"inside"}},
+                {"--ts", {"5"}}};
+    }
+
+    static QStringList flatten(const std::map<QString, QStringList>& options) {
+        QStringList words;
+        for (const auto& [name, values] : options) {
+            if (values.isEmpty())
+                continue;
+            words << name;
+            for (const QString& value : values)
+                if (!value.isEmpty())
+                    words << value;
+        }
+        return words;
+    }
+
+    QTemporaryDir m_dir;
+};
+
+struct OptionCase {
+    std::map<QString, QStringList> changes; // an empty list drops the option
+    QString message;
+};
+
+TEST_F(InterlaceCommandTest, EveryRejectedOptionGivesItsMessageAndTheHelp) {
+    QDir(m_dir.path()).mkpath("odd");
+    writeView(path("odd/a.jpeg"), qRgb(1, 2, 3));
+    writeView(path("odd/b.tiff"), qRgb(1, 2, 3));
+    QDir(m_dir.path()).mkpath("existing");
+    QFile(path("existing/print.png")).open(QIODevice::WriteOnly);
+
+    const std::vector<OptionCase> cases = {
+        {{{"-i", {}}}, "Input directory is mandatory."},
+        {{{"-i", {path("missing")}}}, "Input directory does not exist or is not a directory."},
+        {{{"-i", {path("views/a.png")}}}, "Input directory does not exist or is not a directory."},
+        {{{"-i", {path("odd")}}}, "Input directory does not contain images."},
+        {{{"-o", {}}}, "Output file is mandatory."},
+        {{{"-o", {path("existing/print.png")}}}, "Output file already exists."},
+        {{{"-o", {path("existing")}}}, "Output file already exists."},
+        {{{"-o", {path("existing")}}, {"-f", {""}}}, "Output file is a directory."},
+        {{{"--op", {}}}, "Optical pitch is mandatory."},
+        {{{"--op", {"abc"}}}, "Optical pitch is not a number."},
+        {{{"--op", {"120,5"}}}, "Optical pitch is not a number."},
+        {{{"--op", {"0.5"}}}, "Optical pitch must be between 1 and 1000."},
+        {{{"--op", {"1000.5"}}}, "Optical pitch must be between 1 and 1000."},
+        {{{"--op", {"nan"}}}, "Optical pitch must be between 1 and 1000."},
+        {{{"--hr", {}}}, "Horizontal resolution is mandatory."},
+        {{{"--hr", {"x"}}}, "Horizontal resolution is not a number."},
+        {{{"--hr", {"9"}}}, "Horizontal resolution must be between 10 and 10353."},
+        {{{"--vr", {}}}, "Vertical resolution is mandatory."},
+        {{{"--vr", {"x"}}}, "Vertical resolution is not a number."},
+        {{{"--vr", {"10354"}}}, "Vertical resolution must be between 10 and 10353."},
+        {{{"--lo", {}}}, "Lens orientation is mandatory."},
+        {{{"--lo", {"diagonal"}}}, "Lest orientation must be either \"vertical\" or \"horizontal\"."},
+        {{{"--iw", {}}}, "Width is mandatory."},
+        {{{"--iw", {"wide"}}}, "Width is not a number."},
+        {{{"--iw", {"0.4"}}}, "Width must be between 0.5 and 100."},
+        {{{"--ih", {}}}, "Height is mandatory."},
+        {{{"--ih", {"tall"}}}, "Height is not a number."},
+        {{{"--ih", {"101"}}}, "Height must be between 0.5 and 100."},
+        {{{"-m", {}}}, "Margins position is mandatory."},
+        {{{"-m", {"around"}}}, "Margins position must be either \"inside\" or \"outside\"."},
+        {{{"--mw", {"x"}}}, "Margin left/right is not a number."},
+        {{{"--mh", {"x"}}}, "Margin top/bottom is not a number."},
+        {{{"-r", {"2.5"}}}, "Rows is not a number."},
+        {{{"-r", {"0"}}}, "Rows must be between 1 and 10."},
+        {{{"-r", {"11"}}}, "Rows must be between 1 and 10."},
+        {{{"-c", {"x"}}}, "Columns is not a number."},
+        {{{"-c", {"11"}}}, "Columns must be between 1 and 10."},
+        {{{"--ib", {"x"}}}, "Side images to blend is not a number."},
+        {{{"-c", {"2"}}}, "Mechanical pitch is mandatory."},
+        {{{"-c", {"2"}}, {"--mp", {"x"}}}, "Mechanical pitch is not a number."},
+        {{{"-c", {"2"}}, {"--mp", {"1001"}}}, "Mechanical pitch must be between 1 and 1000."},
+        {{{"-c", {"2"}}, {"--mp", {"19.9"}}}, "Mechanical pitch must be greater than optical pitch."},
+        {{{"--ts", {}}}, "Transition speed is mandatory."},
+        {{{"--mw", {"-0.1"}}}, "Margin left/right must not be negative."},
+        {{{"--mh", {"-0.1"}}}, "Margin top/bottom must not be negative."},
+        {{{"--mw", {"0.5"}}}, "Margins leave no room for the image."},
+        {{{"--ib", {"-1"}}}, "Side images to blend must be between 0 and 65535."},
+        {{{"--ib", {"65536"}}}, "Side images to blend must be between 0 and 65535."},
+        // The first failing check wins.
+        {{{"--op", {"x"}}, {"--hr", {"x"}}, {"--ts", {}}}, "Optical pitch is not a number."},
+        {{{"-o", {}}, {"--op", {}}}, "Output file is mandatory."},
+        {{{"-r", {"0"}}, {"-c", {"0"}}}, "Rows must be between 1 and 10."},
+        {{{"--pitch", {"30"}}}, "Unknown option 'pitch'."},
+    };
+    for (const OptionCase& c : cases) {
+        auto options = validOptions();
+        for (const auto& [name, values] : c.changes)
+            options[name] = values;
+        const RunResult result = runInterlacer(flatten(options));
+        EXPECT_EQ(result.exitCode, 1) << c.message.toStdString();
+        EXPECT_EQ(result.firstLine, c.message);
+        EXPECT_EQ(result.errorText.section('\n', 1, 1), "") << c.message.toStdString();
+        EXPECT_TRUE(result.errorText.section('\n', 2).startsWith("Usage: ")) << c.message.toStdString();
+        EXPECT_TRUE(result.errorText.contains("--optical-pitch <pitch>"));
+        EXPECT_TRUE(result.output.isEmpty());
+    }
+}
+
+TEST_F(InterlaceCommandTest, HelpAndVersionStillNeedTheInputFolder) {
+    for (const QStringList& words : {QStringList{}, QStringList{"--help"}, QStringList{"--version"}}) {
+        const RunResult result = runInterlacer(words);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.firstLine, "Input directory is mandatory.");
+    }
+}
+
+TEST_F(InterlaceCommandTest, OutputFolderIsCreatedAndStaysAfterALaterFailure) {
+    auto options = validOptions();
+    options["-o"] = {path("new/deeper/print.png")};
+    options["--op"] = {};
+    const RunResult result = runInterlacer(flatten(options));
+    EXPECT_EQ(result.firstLine, "Optical pitch is mandatory.");
+    EXPECT_TRUE(QFileInfo(path("new/deeper")).isDir());
+    EXPECT_FALSE(QFile::exists(path("new/deeper/print.png")));
+}
+
+TEST_F(InterlaceCommandTest, GoodRunWritesThePrintAtItsResolution) {
+    const struct {
+        QString position;
+        QString lens;
+        int width;
+        int height;
+    } cases[] = {
+        {"inside", "vertical", 100, 80},
+        {"OUTSIDE", "Vertical", 120, 90},
+        {"outside", "horizontal", 90, 120},
+    };
+    for (const auto& c : cases) {
+        auto options = validOptions();
+        options["-m"] = {c.position};
+        options["--lo"] = {c.lens};
+        options["--mw"] = {"0.1"};
+        options["--mh"] = {"0.05"};
+        options["-o"] = {path("out/print.png")};
+        options["-f"] = {""};
+        const RunResult result = runInterlacer(flatten(options));
+        ASSERT_EQ(result.exitCode, 0) << result.errorText.toStdString();
+        const QImage print(path("out/print.png"));
+        ASSERT_FALSE(print.isNull());
+        EXPECT_EQ(print.size(), QSize(c.width, c.height)) << c.position.toStdString() << c.lens.toStdString();
+        EXPECT_NEAR(print.dotsPerMeterX() * 0.0254, 100, 0.5);
+        EXPECT_NEAR(print.dotsPerMeterY() * 0.0254, 100, 0.5);
+        EXPECT_TRUE(result.output.isEmpty()) << "nothing goes to standard output";
+    }
+}
+
+TEST_F(InterlaceCommandTest, UnreadableViewFailsWithExitTwo) {
+    QFile broken(views() + "/c.png");
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("this is not an image");
+    broken.close();
+    const RunResult result = runInterlacer(flatten(validOptions()));
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_FALSE(result.errorText.trimmed().isEmpty());
+    EXPECT_FALSE(QFile::exists(path("out/print.png")));
+}
+
+TEST_F(InterlaceCommandTest, PayloadFollowsTheOptions) {
+    QDir(m_dir.path()).mkpath("mixed");
+    for (const char* name : {"B.png", "a.JPG", "c.tif", "d.jpeg", "e.tiff", ".hidden.png"})
+        writeView(path("mixed/") + name, qRgb(9, 9, 9));
+    auto options = validOptions();
+    options["-i"] = {path("mixed")};
+    options["--mw"] = {"1"};
+    options["--mh"] = {"0.5"};
+    options["--iw"] = {"10"};
+    options["--ih"] = {"8"};
+    options["-c"] = {"2"};
+    options["--mp"] = {"20"};
+    options["-b"] = {""};
+    options["--ib"] = {"3"};
+    const InterlacerWorkerPayload payload =
+        InterlaceCommand::parseArguments(QStringList{"prog"} + flatten(options));
+    QStringList names;
+    for (const QString& file : payload.inputFiles())
+        names << QFileInfo(file).fileName();
+    EXPECT_EQ(names, (QStringList{"a.JPG", "B.png", "c.tif"}));
+    EXPECT_TRUE(QFileInfo(payload.inputFiles().front()).isAbsolute());
+    EXPECT_DOUBLE_EQ(payload.cellSize(), 1.0 / 20);
+    ASSERT_TRUE(payload.lensSize().has_value());
+    EXPECT_DOUBLE_EQ(*payload.lensSize(), 1.0 / 20);
+    EXPECT_DOUBLE_EQ(payload.totalWidth(), 10);
+    EXPECT_DOUBLE_EQ(payload.totalHeight(), 8);
+    EXPECT_DOUBLE_EQ(payload.requestedMarginWidth(), 1);
+    EXPECT_DOUBLE_EQ(payload.requestedMarginHeight(), 0.8);
+    EXPECT_EQ(payload.cols(), 2);
+    EXPECT_EQ(payload.rows(), 1);
+    EXPECT_TRUE(payload.autoBlendEnabled());
+    EXPECT_FALSE(payload.stretchEnabled());
+    EXPECT_EQ(payload.sideImagesToBlend(), 3);
+    EXPECT_DOUBLE_EQ(payload.transitionWeight(), 0);
+    EXPECT_EQ(payload.lensOrientation(), 0);
+
+    options["-m"] = {"outside"};
+    options["-c"] = {};
+    options["--mp"] = {"not even a number"};
+    const InterlacerWorkerPayload outside =
+        InterlaceCommand::parseArguments(QStringList{"prog"} + flatten(options));
+    EXPECT_DOUBLE_EQ(outside.totalWidth(), 12);
+    EXPECT_DOUBLE_EQ(outside.totalHeight(), 9);
+    EXPECT_DOUBLE_EQ(outside.requestedMarginHeight(), 0.5);
+    EXPECT_FALSE(outside.lensSize().has_value()) << "one column reads no mechanical pitch";
+}
+} // namespace
