@@ -15,7 +15,8 @@ using TestApplication = QCoreApplication;
 
 int main(int argc, char** argv) {
     TestEnvironment::isolateUserFolders();
-    if (!std::getenv("QT_QPA_PLATFORM"))
+    // scripts/inroot passes the variable through even when it is empty.
+    if (const char* platform = std::getenv("QT_QPA_PLATFORM"); !platform || !*platform)
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     TestApplication app(argc, argv);
     TestApplication::setOrganizationName("Marrowfield");
