@@ -34,8 +34,9 @@ class DepthEstimatorTest : public ::testing::Test {
 protected:
     QString model(const QString& kind) {
         const QString path = m_folder.filePath(kind + ".onnx");
-        if (!QFile::exists(path))
+        if (!QFile::exists(path)) {
             EXPECT_TRUE(TestModels::write(kind, path));
+        }
         return path;
     }
 
