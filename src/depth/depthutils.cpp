@@ -4,7 +4,7 @@
 
 #include "common/threadutils.h"
 
-#include <QtFuture>
+#include <QFuture>
 
 #include <utility>
 

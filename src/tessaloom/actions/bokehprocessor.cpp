@@ -11,7 +11,7 @@
 #include "depth/bokehutils.h"
 
 #include <QPromise>
-#include <QtFuture>
+#include <QFuture>
 
 #include <algorithm>
 #include <utility>

@@ -5,7 +5,7 @@
 #include "common/threadutils.h"
 #include "depth/depthutils.h"
 
-#include <QtFuture>
+#include <QFuture>
 
 namespace {
 QFuture<DepthProcessor::Outcome> runDepthStage(const QImage& image, std::shared_ptr<StatusController> controller) {

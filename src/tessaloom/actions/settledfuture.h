@@ -2,7 +2,7 @@
 
 #include <QFuture>
 #include <QString>
-#include <QtFuture>
+#include <QFuture>
 
 #include <exception>
 #include <expected>
