@@ -1,0 +1,95 @@
+#include "projectfixture.h"
+#include "qtprinters.h"
+
+#include "data/simulationdatavalidator.h"
+
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+namespace {
+
+// A folder with a small PNG and a file that is no image.
+struct ImageFiles {
+    QTemporaryDir dir;
+    QString png = dir.filePath("out.png");
+    QString text = dir.filePath("notes.png");
+
+    ImageFiles() {
+        QImage image(4, 3, QImage::Format_RGB32);
+        image.fill(Qt::gray);
+        image.save(png);
+        QFile file(text);
+        if (file.open(QIODevice::WriteOnly))
+            file.write("not an image at all\n");
+    }
+};
+
+} // namespace
+
+TEST(SimulationDataValidatorTest, MessagesInOrder) {
+    const ImageFiles files;
+    const auto withImage = [&](const QString& name) {
+        return [=](ProjectData& p) { p.simulation()->setInputImageFileName(name); };
+    };
+    const auto validate = [&](const std::shared_ptr<ProjectData>& project) {
+        if (project->simulation()->inputImageFileName() == "<keep>")
+            project->simulation()->setInputImageFileName(files.png);
+        SimulationDataValidator validator(project);
+        return messagesOf(validator);
+    };
+    expectMessages(
+        {
+            {"valid", withImage(files.png), {}},
+            {"default project",
+             [](ProjectData& p) {
+                 p.setPrint(std::make_shared<PrintData>());
+                 p.setSimulation(std::make_shared<SimulationData>());
+             },
+             {"Interlacing distance is mandatory.", "Angle of view is mandatory.",
+              "Optical pitch is mandatory.", "Horizontal resolution is mandatory.",
+              "Vertical resolution is mandatory.", "Width is mandatory.", "Height is mandatory.",
+              "No interlaced image loaded."}},
+            {"missing file", withImage(files.dir.filePath("gone.png")), {"Interlaced image not found."}},
+            {"not an image", withImage(files.text), {"Invalid interlaced image."}},
+            {"refractive index bounds",
+             [&](ProjectData& p) {
+                 withImage(files.png)(p);
+                 p.simulation()->setRefractiveIndex("2");
+             },
+             {}},
+            {"refractive index above",
+             [&](ProjectData& p) {
+                 withImage(files.png)(p);
+                 p.simulation()->setRefractiveIndex("2.01");
+             },
+             {"Refractive index must be between 1 and 2."}},
+            {"lower bounds",
+             [&](ProjectData& p) {
+                 withImage(files.png)(p);
+                 p.simulation()->setInterlacingDistance("5");
+                 p.simulation()->setAngleOfView("10");
+                 p.simulation()->setRefractiveIndex("1");
+                 p.print()->setHorizontalResolution("10");
+             },
+             {}},
+            {"just below",
+             [&](ProjectData& p) {
+                 withImage(files.png)(p);
+                 p.simulation()->setInterlacingDistance("4.99");
+                 p.simulation()->setAngleOfView("9.9");
+                 p.print()->setHorizontalResolution("9.5");
+             },
+             {"Interlacing distance must be between 5 and 200.", "Angle of view must be between 10 and 70.",
+              "Horizontal resolution must be between 10 and 10353."}},
+            {"image checked after other faults",
+             [](ProjectData& p) { p.print()->setVerticalResolution("inf"); },
+             {"Vertical resolution is not a number.", "No interlaced image loaded."}},
+        },
+        validate);
+}
+
+TEST(SimulationDataValidatorTest, WithoutProjectStaysValid) {
+    SimulationDataValidator validator(nullptr);
+    EXPECT_EQ(messagesOf(validator), QStringList());
+}
