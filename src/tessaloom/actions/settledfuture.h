@@ -18,6 +18,8 @@ QFuture<std::expected<T, QString>> settle(QFuture<std::expected<T, QString>> fut
         .then(QtFuture::Launch::Sync,
               [stage](QFuture<Outcome> finished) -> Outcome {
                   try {
+                      // Rethrows what the stage threw; an exception also marks it cancelled.
+                      finished.waitForFinished();
                       if (finished.resultCount() > 0)
                           return finished.result();
                   } catch (const std::exception& exception) {

@@ -6,9 +6,14 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 namespace {
 using Outcome = std::expected<int, QString>;
+
+std::string text(const Outcome& outcome) {
+    return outcome ? std::to_string(*outcome) : "error: " + outcome.error().toStdString();
+}
 
 TEST(SettledFutureTest, EveryEndingCarriesAResult) {
     struct Case {
@@ -39,7 +44,7 @@ TEST(SettledFutureTest, EveryEndingCarriesAResult) {
         promise.reset();
         ASSERT_TRUE(settled.isFinished());
         ASSERT_EQ(settled.resultCount(), 1);
-        EXPECT_EQ(settled.result(), c.expected);
+        EXPECT_EQ(text(settled.result()), text(c.expected));
     }
 }
 } // namespace
