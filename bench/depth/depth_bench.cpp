@@ -33,7 +33,8 @@ QImage photo(QSize size) {
     for (int y = 0; y < size.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < size.width(); ++x)
-            row[x] = qRgb(255 - x * 255 / (size.width() - 1), int(random.bounded(256)), int(random.bounded(256)));
+            row[x] =
+                qRgb(255 - x * 255 / (size.width() - 1), int(random.bounded(256)), int(random.bounded(256)));
     }
     return image;
 }
@@ -58,11 +59,13 @@ void benchBlur() {
             settings.passes = passes;
             QElapsedTimer timer;
             timer.start();
-            const QImage blurred = BokehUtils::blur(std::make_shared<StatusController>(), image, depth, settings);
-            std::printf("blur %dx%d, %d pass(es), blur amount 1: %lld ms%s\n", size.width(), size.height(), passes,
-                        timer.elapsed(), blurred.isNull() ? " (FAILED)" : "");
+            const QImage blurred =
+                BokehUtils::blur(std::make_shared<StatusController>(), image, depth, settings);
+            std::printf("blur %dx%d, %d pass(es), blur amount 1: %lld ms%s\n", size.width(), size.height(),
+                        passes, timer.elapsed(), blurred.isNull() ? " (FAILED)" : "");
         }
-        std::printf("  blur levels held per pass: %lld MB\n", 9LL * size.width() * size.height() * 4 / 1000000);
+        std::printf("  blur levels held per pass: %lld MB\n",
+                    9LL * size.width() * size.height() * 4 / 1000000);
     }
 }
 
@@ -79,8 +82,8 @@ void benchPipelines(const QDir& folder) {
                 depth ? "" : " (FAILED)");
     timer.restart();
     depth = DepthProcessor(nullptr).run(file, QSize()).result();
-    std::printf("depth pipeline 4000x3000 (decode PNG, estimate, two JPEG blobs): %lld ms%s\n", timer.elapsed(),
-                depth ? "" : " (FAILED)");
+    std::printf("depth pipeline 4000x3000 (decode PNG, estimate, two JPEG blobs): %lld ms%s\n",
+                timer.elapsed(), depth ? "" : " (FAILED)");
     if (!depth)
         return;
 
@@ -105,8 +108,9 @@ int main(int argc, char** argv) {
     QDir(folder.path()).mkpath("models");
     QDir::setCurrent(folder.path());
     Config::setSettingsFile(QDir(folder.path()).filePath("settings.ini"));
-    if (!TestModels::write("good", QDir(folder.path()).filePath(QString("models/") +
-                                                               DepthEstimatorService::MODEL_FILE_NAME))) {
+    if (!TestModels::write(
+            "good",
+            QDir(folder.path()).filePath(QString("models/") + DepthEstimatorService::MODEL_FILE_NAME))) {
         std::fprintf(stderr, "could not write the stand-in depth model (python3-onnx missing?)\n");
         return 1;
     }

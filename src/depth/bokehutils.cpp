@@ -35,7 +35,9 @@ void report(StatusController& controller, const QString& message, const QString&
                              ->build());
 }
 
-int pyramidThreadCount() { return std::max(1, int(std::lround(0.75 * QThread::idealThreadCount()))); }
+int pyramidThreadCount() {
+    return std::max(1, int(std::lround(0.75 * QThread::idealThreadCount())));
+}
 
 // The levels are independent box blurs of the same image, so they are built at
 // once on a pool of their own (the caller already occupies a global-pool thread).
@@ -46,8 +48,8 @@ BlurPyramid createBlurPyramid(const QImage& image, float maxRadius, int levelCou
 
     QThreadPool pool;
     pool.setMaxThreadCount(pyramidThreadCount());
-    pyramid.levels =
-        QtConcurrent::blockingMapped<std::vector<QImage>>(&pool, pyramid.radii, [&image](float radius) -> QImage {
+    pyramid.levels = QtConcurrent::blockingMapped<std::vector<QImage>>(
+        &pool, pyramid.radii, [&image](float radius) -> QImage {
             const int wholeRadius = int(radius);
             // Radii below one blur nothing; the level shares the image's pixels.
             if (radius == 0.0f || wholeRadius < 1)
@@ -93,11 +95,12 @@ std::uint32_t mix(std::uint32_t lo, std::uint32_t hi, float frac) {
 }
 
 // One output row: two pyramid reads and four interpolations per pixel.
-void blendRow(const BlurPyramid& pyramid, const std::array<LevelBlend, 256>& blends, const uchar* depth, int y,
-              std::uint32_t* out, int width) {
+void blendRow(const BlurPyramid& pyramid, const std::array<LevelBlend, 256>& blends, const uchar* depth,
+              int y, std::uint32_t* out, int width) {
     std::array<const std::uint32_t*, PYRAMID_LEVELS> rows;
     for (int level = 0; level < PYRAMID_LEVELS; ++level)
-        rows[std::size_t(level)] = reinterpret_cast<const std::uint32_t*>(pyramid.levels[std::size_t(level)].constScanLine(y));
+        rows[std::size_t(level)] =
+            reinterpret_cast<const std::uint32_t*>(pyramid.levels[std::size_t(level)].constScanLine(y));
     for (int x = 0; x < width; ++x) {
         const LevelBlend& blend = blends[depth[x]];
         out[x] = mix(rows[std::size_t(blend.lo)][x], rows[std::size_t(blend.hi)][x], blend.frac);
@@ -166,8 +169,8 @@ QImage BokehUtils::blur(const std::shared_ptr<StatusController>& controller, con
             }
             if (controller->isInterrupted())
                 return {};
-            blendRow(pyramid, blends, depthRows.constScanLine(y), y, reinterpret_cast<std::uint32_t*>(out.scanLine(y)),
-                     width);
+            blendRow(pyramid, blends, depthRows.constScanLine(y), y,
+                     reinterpret_cast<std::uint32_t*>(out.scanLine(y)), width);
             accumulator += marks.range;
         }
 
@@ -180,12 +183,13 @@ QImage BokehUtils::blur(const std::shared_ptr<StatusController>& controller, con
     return current.format() == image.format() ? current : current.convertToFormat(image.format());
 }
 
-QFuture<std::expected<QImage, QString>> BokehUtils::blurAsync(const std::shared_ptr<StatusController>& controller,
-                                                              QImage image, QImage depthMap,
-                                                              const Settings& settings) {
+QFuture<std::expected<QImage, QString>>
+BokehUtils::blurAsync(const std::shared_ptr<StatusController>& controller, QImage image, QImage depthMap,
+                      const Settings& settings) {
     return ThreadUtils::run(
-        controller, [image = std::move(image), depthMap = std::move(depthMap),
-                     settings](std::shared_ptr<StatusController> runController) -> std::expected<QImage, QString> {
+        controller,
+        [image = std::move(image), depthMap = std::move(depthMap),
+         settings](std::shared_ptr<StatusController> runController) -> std::expected<QImage, QString> {
             QImage blurred = blur(runController, image, depthMap, settings);
             if (!blurred.isNull())
                 return blurred;

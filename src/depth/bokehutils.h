@@ -28,7 +28,7 @@ public:
                        const QImage& depthMap, const Settings& settings);
 
     // blur() on the global pool; a null result becomes "Cancelled" or "Blur failed".
-    static QFuture<std::expected<QImage, QString>> blurAsync(const std::shared_ptr<StatusController>& controller,
-                                                             QImage image, QImage depthMap,
-                                                             const Settings& settings);
+    static QFuture<std::expected<QImage, QString>>
+    blurAsync(const std::shared_ptr<StatusController>& controller, QImage image, QImage depthMap,
+              const Settings& settings);
 };

@@ -88,7 +88,9 @@ DepthEstimator::~DepthEstimator() {
     m_env.reset();
 }
 
-bool DepthEstimator::isInitialized() const { return m_initialized; }
+bool DepthEstimator::isInitialized() const {
+    return m_initialized;
+}
 
 std::expected<void, QString> DepthEstimator::initialize(const QString& modelPath) {
     if (!QFileInfo(modelPath).isFile())
@@ -106,8 +108,8 @@ std::expected<void, QString> DepthEstimator::initialize(const QString& modelPath
 
         const QByteArray nativePath = QFile::encodeName(modelPath);
         m_session = std::make_unique<Ort::Session>(*m_env, nativePath.constData(), *m_sessionOptions);
-        m_memoryInfo =
-            std::make_unique<Ort::MemoryInfo>(Ort::MemoryInfo::CreateCpu(OrtArenaAllocator, OrtMemTypeDefault));
+        m_memoryInfo = std::make_unique<Ort::MemoryInfo>(
+            Ort::MemoryInfo::CreateCpu(OrtArenaAllocator, OrtMemTypeDefault));
 
         if (m_session->GetInputCount() != 1)
             return std::unexpected(QString("Expected 1 input node, got %1").arg(m_session->GetInputCount()));
@@ -115,24 +117,30 @@ std::expected<void, QString> DepthEstimator::initialize(const QString& modelPath
             m_session->GetInputTypeInfo(0).GetTensorTypeAndShapeInfo().GetShape();
         if (inputShape.size() != 4)
             return std::unexpected(
-                QString("Model input shape must be 4D [batch, channels, height, width], got %1D").arg(inputShape.size()));
+                QString("Model input shape must be 4D [batch, channels, height, width], got %1D")
+                    .arg(inputShape.size()));
         if (inputShape[1] != 3 && inputShape[1] != -1)
-            return std::unexpected(QString("Model expects 3 input channels (RGB), got %1").arg(inputShape[1]));
+            return std::unexpected(
+                QString("Model expects 3 input channels (RGB), got %1").arg(inputShape[1]));
         if (m_session->GetOutputCount() != 1)
-            return std::unexpected(QString("Expected 1 output node, got %1").arg(m_session->GetOutputCount()));
+            return std::unexpected(
+                QString("Expected 1 output node, got %1").arg(m_session->GetOutputCount()));
         const std::vector<std::int64_t> outputShape =
             m_session->GetOutputTypeInfo(0).GetTensorTypeAndShapeInfo().GetShape();
         if (outputShape.size() != 3)
-            return std::unexpected(
-                QString("Model output shape must be 3D [batch, height, width], got %1D").arg(outputShape.size()));
+            return std::unexpected(QString("Model output shape must be 3D [batch, height, width], got %1D")
+                                       .arg(outputShape.size()));
 
         m_initialized = true;
         qDebug() << "DepthEstimator initialized successfully";
         qDebug() << "  Model path:" << modelPath;
-        qDebug().noquote() << "  Input shape: [" << joinDimensions(inputShape) << "]" << "(where -1 means dynamic)";
-        qDebug().noquote() << "  Output shape: [" << joinDimensions(outputShape) << "]" << "(where -1 means dynamic)";
+        qDebug().noquote() << "  Input shape: [" << joinDimensions(inputShape) << "]"
+                           << "(where -1 means dynamic)";
+        qDebug().noquote() << "  Output shape: [" << joinDimensions(outputShape) << "]"
+                           << "(where -1 means dynamic)";
         qDebug().noquote() << "  Thread count:" << QString::number(threads);
-        qDebug() << "  Note: All inputs will be resized to" << MODEL_SIDE << "x" << MODEL_SIDE << "before inference";
+        qDebug() << "  Note: All inputs will be resized to" << MODEL_SIDE << "x" << MODEL_SIDE
+                 << "before inference";
         return {};
     } catch (const Ort::Exception& exception) {
         error = QString("ONNX Runtime error: %1").arg(QString::fromUtf8(exception.what()));
@@ -143,8 +151,8 @@ std::expected<void, QString> DepthEstimator::initialize(const QString& modelPath
     return std::unexpected(error);
 }
 
-std::expected<QImage, QString> DepthEstimator::estimateDepth(const QImage& image,
-                                                             std::shared_ptr<StatusController> statusController) {
+std::expected<QImage, QString>
+DepthEstimator::estimateDepth(const QImage& image, std::shared_ptr<StatusController> statusController) {
     if (!m_initialized) {
         const QString error = "Depth estimator not initialized. Call initialize() first.";
         qWarning().noquote() << "DepthEstimator:" << error;
@@ -236,5 +244,6 @@ bool DepthEstimator::preprocessImage(const QImage& image, float* inputBuffer) {
 }
 
 QImage DepthEstimator::postprocessDepth(const float* outputData, int width, int height) {
-    return TensorImageConverter::float32TensorToQImage(outputData, MODEL_SIDE, MODEL_SIDE, width, height, true);
+    return TensorImageConverter::float32TensorToQImage(outputData, MODEL_SIDE, MODEL_SIDE, width, height,
+                                                       true);
 }

@@ -10,7 +10,8 @@
 #include <utility>
 
 namespace {
-QFuture<DepthEstimatorService::LoadResult> joinLoad(std::vector<std::shared_ptr<QPromise<DepthEstimatorService::LoadResult>>>& promises) {
+QFuture<DepthEstimatorService::LoadResult>
+joinLoad(std::vector<std::shared_ptr<QPromise<DepthEstimatorService::LoadResult>>>& promises) {
     auto promise = std::make_shared<QPromise<DepthEstimatorService::LoadResult>>();
     promise->start();
     promises.push_back(promise);

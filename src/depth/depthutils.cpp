@@ -8,8 +8,8 @@
 
 #include <utility>
 
-QFuture<std::expected<QImage, QString>> DepthUtils::estimateDepthAsync(
-    const std::shared_ptr<StatusController>& statusController, QImage image) {
+QFuture<std::expected<QImage, QString>>
+DepthUtils::estimateDepthAsync(const std::shared_ptr<StatusController>& statusController, QImage image) {
     using DepthResult = std::expected<QImage, QString>;
     std::shared_ptr<DepthEstimatorService> service = DepthEstimatorService::instance();
     return service->initialize()

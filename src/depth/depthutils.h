@@ -15,6 +15,6 @@ class DepthUtils final {
 public:
     // One result: a Grayscale8 map of the image's size, or an error text. The
     // controller may be null.
-    static QFuture<std::expected<QImage, QString>> estimateDepthAsync(
-        const std::shared_ptr<StatusController>& statusController, QImage image);
+    static QFuture<std::expected<QImage, QString>>
+    estimateDepthAsync(const std::shared_ptr<StatusController>& statusController, QImage image);
 };

@@ -55,7 +55,8 @@ const std::uint32_t* row(const QImage& image, int y) {
 
 // Blurs one row of `count` pixels. The first window costs min(radius, count)
 // additions; every later pixel one subtraction and one addition per channel.
-void blurRow(const std::uint32_t* in, std::uint32_t* out, int count, int radius, const WindowAverage& divide) {
+void blurRow(const std::uint32_t* in, std::uint32_t* out, int count, int radius,
+             const WindowAverage& divide) {
     const int last = count - 1;
     auto at = [&](long long index) { return in[std::clamp<long long>(index, 0, last)]; };
 
@@ -115,8 +116,8 @@ QImage blurOnce(const QImage& source, int radius, const WindowAverage& divide) {
     if (horizontal.isNull() || vertical.isNull())
         return {};
     for (int y = 0; y < source.height(); ++y)
-        blurRow(row(source, y), reinterpret_cast<std::uint32_t*>(horizontal.scanLine(y)), source.width(), radius,
-                divide);
+        blurRow(row(source, y), reinterpret_cast<std::uint32_t*>(horizontal.scanLine(y)), source.width(),
+                radius, divide);
     blurColumns(horizontal, vertical, radius, divide);
     return vertical;
 }

@@ -8,7 +8,9 @@
 #include <vector>
 
 namespace {
-bool isFinite(float value) { return std::fabs(value) <= FLT_MAX; }
+bool isFinite(float value) {
+    return std::fabs(value) <= FLT_MAX;
+}
 
 uchar toGrey(float value) {
     if (std::isnan(value) || value >= 1.0f)
@@ -30,8 +32,8 @@ bool TensorImageConverter::qImageToFloat32Tensor(const QImage& image, int target
         return false;
     }
     if (targetWidth <= 0 || targetHeight <= 0) {
-        qWarning() << "TensorImageConverter::qImageToFloat32Tensor: Invalid target dimensions:" << targetWidth << "x"
-                   << targetHeight;
+        qWarning() << "TensorImageConverter::qImageToFloat32Tensor: Invalid target dimensions:" << targetWidth
+                   << "x" << targetHeight;
         return false;
     }
 
@@ -66,7 +68,8 @@ QImage TensorImageConverter::float32TensorToQImage(const float* data, int width,
         return {};
     }
     if (width <= 0 || height <= 0) {
-        qWarning() << "TensorImageConverter::float32TensorToQImage: Invalid dimensions:" << width << "x" << height;
+        qWarning() << "TensorImageConverter::float32TensorToQImage: Invalid dimensions:" << width << "x"
+                   << height;
         return {};
     }
 
@@ -77,7 +80,8 @@ QImage TensorImageConverter::float32TensorToQImage(const float* data, int width,
 
     QImage grey(width, height, QImage::Format_Grayscale8);
     if (grey.isNull()) {
-        qWarning() << "TensorImageConverter::float32TensorToQImage: Could not allocate" << width << "x" << height;
+        qWarning() << "TensorImageConverter::float32TensorToQImage: Could not allocate" << width << "x"
+                   << height;
         return {};
     }
     for (int y = 0; y < height; ++y) {
@@ -92,7 +96,8 @@ QImage TensorImageConverter::float32TensorToQImage(const float* data, int width,
     return grey;
 }
 
-void TensorImageConverter::normalizeFloatArray(float* data, std::uint64_t count, float* minVal, float* maxVal) {
+void TensorImageConverter::normalizeFloatArray(float* data, std::uint64_t count, float* minVal,
+                                               float* maxVal) {
     if (!data || count == 0)
         return;
 

@@ -59,15 +59,17 @@ std::vector<Step> steps(const StatusRecorder& recorder) {
     return result;
 }
 
-void PrintTo(const Step& step, std::ostream* out) { *out << step.description.toStdString() << " " << step.value; }
+void PrintTo(const Step& step, std::ostream* out) {
+    *out << step.description.toStdString() << " " << step.value;
+}
 
 TEST(BokehUtilsTest, NoBlurAmountReturnsTheImageUnchanged) {
     const QImage image = noise(30, 20, QImage::Format_RGB888);
     for (const float focusDepth : {0.0f, 0.4f, 1.0f}) {
         auto controller = std::make_shared<StatusController>();
         StatusRecorder recorder(controller);
-        const QImage result =
-            BokehUtils::blur(controller, image, nearLeftFarRight(30, 20), settings(focusDepth, 0.0f, 0.02f, 1));
+        const QImage result = BokehUtils::blur(controller, image, nearLeftFarRight(30, 20),
+                                               settings(focusDepth, 0.0f, 0.02f, 1));
         EXPECT_EQ(result.format(), QImage::Format_RGB888);
         EXPECT_EQ(result, image);
         EXPECT_EQ(steps(recorder), (std::vector<Step>{{"Initializing", 0}}));
@@ -83,8 +85,9 @@ TEST(BokehUtilsTest, KeepsNearPixelsAndBlursFarOnesWithTheLargestRadius) {
     for (const QSize depthSize : {QSize(64, 40), QSize(32, 20)}) {
         SCOPED_TRACE(depthSize.width());
         auto controller = std::make_shared<StatusController>();
-        const QImage result = BokehUtils::blur(controller, image, nearLeftFarRight(depthSize.width(), depthSize.height()),
-                                               settings(0.0f, 0.5f, 0.125f, 1));
+        const QImage result =
+            BokehUtils::blur(controller, image, nearLeftFarRight(depthSize.width(), depthSize.height()),
+                             settings(0.0f, 0.5f, 0.125f, 1));
         ASSERT_EQ(result.format(), QImage::Format_RGB888);
         ASSERT_EQ(result.size(), image.size());
         for (int y = 0; y < 40; ++y) {
@@ -115,15 +118,17 @@ TEST(BokehUtilsTest, ReportsProgressRowByRow) {
     };
     const std::vector<Case> cases{
         {"900 rows", {2, 900}, tall},
-        {"two rows", {300, 2}, {{"Initializing", 0}, {"Creating blur pyramid", 0}, {"Applying blur", 55}, {"Completed", 100}}},
+        {"two rows",
+         {300, 2},
+         {{"Initializing", 0}, {"Creating blur pyramid", 0}, {"Applying blur", 55}, {"Completed", 100}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto controller = std::make_shared<StatusController>();
         StatusRecorder recorder(controller);
         const QImage image = noise(c.size.width(), c.size.height());
-        const QImage result = BokehUtils::blur(controller, image, flatDepth(image.size()),
-                                               settings(0.0f, 1.0f, 0.02f, 1));
+        const QImage result =
+            BokehUtils::blur(controller, image, flatDepth(image.size()), settings(0.0f, 1.0f, 0.02f, 1));
         EXPECT_FALSE(result.isNull());
         EXPECT_EQ(steps(recorder), c.expected);
         for (const Status& status : recorder.statuses()) {
@@ -200,7 +205,8 @@ TEST(BokehUtilsTest, AsynchronousBlurNamesWhyThereIsNoImage) {
         auto controller = std::make_shared<StatusController>();
         if (c.interrupted)
             controller->interrupt();
-        const auto result = BokehUtils::blurAsync(controller, image, c.depth, settings(0.0f, 1.0f, 0.1f, 1)).result();
+        const auto result =
+            BokehUtils::blurAsync(controller, image, c.depth, settings(0.0f, 1.0f, 0.1f, 1)).result();
         if (c.error) {
             ASSERT_FALSE(result.has_value());
             EXPECT_EQ(result.error(), c.error);

@@ -18,8 +18,8 @@ const QString NOT_FOUND = "Depth model not found: depth_anything_v2_vits.onnx";
 
 // The service keeps a loaded model for the life of the process; tests that need
 // it unloaded only run in a process of their own (as ctest runs them).
-#define SKIP_WHEN_LOADED()                                                                                            \
-    if (DepthEstimatorService::instance()->getEstimator())                                                              \
+#define SKIP_WHEN_LOADED()                                                                                   \
+    if (DepthEstimatorService::instance()->getEstimator())                                                   \
         GTEST_SKIP() << "the model is already loaded in this process";
 
 TEST(DepthEstimatorServiceTest, ReportsAMissingModelAndSearchesAgain) {
@@ -87,7 +87,8 @@ TEST(DepthEstimatorServiceTest, LoadsOnceForConcurrentFirstRequests) {
     std::vector<QFuture<QFuture<DepthEstimatorService::LoadResult>>> calls;
     for (int i = 0; i < 6; ++i)
         calls.push_back(QtConcurrent::run([service] { return service->initialize(); }));
-    std::vector<QFuture<DepthEstimatorService::LoadResult>> futures{service->initialize(), service->initialize()};
+    std::vector<QFuture<DepthEstimatorService::LoadResult>> futures{service->initialize(),
+                                                                    service->initialize()};
     for (auto& call : calls)
         futures.push_back(call.result());
     for (auto& future : futures) {

@@ -11,8 +11,8 @@
 #include <vector>
 
 namespace {
-#define SKIP_WHEN_LOADED()                                                                                            \
-    if (DepthEstimatorService::instance()->getEstimator())                                                              \
+#define SKIP_WHEN_LOADED()                                                                                   \
+    if (DepthEstimatorService::instance()->getEstimator())                                                   \
         GTEST_SKIP() << "the model is already loaded in this process";
 
 QImage photo(int width, int height) {
@@ -46,8 +46,9 @@ TEST(DepthUtilsTest, EveryRequestGetsItsMap) {
         const char* error; // null: a map of the image's size
     };
     const std::vector<Request> requests{
-        {photo(30, 20), true, nullptr},  {photo(7, 40), false, nullptr}, {photo(64, 3), true, nullptr},
-        {QImage(), true, "Input image is null or has zero dimensions"}, {photo(12, 12), false, nullptr},
+        {photo(30, 20), true, nullptr},  {photo(7, 40), false, nullptr},
+        {photo(64, 3), true, nullptr},   {QImage(), true, "Input image is null or has zero dimensions"},
+        {photo(12, 12), false, nullptr},
     };
     std::vector<std::shared_ptr<StatusController>> controllers;
     std::vector<std::unique_ptr<StatusRecorder>> recorders;

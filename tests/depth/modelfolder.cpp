@@ -13,7 +13,9 @@ ModelFolder::ModelFolder()
     QDir::setCurrent(m_folder.path());
 }
 
-ModelFolder::~ModelFolder() { QDir::setCurrent(m_previousCurrent); }
+ModelFolder::~ModelFolder() {
+    QDir::setCurrent(m_previousCurrent);
+}
 
 QString ModelFolder::modelPath() const {
     return m_folder.filePath(QString("models/") + DepthEstimatorService::MODEL_FILE_NAME);
@@ -40,4 +42,6 @@ void ModelFolder::removeModel() const {
     QDir(modelPath()).removeRecursively();
 }
 
-QString ModelFolder::path() const { return m_folder.path(); }
+QString ModelFolder::path() const {
+    return m_folder.path();
+}

@@ -66,12 +66,13 @@ TEST(StackBlurTest, MatchesThePlainWindowAverage) {
     };
     // Radii up to and beyond the image's sides, where the edges repeat.
     const Case cases[] = {
-        {17, 11, 1, 1, QImage::Format_ARGB32}, {17, 11, 3, 2, QImage::Format_RGB32},
+        {17, 11, 1, 1, QImage::Format_ARGB32},  {17, 11, 3, 2, QImage::Format_RGB32},
         {17, 11, 10, 1, QImage::Format_ARGB32}, {9, 23, 40, 1, QImage::Format_RGB888},
         {1, 5, 2, 3, QImage::Format_ARGB32},    {30, 1, 7, 1, QImage::Format_ARGB32},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " r" << c.radius << " p" << c.passes);
+        SCOPED_TRACE(testing::Message()
+                     << c.width << "x" << c.height << " r" << c.radius << " p" << c.passes);
         const QImage image = noise(c.width, c.height, c.format);
         const QImage blurred = StackBlur::blur(image, c.radius, c.passes);
         const QImage expected = referenceBlur(image, c.radius, c.passes);

@@ -52,7 +52,8 @@ TEST(TensorImageConverterTest, NormalizesToTheFiniteRange) {
 TEST(TensorImageConverterTest, WritesGreyLevelsWithoutNormalising) {
     const std::vector<float> values{0.5f, 1.7f, -3.0f, NaN, 0.999f, 0.0f, 1.0f, INF};
     const std::vector<int> expected{127, 255, 0, 255, 254, 0, 255, 255};
-    const QImage grey = TensorImageConverter::float32TensorToQImage(values.data(), int(values.size()), 1, 0, 0, false);
+    const QImage grey =
+        TensorImageConverter::float32TensorToQImage(values.data(), int(values.size()), 1, 0, 0, false);
     ASSERT_EQ(grey.format(), QImage::Format_Grayscale8);
     ASSERT_EQ(grey.size(), QSize(int(values.size()), 1));
     for (int x = 0; x < grey.width(); ++x)
@@ -69,8 +70,8 @@ TEST(TensorImageConverterTest, NormalisesACopyAndScalesToTheTarget) {
         QSize requested;
         QSize expected;
     };
-    for (const Target& target : {Target{{1920, 1080}, {1920, 1080}}, Target{{0, 0}, {518, 518}},
-                                 Target{{-1, 300}, {518, 518}}}) {
+    for (const Target& target :
+         {Target{{1920, 1080}, {1920, 1080}}, Target{{0, 0}, {518, 518}}, Target{{-1, 300}, {518, 518}}}) {
         const QImage grey = TensorImageConverter::float32TensorToQImage(
             values.data(), 518, 518, target.requested.width(), target.requested.height(), true);
         EXPECT_EQ(grey.format(), QImage::Format_Grayscale8);
@@ -99,8 +100,8 @@ TEST(TensorImageConverterTest, FillsPlanarChannelsWithoutResamplingAtTheTargetSi
         int x, y;
         float r, g, b;
     };
-    for (const Pixel& p : {Pixel{1, 0, 1, 1, 1}, Pixel{0, 0, 0, 0, 0}, Pixel{2, 3, 0, 0, 1},
-                           Pixel{3, 1, 0.2f, 0.4f, 0.8f}}) {
+    for (const Pixel& p :
+         {Pixel{1, 0, 1, 1, 1}, Pixel{0, 0, 0, 0, 0}, Pixel{2, 3, 0, 0, 1}, Pixel{3, 1, 0.2f, 0.4f, 0.8f}}) {
         EXPECT_FLOAT_EQ(at(0, p.x, p.y), p.r) << p.x << "," << p.y;
         EXPECT_FLOAT_EQ(at(1, p.x, p.y), p.g) << p.x << "," << p.y;
         EXPECT_FLOAT_EQ(at(2, p.x, p.y), p.b) << p.x << "," << p.y;

@@ -78,7 +78,9 @@ for i in range(0, len(args), 2):
 )PY";
 } // namespace
 
-bool TestModels::write(const QString& kind, const QString& path) { return write({{kind, path}}); }
+bool TestModels::write(const QString& kind, const QString& path) {
+    return write({{kind, path}});
+}
 
 bool TestModels::write(const QList<std::pair<QString, QString>>& kindsAndPaths) {
     QStringList arguments{"-c", GENERATOR};
@@ -86,7 +88,8 @@ bool TestModels::write(const QList<std::pair<QString, QString>>& kindsAndPaths) 
         arguments << kind << path;
     QProcess python;
     python.start("python3", arguments);
-    if (!python.waitForFinished(60000) || python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0) {
+    if (!python.waitForFinished(60000) || python.exitStatus() != QProcess::NormalExit ||
+        python.exitCode() != 0) {
         qWarning().noquote() << "TestModels:" << python.readAllStandardError();
         return false;
     }

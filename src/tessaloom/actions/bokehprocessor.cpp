@@ -10,8 +10,8 @@
 #include "common/sessionsettings.h"
 #include "depth/bokehutils.h"
 
-#include <QPromise>
 #include <QFuture>
+#include <QPromise>
 
 #include <algorithm>
 #include <utility>
@@ -25,7 +25,9 @@ constexpr int FOCUS_BLOCK_RADIUS = 2;
 const QString DEPTH_STAGE = "Depth estimation";
 const QString REFOCUS_STAGE = "Refocus";
 
-QFuture<Outcome> readyError(const QString& error) { return QtFuture::makeReadyValueFuture(Outcome(std::unexpected(error))); }
+QFuture<Outcome> readyError(const QString& error) {
+    return QtFuture::makeReadyValueFuture(Outcome(std::unexpected(error)));
+}
 
 // The focus point as a pixel of a side of `length` pixels; NaN counts as 0.
 int focusIndex(double fraction, int length) {
@@ -111,8 +113,8 @@ BokehProcessor::Futures BokehProcessor::run(const std::shared_ptr<FileData>& fil
     Futures futures;
 
     if (file->isDepthThumbnailGenerated()) {
-        futures.depthFuture =
-            QtFuture::makeReadyValueFuture(Outcome(Result{file->depthThumbnail(), file->depthImage(), QImage()}));
+        futures.depthFuture = QtFuture::makeReadyValueFuture(
+            Outcome(Result{file->depthThumbnail(), file->depthImage(), QImage()}));
         // The blob is taken now, with the depth images handed out above.
         auto refocus = [storedDepth = file->depthImage(), workingSize, params,
                         controller](const std::expected<QImage, QString>& loaded) -> QFuture<Outcome> {
@@ -122,11 +124,12 @@ BokehProcessor::Futures BokehProcessor::run(const std::shared_ptr<FileData>& fil
             if (depth.isNull())
                 return readyError("The stored depth map could not be decoded");
             const QImage image = ImageFit::toWorkingSize(*loaded, workingSize);
-            return runBokehStage(image, depth.scaled(image.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+            return runBokehStage(image,
+                                 depth.scaled(image.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
                                  params, controller);
         };
-        futures.bokehFuture =
-            SettledFuture::settle(loadImage(file).then(QtFuture::Launch::Sync, std::move(refocus)).unwrap(), REFOCUS_STAGE);
+        futures.bokehFuture = SettledFuture::settle(
+            loadImage(file).then(QtFuture::Launch::Sync, std::move(refocus)).unwrap(), REFOCUS_STAGE);
         return futures;
     }
 

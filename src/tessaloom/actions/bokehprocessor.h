@@ -38,7 +38,8 @@ public:
     };
 
     // The focus point is given as fractions of the image's width and height.
-    BokehProcessor(const std::shared_ptr<StatusController>& statusController, QPointF focusPoint, float blurAmount);
+    BokehProcessor(const std::shared_ptr<StatusController>& statusController, QPointF focusPoint,
+                   float blurAmount);
 
     Futures run(const std::shared_ptr<FileData>& file, QSize workingSize);
     QFuture<std::expected<QImage, QString>> loadImage(const std::shared_ptr<FileData>& file);

@@ -8,7 +8,8 @@
 #include <QFuture>
 
 namespace {
-QFuture<DepthProcessor::Outcome> runDepthStage(const QImage& image, std::shared_ptr<StatusController> controller) {
+QFuture<DepthProcessor::Outcome> runDepthStage(const QImage& image,
+                                               std::shared_ptr<StatusController> controller) {
     return DepthUtils::estimateDepthAsync(controller, image)
         .then(QtFuture::Launch::Sync,
               [image](const std::expected<QImage, QString>& depth) -> DepthProcessor::Outcome {
@@ -24,7 +25,8 @@ QFuture<DepthProcessor::Outcome> runDepthStage(const QImage& image, std::shared_
 DepthProcessor::DepthProcessor(const std::shared_ptr<StatusController>& statusController)
     : m_statusController(statusController) {}
 
-QFuture<DepthProcessor::Outcome> DepthProcessor::run(const std::shared_ptr<FileData>& file, QSize workingSize) {
+QFuture<DepthProcessor::Outcome> DepthProcessor::run(const std::shared_ptr<FileData>& file,
+                                                     QSize workingSize) {
     return loadImage(file)
         .then(QtFuture::Launch::Sync,
               [controller = m_statusController,
@@ -38,11 +40,12 @@ QFuture<DepthProcessor::Outcome> DepthProcessor::run(const std::shared_ptr<FileD
 
 QFuture<std::expected<QImage, QString>> DepthProcessor::loadImage(const std::shared_ptr<FileData>& file) {
     // The path is copied here, on the caller's thread: the view is a GUI object.
-    return ThreadUtils::run(m_statusController,
-                            [path = file->filePath()](std::shared_ptr<StatusController>) -> std::expected<QImage, QString> {
-                                const QImage image(path);
-                                if (image.isNull())
-                                    return std::unexpected(QString("Failed to load image: %1").arg(path));
-                                return image;
-                            });
+    return ThreadUtils::run(
+        m_statusController,
+        [path = file->filePath()](std::shared_ptr<StatusController>) -> std::expected<QImage, QString> {
+            const QImage image(path);
+            if (image.isNull())
+                return std::unexpected(QString("Failed to load image: %1").arg(path));
+            return image;
+        });
 }

@@ -2,7 +2,6 @@
 
 #include <QFuture>
 #include <QString>
-#include <QFuture>
 
 #include <exception>
 #include <expected>
@@ -23,7 +22,8 @@ QFuture<std::expected<T, QString>> settle(QFuture<std::expected<T, QString>> fut
                       if (finished.resultCount() > 0)
                           return finished.result();
                   } catch (const std::exception& exception) {
-                      return std::unexpected(QString("%1 failed: %2").arg(stage, QString::fromUtf8(exception.what())));
+                      return std::unexpected(
+                          QString("%1 failed: %2").arg(stage, QString::fromUtf8(exception.what())));
                   } catch (...) {
                       return std::unexpected(QString("%1 failed").arg(stage));
                   }

@@ -59,10 +59,8 @@ struct FocusCase {
 
 // Only what lies behind the focal plane blurs: focusing far keeps all sharp.
 const FocusCase FOCUS_CASES[] = {
-    {"focus near", {0.25, 0.5}, 1.0f, true},
-    {"focus left of the image", {-0.3, 0.5}, 1.0f, true},
-    {"focus far", {0.75, 0.5}, 1.0f, false},
-    {"focus right of the image", {1.7, 0.5}, 1.0f, false},
+    {"focus near", {0.25, 0.5}, 1.0f, true}, {"focus left of the image", {-0.3, 0.5}, 1.0f, true},
+    {"focus far", {0.75, 0.5}, 1.0f, false}, {"focus right of the image", {1.7, 0.5}, 1.0f, false},
     {"no blur", {0.25, 0.5}, 0.0f, false},
 };
 
@@ -73,7 +71,8 @@ TEST_F(BokehProcessorTest, StoredDepthKeepsNearSharpAndBlursFar) {
         // A stored preview of half the size is stretched to the working size.
         auto file = storedView(photo, {100, 50});
         auto controller = std::make_shared<StatusController>();
-        BokehProcessor::Futures futures = BokehProcessor(controller, c.focus, c.blurAmount).run(file, QSize());
+        BokehProcessor::Futures futures =
+            BokehProcessor(controller, c.focus, c.blurAmount).run(file, QSize());
 
         ASSERT_TRUE(futures.depthFuture.isFinished());
         const auto depth = futures.depthFuture.result();
@@ -109,7 +108,8 @@ TEST_F(BokehProcessorTest, EstimatesMissingDepthBeforeTheBlur) {
         futuresKnown.acquire();
         depthDoneAtBlurStart.push_back(depthFuture.isFinished());
     });
-    BokehProcessor::Futures futures = BokehProcessor(controller, {0.25, 0.5}, 1.0f).run(file, QSize(100, 100));
+    BokehProcessor::Futures futures =
+        BokehProcessor(controller, {0.25, 0.5}, 1.0f).run(file, QSize(100, 100));
     depthFuture = futures.depthFuture;
     futuresKnown.release();
 
@@ -122,7 +122,8 @@ TEST_F(BokehProcessorTest, EstimatesMissingDepthBeforeTheBlur) {
     EXPECT_EQ(blobSize(depth->preview), QSize(2000, 1000));
     EXPECT_TRUE(depth->image.isNull());
 
-    const QImage photo = nearLeftPhoto(200, 100).scaled(100, 50, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const QImage photo =
+        nearLeftPhoto(200, 100).scaled(100, 50, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     ASSERT_EQ(bokeh->image.size(), QSize(100, 50));
     EXPECT_LT(change(bokeh->image, photo, 0, 40), 3.0);
     EXPECT_GT(change(bokeh->image, photo, 60, 100), 10.0);
@@ -146,11 +147,26 @@ TEST_F(BokehProcessorTest, BothFuturesFinishWhenAStageFails) {
     };
     const Case cases[] = {
         {"stored depth, missing file", true, false, true, {}, {}, "Failed to load image: " + missing},
-        {"no depth, missing file", false, false, true, {}, "Failed to load image: " + missing,
+        {"no depth, missing file",
+         false,
+         false,
+         true,
+         {},
+         "Failed to load image: " + missing,
          "Failed to load image: " + missing},
-        {"no depth, interrupted", false, true, false, {}, "Depth estimation interrupted",
+        {"no depth, interrupted",
+         false,
+         true,
+         false,
+         {},
+         "Depth estimation interrupted",
          "Depth estimation interrupted"},
-        {"undecodable stored depth", true, false, false, "not an image", {},
+        {"undecodable stored depth",
+         true,
+         false,
+         false,
+         "not an image",
+         {},
          "The stored depth map could not be decoded"},
     };
     for (const Case& c : cases) {
@@ -164,7 +180,8 @@ TEST_F(BokehProcessorTest, BothFuturesFinishWhenAStageFails) {
         if (c.interrupted)
             controller->interrupt();
 
-        BokehProcessor::Futures futures = BokehProcessor(controller, {0.5, 0.5}, 1.0f).run(file, QSize(40, 40));
+        BokehProcessor::Futures futures =
+            BokehProcessor(controller, {0.5, 0.5}, 1.0f).run(file, QSize(40, 40));
         const auto bokeh = futures.bokehFuture.result();
         ASSERT_FALSE(bokeh.has_value());
         EXPECT_EQ(bokeh.error(), c.bokehError);
@@ -192,7 +209,8 @@ TEST_F(BokehProcessorTest, TakesThePassCountFromTheSettingsFile) {
         setBokehQuality(c.quality);
         auto controller = std::make_shared<StatusController>();
         StatusRecorder recorder(controller);
-        const auto bokeh = BokehProcessor(controller, {0.5, 0.5}, 1.0f).run(file, QSize()).bokehFuture.result();
+        const auto bokeh =
+            BokehProcessor(controller, {0.5, 0.5}, 1.0f).run(file, QSize()).bokehFuture.result();
         ASSERT_TRUE(bokeh.has_value());
         int pyramids = 0;
         for (const QString& description : recorder.descriptions())

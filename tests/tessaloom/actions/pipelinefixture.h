@@ -57,6 +57,6 @@ protected:
 
 // The service keeps a loaded model for the life of the process; tests that need
 // it unloaded only run in a process of their own (as ctest runs them).
-#define SKIP_WHEN_MODEL_LOADED()                                                                                      \
-    if (DepthEstimatorService::instance()->getEstimator())                                                              \
+#define SKIP_WHEN_MODEL_LOADED()                                                                             \
+    if (DepthEstimatorService::instance()->getEstimator())                                                   \
         GTEST_SKIP() << "the model is already loaded in this process";

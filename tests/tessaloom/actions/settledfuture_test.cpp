@@ -22,8 +22,17 @@ TEST(SettledFutureTest, EveryEndingCarriesAResult) {
         Outcome expected;
     };
     const Case cases[] = {
-        {"value", [](QPromise<Outcome>& p) { p.addResult(Outcome(4)); p.finish(); }, Outcome(4)},
-        {"error", [](QPromise<Outcome>& p) { p.addResult(Outcome(std::unexpected(QString("no")))); p.finish(); },
+        {"value",
+         [](QPromise<Outcome>& p) {
+             p.addResult(Outcome(4));
+             p.finish();
+         },
+         Outcome(4)},
+        {"error",
+         [](QPromise<Outcome>& p) {
+             p.addResult(Outcome(std::unexpected(QString("no"))));
+             p.finish();
+         },
          Outcome(std::unexpected(QString("no")))},
         {"exception",
          [](QPromise<Outcome>& p) {
@@ -31,9 +40,14 @@ TEST(SettledFutureTest, EveryEndingCarriesAResult) {
              p.finish();
          },
          Outcome(std::unexpected(QString("Stage failed: boom")))},
-        {"cancelled", [](QPromise<Outcome>& p) { p.future().cancel(); p.finish(); },
+        {"cancelled",
+         [](QPromise<Outcome>& p) {
+             p.future().cancel();
+             p.finish();
+         },
          Outcome(std::unexpected(QString("Stage was cancelled")))},
-        {"dropped unfinished", [](QPromise<Outcome>&) {}, Outcome(std::unexpected(QString("Stage was cancelled")))},
+        {"dropped unfinished", [](QPromise<Outcome>&) {},
+         Outcome(std::unexpected(QString("Stage was cancelled")))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
