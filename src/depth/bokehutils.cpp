@@ -121,8 +121,11 @@ PassMarks passMarks(int pass, int passes) {
 }
 } // namespace
 
-QImage BokehUtils::blur(const std::shared_ptr<StatusController>& controller, const QImage& image,
+QImage BokehUtils::blur(const std::shared_ptr<StatusController>& statusController, const QImage& image,
                         const QImage& depthMap, const Settings& settings) {
+    // Without a channel the blur still runs; nobody hears it or stops it.
+    const std::shared_ptr<StatusController> controller =
+        statusController ? statusController : std::make_shared<StatusController>();
     report(*controller, QObject::tr("Depth-of-Field Blur"), QObject::tr("Initializing"), 0);
     if (controller->isInterrupted() || image.isNull() || depthMap.isNull())
         return {};
@@ -193,6 +196,7 @@ BokehUtils::blurAsync(const std::shared_ptr<StatusController>& controller, QImag
             QImage blurred = blur(runController, image, depthMap, settings);
             if (!blurred.isNull())
                 return blurred;
-            return std::unexpected(QString(runController->isInterrupted() ? "Cancelled" : "Blur failed"));
+            return std::unexpected(
+                QString(runController && runController->isInterrupted() ? "Cancelled" : "Blur failed"));
         });
 }

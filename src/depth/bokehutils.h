@@ -22,8 +22,8 @@ public:
         std::int32_t passes = 1;
     };
 
-    // The controller must not be null. Returns a null image when interrupted or
-    // when an input is null.
+    // Returns a null image when interrupted or when an input is null. A null
+    // controller is allowed: then nothing is reported and nothing interrupts.
     static QImage blur(const std::shared_ptr<StatusController>& controller, const QImage& image,
                        const QImage& depthMap, const Settings& settings);
 

@@ -9,6 +9,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -75,6 +76,20 @@ TEST(BokehUtilsTest, NoBlurAmountReturnsTheImageUnchanged) {
         EXPECT_EQ(steps(recorder), (std::vector<Step>{{"Initializing", 0}}));
         EXPECT_EQ(recorder.statuses().front().getMessage(), "Depth-of-Field Blur");
     }
+}
+
+// A blur amount read from a project file may be anything: NaN blurs nothing, and
+// a radius beyond the image's longer side is held there.
+TEST(BokehUtilsTest, WildBlurAmountsStayBounded) {
+    const QImage image = noise(30, 20);
+    const QImage depth = nearLeftFarRight(30, 20);
+    auto controller = std::make_shared<StatusController>();
+    const QImage widest = BokehUtils::blur(controller, image, depth, settings(0.0f, 50.0f, 0.02f, 1));
+    ASSERT_FALSE(widest.isNull());
+    EXPECT_NE(widest, image);
+    EXPECT_EQ(BokehUtils::blur(controller, image, depth, settings(0.0f, 1e30f, 0.02f, 1)), widest);
+    EXPECT_EQ(BokehUtils::blur(controller, image, depth, settings(0.0f, INFINITY, 0.02f, 1)), widest);
+    EXPECT_EQ(BokehUtils::blur(controller, image, depth, settings(0.0f, NAN, 0.02f, 1)), image);
 }
 
 TEST(BokehUtilsTest, KeepsNearPixelsAndBlursFarOnesWithTheLargestRadius) {
@@ -191,18 +206,21 @@ TEST(BokehUtilsTest, AsynchronousBlurNamesWhyThereIsNoImage) {
     const QImage depth = nearLeftFarRight(20, 20);
     struct Case {
         const char* name;
+        bool withController;
         bool interrupted;
         QImage depth;
         const char* error; // null: an image comes back
     };
     const Case cases[] = {
-        {"blurred", false, depth, nullptr},
-        {"interrupted", true, depth, "Cancelled"},
-        {"no depth map", false, QImage(), "Blur failed"},
+        {"blurred", true, false, depth, nullptr},
+        {"without a controller", false, false, depth, nullptr},
+        {"interrupted", true, true, depth, "Cancelled"},
+        {"no depth map", true, false, QImage(), "Blur failed"},
+        {"no depth map, no controller", false, false, QImage(), "Blur failed"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto controller = std::make_shared<StatusController>();
+        auto controller = c.withController ? std::make_shared<StatusController>() : nullptr;
         if (c.interrupted)
             controller->interrupt();
         const auto result =
