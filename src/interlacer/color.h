@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+
+// Colour that crosses the raster interface: three channels, nominally 0..1.
+struct Color {
+    double r = 0.0;
+    double g = 0.0;
+    double b = 0.0;
+
+    Color operator+(const Color& other) const { return {r + other.r, g + other.g, b + other.b}; }
+    Color& operator+=(const Color& other) {
+        r += other.r;
+        g += other.g;
+        b += other.b;
+        return *this;
+    }
+    Color operator*(double factor) const { return {r * factor, g * factor, b * factor}; }
+    bool operator==(const Color&) const = default;
+
+    // The 16-bit quantum the image library stores for a channel value: clamped
+    // to at most 1, scaled and truncated towards zero.
+    static std::uint16_t toQuantum(double value) {
+        const double clamped = value < 1.0 ? value : 1.0;
+        return clamped > 0.0 ? static_cast<std::uint16_t>(clamped * 65535.0) : 0;
+    }
+    static double fromQuantum(std::uint16_t quantum) { return quantum / 65535.0; }
+};

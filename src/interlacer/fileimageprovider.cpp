@@ -1,0 +1,21 @@
+#include "interlacer/fileimageprovider.h"
+
+#include <algorithm>
+
+FileImageProvider::FileImageProvider(QList<QString> files, Rotation rotation)
+    : m_files(std::move(files)), m_rotation(rotation) {}
+
+std::uint16_t FileImageProvider::getNumberOfImages() const {
+    return static_cast<std::uint16_t>(std::min<qsizetype>(m_files.size(), 65535));
+}
+
+std::unique_ptr<Image> FileImageProvider::getImage(std::uint16_t index) const {
+    auto image = std::make_unique<Image>();
+    if (index >= m_files.size() || !image->load(m_files[index]))
+        return image;
+    if (m_rotation == Clockwise)
+        image->rotate(90.0);
+    else if (m_rotation == CounterClockwise)
+        image->rotate(-90.0);
+    return image;
+}

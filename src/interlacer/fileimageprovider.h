@@ -1,0 +1,22 @@
+#pragma once
+
+#include "interlacer/imageprovider.h"
+
+#include <QList>
+#include <QString>
+
+// Views read from image files, optionally turned by a quarter.
+class FileImageProvider : public ImageProvider {
+public:
+    enum Rotation { None = 0, Clockwise = 1, CounterClockwise = 2 };
+
+    FileImageProvider(QList<QString> files, Rotation rotation);
+
+    std::uint16_t getNumberOfImages() const override;
+    // A file that cannot be read gives an empty image (the failure is logged).
+    std::unique_ptr<Image> getImage(std::uint16_t index) const override;
+
+private:
+    QList<QString> m_files;
+    Rotation m_rotation;
+};

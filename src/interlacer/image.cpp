@@ -1,0 +1,400 @@
+#include "interlacer/image.h"
+
+#include "interlacer/imagelibrary.h"
+#include "interlacer/imageprogress.h"
+
+#include "common/statusbuilder.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <Magick++.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+// Rows moved per library call: bounds the library's temporary pixel area.
+constexpr unsigned int RowsPerBlock = 256;
+
+void logCritical(const QString& line) { qCritical().noquote() << line; }
+
+QString sizeText(unsigned int width, unsigned int height) {
+    return QString("%1 x %2").arg(width).arg(height);
+}
+} // namespace
+
+namespace {
+// The library must be set up before its first image exists.
+std::unique_ptr<Magick::Image> newLibraryImage() {
+    ImageLibrary::initialize();
+    return std::make_unique<Magick::Image>();
+}
+} // namespace
+
+Image::Image()
+    : m_image(newLibraryImage()) {}
+
+Image::Image(unsigned int width, unsigned int height, double xResolution, double yResolution) {
+    create(width, height, xResolution, yResolution);
+}
+
+Image::Image(unsigned int width, unsigned int height) { create(width, height, 72.0, 72.0); }
+
+Image::Image(Image&& other) noexcept = default;
+Image& Image::operator=(Image&& other) noexcept = default;
+Image::~Image() = default;
+
+void Image::create(unsigned int width, unsigned int height, double xResolution, double yResolution) {
+    m_image = newLibraryImage();
+    if (width > 0 && height > 0) {
+        try {
+            *m_image = Magick::Image(Magick::Geometry(width, height), Magick::Color("black"));
+        } catch (const std::exception& e) {
+            *m_image = Magick::Image();
+            fail(tr("Not enough memory for an image of %1 pixels: %2").arg(sizeText(width, height), e.what()));
+            logCritical(m_errorString);
+            return;
+        }
+    }
+    try {
+        setResolution(xResolution, yResolution);
+        m_image->font(defaultFont().toStdString());
+        m_image->quality(DefaultQuality);
+    } catch (const std::exception& e) {
+        logCritical(QString("Error preparing image: %1").arg(e.what()));
+    }
+}
+
+void Image::fail(const QString& reason) { m_errorString = reason; }
+
+bool Image::hasPixels() const { return m_image && m_image->isValid() && m_image->columns() > 0; }
+
+unsigned int Image::getWidth() const { return hasPixels() ? m_image->columns() : 0; }
+
+unsigned int Image::getHeight() const { return hasPixels() ? m_image->rows() : 0; }
+
+Color Image::getColor(unsigned int x, unsigned int y) const {
+    std::uint16_t rgb[3] = {0, 0, 0};
+    if (x < getWidth() && y < getHeight()) {
+        try {
+            const MagickLib::PixelPacket* pixel = m_image->getConstPixels(int(x), int(y), 1, 1);
+            if (pixel) {
+                rgb[0] = pixel->red;
+                rgb[1] = pixel->green;
+                rgb[2] = pixel->blue;
+            }
+        } catch (const std::exception&) {
+        }
+    }
+    return {Color::fromQuantum(rgb[0]), Color::fromQuantum(rgb[1]), Color::fromQuantum(rgb[2])};
+}
+
+void Image::setColor(unsigned int x, unsigned int y, const Color& color) {
+    const std::uint16_t rgb[3] = {Color::toQuantum(color.r), Color::toQuantum(color.g), Color::toQuantum(color.b)};
+    writePixels(Window<unsigned int>(x, y, 1, 1), rgb, 0);
+}
+
+bool Image::readPixels(unsigned int y, unsigned int rows, std::uint16_t* rgb) const {
+    const unsigned int width = getWidth();
+    if (rows == 0)
+        return true;
+    if (width == 0 || y >= getHeight() || rows > getHeight() - y)
+        return false;
+    if (!hasPixels()) {
+        // A computed image: its pixels come from getColor.
+        for (unsigned int r = 0; r < rows; ++r) {
+            for (unsigned int x = 0; x < width; ++x, rgb += 3) {
+                const Color color = getColor(x, y + r);
+                rgb[0] = Color::toQuantum(color.r);
+                rgb[1] = Color::toQuantum(color.g);
+                rgb[2] = Color::toQuantum(color.b);
+            }
+        }
+        return true;
+    }
+    try {
+        // const_cast: the library's export is logically const but not declared so.
+        auto& image = const_cast<Magick::Image&>(*m_image);
+        for (unsigned int done = 0; done < rows; done += RowsPerBlock) {
+            const unsigned int block = std::min(RowsPerBlock, rows - done);
+            image.write(0, int(y + done), width, block, "RGB", Magick::ShortPixel, rgb + std::size_t(done) * width * 3);
+        }
+        return true;
+    } catch (const std::exception& e) {
+        logCritical(QString("Error reading image pixels: %1").arg(e.what()));
+        return false;
+    }
+}
+
+bool Image::writePixels(const Window<unsigned int>& window, const std::uint16_t* rgb, std::size_t rowStride) {
+    const unsigned int width = getWidth(), height = getHeight();
+    if (window.getX() >= width || window.getY() >= height)
+        return window.getWidth() == 0 || window.getHeight() == 0;
+    const unsigned int columns = std::min(window.getWidth(), width - window.getX());
+    const unsigned int rows = std::min(window.getHeight(), height - window.getY());
+    try {
+        for (unsigned int done = 0; done < rows; done += RowsPerBlock) {
+            const unsigned int block = std::min(RowsPerBlock, rows - done);
+            MagickLib::PixelPacket* pixels =
+                m_image->setPixels(int(window.getX()), int(window.getY() + done), columns, block);
+            if (!pixels)
+                return false;
+            for (unsigned int r = 0; r < block; ++r) {
+                const std::uint16_t* source = rgb + (done + r) * rowStride;
+                MagickLib::PixelPacket* target = pixels + std::size_t(r) * columns;
+                for (unsigned int c = 0; c < columns; ++c, source += 3, ++target) {
+                    target->red = source[0];
+                    target->green = source[1];
+                    target->blue = source[2];
+                    target->opacity = OpaqueOpacity;
+                }
+            }
+            m_image->syncPixels();
+        }
+        return true;
+    } catch (const std::exception& e) {
+        logCritical(QString("Error writing image pixels: %1").arg(e.what()));
+        return false;
+    }
+}
+
+void Image::setColor(const Color& color) { setColor(Window<unsigned int>(0, 0, getWidth(), getHeight()), color); }
+
+void Image::setColor(const Window<unsigned int>& window, const Color& color) {
+    const unsigned int columns = std::min(window.getWidth(), getWidth());
+    std::vector<std::uint16_t> row(std::size_t(columns) * 3);
+    for (std::size_t i = 0; i < row.size(); i += 3) {
+        row[i] = Color::toQuantum(color.r);
+        row[i + 1] = Color::toQuantum(color.g);
+        row[i + 2] = Color::toQuantum(color.b);
+    }
+    // Stride 0: every row of the window takes the same row of colour.
+    writePixels(Window<unsigned int>(window.getX(), window.getY(), columns, window.getHeight()), row.data(), 0);
+}
+
+void Image::rotate(double degrees) {
+    if (!hasPixels())
+        return;
+    try {
+        m_image->rotate(degrees);
+    } catch (const std::exception& e) {
+        fail(QString("Error rotating image: %1").arg(e.what()));
+        logCritical(m_errorString);
+    }
+}
+
+void Image::composite(const Image& source, unsigned int x, unsigned int y) {
+    const unsigned int width = source.getWidth(), height = source.getHeight();
+    if (width == 0 || height == 0 || x >= getWidth() || y >= getHeight())
+        return;
+    const unsigned int rows = std::min(height, getHeight() - y);
+    try {
+        std::vector<std::uint16_t> block(std::size_t(width) * 3 * std::min(RowsPerBlock, rows));
+        for (unsigned int done = 0; done < rows; done += RowsPerBlock) {
+            const unsigned int count = std::min(RowsPerBlock, rows - done);
+            if (!source.readPixels(done, count, block.data()))
+                return;
+            writePixels(Window<unsigned int>(x, y + done, width, count), block.data(), std::size_t(width) * 3);
+        }
+    } catch (const std::bad_alloc&) {
+        fail(tr("Not enough memory to compose an image of %1 pixels").arg(sizeText(width, height)));
+        logCritical(m_errorString);
+    }
+}
+
+void Image::scale(unsigned int width, unsigned int height, std::shared_ptr<StatusController> controller) {
+    m_interrupted = false;
+    m_errorString.clear();
+    if (!hasPixels())
+        return;
+    bool succeeded = false;
+    {
+        ImageProgress progress(controller, tr("Scaling image"));
+        try {
+            Magick::Geometry geometry(width, height);
+            geometry.aspect(true);
+            m_image->scale(geometry);
+            succeeded = true;
+        } catch (const std::exception& e) {
+            m_interrupted = progress.wasInterrupted();
+            if (!m_interrupted) {
+                fail(tr("Could not scale the image to %1 pixels: %2").arg(sizeText(width, height), e.what()));
+                logCritical("Error scaling image");
+                logCritical(e.what());
+            }
+        }
+    }
+    if (controller && succeeded) {
+        controller->setStatus(StatusBuilder::builder()
+                                  ->setMessage(tr("Scaling image"))
+                                  ->setValue(100)
+                                  ->setIndeterminate(false)
+                                  ->setInterruptible(true)
+                                  ->setState(Status::Running)
+                                  ->build());
+    }
+}
+
+void Image::annotate(const QString& text, unsigned int x, unsigned int y, unsigned int width, unsigned int height) {
+    if (!hasPixels())
+        return;
+    try {
+        m_image->annotate(text.toStdString(), Magick::Geometry(width, height, int(x), int(y)), Magick::CenterGravity);
+    } catch (const std::exception& e) {
+        logCritical("Error annotating image");
+        logCritical(e.what());
+    }
+}
+
+void Image::setFont(const QString& font) { m_image->font(font.toStdString()); }
+
+void Image::setFontSize(unsigned int points) { m_image->fontPointsize(points); }
+
+void Image::setDepth(unsigned char bits) {
+    if (hasPixels())
+        m_image->depth(bits);
+}
+
+void Image::setCompression(unsigned char quality) { m_image->quality(quality); }
+
+void Image::setResolution(double x, double y) {
+    if (!hasPixels())
+        return;
+    // Through the library's image record: the geometry form would round to whole pixels per inch.
+    m_image->resolutionUnits(Magick::PixelsPerInchResolution);
+    m_image->modifyImage();
+    m_image->image()->x_resolution = x;
+    m_image->image()->y_resolution = y;
+}
+
+double Image::getXResolution() const { return hasPixels() ? m_image->constImage()->x_resolution : 0.0; }
+
+double Image::getYResolution() const { return hasPixels() ? m_image->constImage()->y_resolution : 0.0; }
+
+bool Image::load(const QString& path) {
+    m_errorString.clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        fail(tr("Cannot open the image file \"%1\": %2").arg(path, file.errorString()));
+        logCritical(QString("Error opening read only image file \"%1\"").arg(path));
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() < file.size()) {
+        fail(tr("Cannot read the image file \"%1\"").arg(path));
+        logCritical(QString("Error reading into memory image file  \"%1\"").arg(path));
+        return false;
+    }
+    try {
+        Magick::Blob blob(bytes.constData(), std::size_t(bytes.size()));
+        // Warnings (unknown TIFF tags and the like) must not fail the read.
+        m_image->quiet(true);
+        try {
+            m_image->read(blob);
+        } catch (const Magick::Warning&) {
+        }
+        if (!hasPixels()) {
+            fail(tr("The image file \"%1\" holds no image").arg(path));
+            logCritical("Error reading image from BLOB");
+            logCritical(m_errorString);
+            return false;
+        }
+        if (m_image->colorSpace() == Magick::CMYKColorspace)
+            m_image->colorSpace(Magick::RGBColorspace);
+        m_image->quality(DefaultQuality);
+        m_image->font(defaultFont().toStdString());
+    } catch (const std::exception& e) {
+        *m_image = Magick::Image();
+        fail(tr("Cannot decode the image file \"%1\": %2").arg(path, e.what()));
+        logCritical("Error reading image from BLOB");
+        logCritical(e.what());
+        return false;
+    }
+    return true;
+}
+
+bool Image::save(const QString& path, std::shared_ptr<StatusController> controller) {
+    m_interrupted = false;
+    m_errorString.clear();
+    if (!hasPixels()) {
+        fail(tr("There is no image to save"));
+        return false;
+    }
+    Magick::Blob blob;
+    bool encoded = false;
+    {
+        ImageProgress progress(controller, tr("Saving image"));
+        try {
+            // Always 8-bit RGB: the library's own choice of a palette or grey
+            // encoding costs a scan of the whole print and is not reliable.
+            m_image->quiet(true);
+            m_image->write(&blob, "PNG24", 8);
+            encoded = blob.length() > 0;
+        } catch (const Magick::Warning&) {
+            encoded = blob.length() > 0;
+        } catch (const std::exception& e) {
+            m_interrupted = progress.wasInterrupted();
+            if (!m_interrupted) {
+                fail(tr("Cannot encode the image: %1").arg(e.what()));
+                logCritical("Error writing image to BLOB");
+                logCritical(e.what());
+            }
+        }
+    }
+    if (controller && encoded) {
+        controller->setStatus(StatusBuilder::builder()
+                                  ->setMessage(tr("Saving image"))
+                                  ->setValue(100)
+                                  ->setIndeterminate(false)
+                                  ->setInterruptible(true)
+                                  ->setState(Status::Running)
+                                  ->build());
+    }
+    // A cancel that arrives once the encoding is done still keeps the file untouched.
+    if (controller && controller->isInterrupted())
+        m_interrupted = true;
+    if (!encoded || m_interrupted)
+        return false;
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        fail(tr("Cannot write the image file \"%1\": %2").arg(path, file.errorString()));
+        logCritical(QString("Error opening write only image file \"%1\"").arg(path));
+        return false;
+    }
+    const qint64 written = file.write(static_cast<const char*>(blob.data()), qint64(blob.length()));
+    if (written != qint64(blob.length())) {
+        fail(tr("Cannot write the image file \"%1\": %2").arg(path, file.errorString()));
+        logCritical(QString("Error writing image file \"%1\"").arg(path));
+        logCritical(QString("Only %1 out of %2 bytes written").arg(written).arg(blob.length()));
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        fail(tr("Cannot write the image file \"%1\": %2").arg(path, file.errorString()));
+        logCritical(QString("Error writing image file \"%1\"").arg(path));
+        return false;
+    }
+    return true;
+}
+
+QString Image::defaultFont() {
+    static const QString font = [] {
+        QStringList candidates;
+        const QString folder = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+        if (!folder.isEmpty()) {
+            candidates << folder + "/../Resources/default.ttf" << folder + "/default.ttf"
+                       << folder + "/../share/tessaloom/default.ttf";
+        }
+        candidates << "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+        for (const QString& candidate : candidates) {
+            if (QFile::exists(candidate))
+                return QFileInfo(candidate).absoluteFilePath();
+        }
+        return QString("helvetica");
+    }();
+    return font;
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "interlacer/color.h"
+
+#include "common/math/window.h"
+#include "common/statuscontroller.h"
+
+#include <QCoreApplication>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+namespace Magick {
+class Image;
+}
+
+// Raster image over one image-library image (16-bit channels). Subclasses that
+// compute their pixels override the size and pixel operations and leave the
+// owned image empty. Not locked: one thread at a time, and hot loops go through
+// readPixels and writePixels, which move whole blocks of rows per library call.
+// No operation throws; failures are logged and kept in errorString.
+class Image {
+    Q_DECLARE_TR_FUNCTIONS(Image)
+public:
+    // Quality used for PNG encoding unless changed (tens digit: zlib level,
+    // units digit: filter). Level 1 without row filters: on interlaced prints
+    // it gives half the size of the faster settings 11 to 14 (measured with
+    // bench/interlacer), while higher levels cost up to twice the time for a
+    // few per cent.
+    static constexpr unsigned char DefaultQuality = 10;
+
+    Image();
+    Image(unsigned int width, unsigned int height, double xResolution, double yResolution);
+    Image(unsigned int width, unsigned int height);
+    Image(Image&& other) noexcept;
+    Image& operator=(Image&& other) noexcept;
+    virtual ~Image();
+
+    virtual unsigned int getWidth() const;
+    virtual unsigned int getHeight() const;
+    virtual Color getColor(unsigned int x, unsigned int y) const;
+    virtual void setColor(unsigned int x, unsigned int y, const Color& color);
+
+    // Rows y .. y + rows - 1 across the full width as interleaved RGB quanta
+    // (three per pixel). Computed images answer from getColor unless they
+    // have a faster way.
+    virtual bool readPixels(unsigned int y, unsigned int rows, std::uint16_t* rgb) const;
+    // Writes a block of interleaved RGB quanta, rowStride quanta apart, into
+    // the window; the parts of the window outside the image are dropped.
+    bool writePixels(const Window<unsigned int>& window, const std::uint16_t* rgb, std::size_t rowStride);
+
+    void setColor(const Color& color);
+    void setColor(const Window<unsigned int>& window, const Color& color);
+    void rotate(double degrees);
+    void composite(const Image& source, unsigned int x, unsigned int y);
+    void scale(unsigned int width, unsigned int height, std::shared_ptr<StatusController> controller);
+    void annotate(const QString& text, unsigned int x, unsigned int y, unsigned int width, unsigned int height);
+    void setFont(const QString& font);
+    void setFontSize(unsigned int points);
+    void setDepth(unsigned char bits);
+    void setCompression(unsigned char quality);
+    void setResolution(double x, double y);
+    double getXResolution() const;
+    double getYResolution() const;
+
+    bool load(const QString& path);
+    // Encodes PNG (whatever the suffix) and replaces the file only when the
+    // whole image was written, through a temporary file beside it.
+    bool save(const QString& path, std::shared_ptr<StatusController> controller);
+
+    // Why the last failing operation failed; empty after success.
+    QString errorString() const { return m_errorString; }
+    // True when the last save or scale stopped because its controller was interrupted.
+    bool wasInterrupted() const { return m_interrupted; }
+
+    // "default.ttf" in the program's resource folder, beside the program or in
+    // the installed data folder, else the system's DejaVu Sans, else "helvetica".
+    static QString defaultFont();
+
+protected:
+    bool hasPixels() const;
+
+private:
+    void create(unsigned int width, unsigned int height, double xResolution, double yResolution);
+    void fail(const QString& reason);
+
+    std::unique_ptr<Magick::Image> m_image;
+    QString m_errorString;
+    bool m_interrupted = false;
+};

@@ -1,0 +1,59 @@
+#include "interlacer/imagelibrary.h"
+
+#include "interlacer/imageprogress.h"
+
+#include <QDir>
+#include <QStorageInfo>
+
+#include <Magick++.h>
+#include <tiffio.h>
+
+#include <unistd.h>
+
+#include <cstdarg>
+#include <mutex>
+
+namespace {
+void dropTiffWarning(const char*, const char*, va_list) {}
+
+std::int64_t physicalMemory() {
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGE_SIZE);
+    return pages > 0 && pageSize > 0 ? std::int64_t(pages) * pageSize : std::int64_t(4) << 30;
+}
+
+// Largest side the library accepts: above the largest print the validators
+// allow (144000 pixels), with room for rotated views.
+constexpr std::int64_t MaximumSide = 300000;
+
+void setLimits(const QString& folder) {
+    using namespace MagickLib;
+    // Pixel caches above three quarters of the memory go to disk instead of
+    // pushing the machine into swap; the disk cache may use what the
+    // temporary folder has free, so an impossible canvas fails quickly with a
+    // resource-limit error instead of filling the disk.
+    const std::int64_t memory = physicalMemory() / 4 * 3;
+    SetMagickResourceLimit(MemoryResource, memory);
+    SetMagickResourceLimit(MapResource, memory);
+    const std::int64_t freeDisk = QStorageInfo(folder).bytesAvailable();
+    if (freeDisk > 0)
+        SetMagickResourceLimit(DiskResource, freeDisk / 10 * 9);
+    SetMagickResourceLimit(WidthResource, MaximumSide);
+    SetMagickResourceLimit(HeightResource, MaximumSide);
+}
+} // namespace
+
+void ImageLibrary::initialize(const QString& temporaryFolder) {
+    static std::once_flag once;
+    std::call_once(once, [&temporaryFolder] {
+        const QString folder = temporaryFolder.isEmpty() ? QDir::tempPath() : temporaryFolder;
+        // The library reads its cache folder from the environment.
+        qputenv("MAGICK_TMPDIR", QDir::toNativeSeparators(folder).toLocal8Bit());
+        Magick::InitializeMagick(nullptr);
+        // The library installs its own TIFF handlers while it initialises;
+        // ours replaces the warning handler afterwards.
+        TIFFSetWarningHandler(&dropTiffWarning);
+        setLimits(folder);
+        ImageProgress::installMonitor();
+    });
+}

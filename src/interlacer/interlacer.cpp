@@ -1,0 +1,176 @@
+#include "interlacer/interlacer.h"
+
+#include "common/math/windowutils.h"
+#include "common/statusbuilder.h"
+
+#include <QThread>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+namespace {
+// Nearest index for a scaled position, kept inside 0 .. count - 1.
+unsigned int clampedIndex(double position, unsigned int count) {
+    const double rounded = std::round(position);
+    if (!(rounded > 0.0))
+        return 0;
+    return static_cast<unsigned int>(std::min(rounded, double(count - 1)));
+}
+
+// Source step per window step; a window one pixel wide or high reads the first source pixel.
+double stretchFactor(unsigned int sourceSize, unsigned int windowSize) {
+    return windowSize > 1 ? double(sourceSize - 1) / double(windowSize - 1) : 0.0;
+}
+} // namespace
+
+Interlacer::Interlacer(Data&& data)
+    : m_controller(std::make_shared<StatusController>()),
+      m_data(std::move(data)),
+      m_subdivision(std::make_unique<PixelSubdivisionMatrix>(1, 1)),
+      m_curve(std::make_unique<TransitionCurve>(TransitionCurve::PIECEWISE_LINEAR, 1.0)),
+      m_maxThreadCount(QThread::idealThreadCount()) {}
+
+Interlacer::~Interlacer() = default;
+
+void Interlacer::setPixelSubdivisionMatrix(std::unique_ptr<PixelSubdivisionMatrix> matrix) {
+    m_subdivision = std::move(matrix);
+}
+
+void Interlacer::setTransitionCurve(std::unique_ptr<TransitionCurve> curve) { m_curve = std::move(curve); }
+
+void Interlacer::setMaxThreadCount(int count) { m_maxThreadCount = std::max(1, count); }
+
+void Interlacer::setStatusController(std::shared_ptr<StatusController> controller) {
+    m_controller = std::move(controller);
+}
+
+unsigned int Interlacer::stripHeight(unsigned int windowHeight, int threads) {
+    const unsigned int q = windowHeight / unsigned(std::max(1, threads));
+    if (q <= 1)
+        return 1;
+    return std::min(std::bit_ceil(q), 1024u);
+}
+
+void Interlacer::report(const QString& description, const QString& message, int value) {
+    m_controller->setStatus(StatusBuilder::builder()
+                                ->setValue(static_cast<std::uint8_t>(value))
+                                ->setDescription(description)
+                                ->setMessage(message)
+                                ->setInterruptible(true)
+                                ->setState(Status::Running)
+                                ->build());
+}
+
+void Interlacer::populateWeights(unsigned int column, std::uint16_t view, const Rectangle& pixel) {
+    const double pixelArea = pixel.getArea();
+    m_subdivision->subdividePixel(pixel);
+    for (std::uint8_t s = 0; s < m_subdivision->getSize(); ++s) {
+        for (const PixelPartition& piece : m_data.lightField->split(m_subdivision->getSubPixelDimensions(s))) {
+            const glm::dvec2 center = piece.getCenter();
+            const Ray ray = m_data.lightField->ray(center.x, center.y);
+            const double y = m_curve->getY(m_data.cameras->imageWeight(view, ray));
+            const double share = piece.getArea() / pixelArea * y;
+            if (share > 0.0)
+                m_data.weights->setWeight(column, m_data.weights->getWeight(column) + share);
+        }
+    }
+}
+
+bool Interlacer::interlace() {
+    m_errorString.clear();
+    const Window<unsigned int>& window = m_data.window;
+    if (!m_data.weights || m_data.weights->size() < window.getWidth())
+        m_data.weights = std::make_unique<ImageWeightMatrix>(window.getWidth());
+    m_data.canvas.setColor(window, Color{0.0, 0.0, 0.0});
+
+    QThreadPool pool;
+    pool.setMaxThreadCount(m_maxThreadCount);
+    const unsigned int d = stripHeight(window.getHeight(), m_maxThreadCount);
+    const unsigned int stripCount = window.getHeight() == 0 ? 0 : (window.getHeight() + d - 1) / d;
+
+    std::vector<Tile> tiles;
+    try {
+        tiles.reserve(stripCount);
+        for (unsigned int t = 0; t < stripCount; ++t) {
+            const Window<unsigned int> strip = WindowUtils::intersect(
+                window, Window<unsigned int>(window.getX(), window.getY() + t * d, window.getWidth(), d));
+            tiles.push_back(Tile{t * d, strip.getHeight(), window.getWidth(),
+                                 std::vector<std::uint16_t>(std::size_t(window.getWidth()) * strip.getHeight() * 3)});
+        }
+    } catch (const std::bad_alloc&) {
+        m_errorString = tr("Not enough memory to interlace %1 x %2 pixels").arg(window.getWidth()).arg(window.getHeight());
+        return false;
+    }
+
+    const std::uint16_t n = m_data.views->getNumberOfImages();
+    for (unsigned int i = 1; i <= n; ++i) {
+        if (m_controller->isInterrupted()) {
+            m_controller->setStatus(StatusBuilder::builder()
+                                        ->setMessage(tr("Interrupted"))
+                                        ->setInterruptible(true)
+                                        ->setState(Status::Interrupted)
+                                        ->build());
+            return false;
+        }
+        report(tr("Interlacing"), tr("Processing image %1 of %2").arg(i).arg(n), int((i - 1) * 100 / n));
+        if (!addView(static_cast<std::uint16_t>(i - 1), tiles, pool))
+            return false;
+    }
+
+    for (unsigned int t = 1; t <= stripCount; ++t) {
+        report(tr("Tiling"), tr("Processing tile %1 of %2").arg(t).arg(stripCount), int(t * 100 / stripCount));
+        Tile& tile = tiles[t - 1];
+        m_data.canvas.writePixels(
+            Window<unsigned int>(window.getX(), window.getY() + tile.firstRow, tile.width, tile.rows), tile.rgb.data(),
+            std::size_t(tile.width) * 3);
+        std::vector<std::uint16_t>().swap(tile.rgb);
+    }
+    return true;
+}
+
+bool Interlacer::addView(std::uint16_t view, std::vector<Tile>& tiles, QThreadPool& pool) {
+    const Window<unsigned int>& window = m_data.window;
+    m_data.weights->reset();
+    for (unsigned int c = 0; c < window.getWidth(); ++c)
+        populateWeights(c, view, m_data.canvas.getPixelDimensions(window.getX() + c, 0));
+
+    std::vector<std::uint16_t> pixels;
+    std::vector<unsigned int> rowOfWindowRow;
+    std::vector<ActiveColumn> columns;
+    unsigned int sourceWidth = 0;
+    try {
+        std::unique_ptr<Image> image = m_data.views->getImage(view);
+        sourceWidth = image->getWidth();
+        const unsigned int sourceHeight = image->getHeight();
+        // An unreadable view contributes nothing.
+        if (sourceWidth == 0 || sourceHeight == 0)
+            return true;
+        pixels.resize(std::size_t(sourceWidth) * sourceHeight * 3);
+        if (!image->readPixels(0, sourceHeight, pixels.data()))
+            return true;
+        image.reset();
+
+        const double sx = stretchFactor(sourceWidth, window.getWidth());
+        const double sy = stretchFactor(sourceHeight, window.getHeight());
+        rowOfWindowRow.resize(window.getHeight());
+        for (unsigned int r = 0; r < window.getHeight(); ++r)
+            rowOfWindowRow[r] = clampedIndex(r * sy, sourceHeight);
+        for (unsigned int c = 0; c < window.getWidth(); ++c) {
+            const double weight = m_data.weights->getWeight(c);
+            if (weight > 0.001)
+                columns.push_back({c, clampedIndex(c * sx, sourceWidth), weight});
+        }
+    } catch (const std::bad_alloc&) {
+        m_errorString = tr("Not enough memory to read view %1").arg(view + 1);
+        return false;
+    }
+    if (columns.empty())
+        return true;
+
+    const SourcePixels source{pixels.data(), sourceWidth, &rowOfWindowRow};
+    for (Tile& tile : tiles)
+        pool.start(new InterlaceRunnable(columns, source, tile));
+    pool.waitForDone();
+    return true;
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "interlacer/camerasarray.h"
+#include "interlacer/canvas.h"
+#include "interlacer/imageprovider.h"
+#include "interlacer/imageweightmatrix.h"
+#include "interlacer/interlacerunnable.h"
+#include "interlacer/lightfield.h"
+#include "interlacer/pixelsubdivisionmatrix.h"
+#include "interlacer/transitioncurve.h"
+
+#include "common/math/window.h"
+#include "common/statuscontroller.h"
+
+#include <QCoreApplication>
+#include <QThreadPool>
+
+#include <memory>
+
+// Writes N views into one window of a canvas so that, through the lens sheet,
+// each view is seen in its own direction. Views are read one at a time into
+// plain memory; the window's rows are cut into strips that a private pool
+// fills in parallel, each strip in a buffer of its own, and the strips are
+// written into the canvas at the end. Built for one job and run once.
+class Interlacer {
+    Q_DECLARE_TR_FUNCTIONS(Interlacer)
+public:
+    struct Data {
+        Canvas& canvas; // not owned; must outlive the interlacer
+        Window<unsigned int> window;
+        std::unique_ptr<ImageWeightMatrix> weights;
+        std::unique_ptr<ImageProvider> views;
+        std::unique_ptr<LightField> lightField;
+        std::unique_ptr<CamerasArray> cameras;
+    };
+
+    explicit Interlacer(Data&& data);
+    ~Interlacer();
+
+    void setPixelSubdivisionMatrix(std::unique_ptr<PixelSubdivisionMatrix> matrix);
+    void setTransitionCurve(std::unique_ptr<TransitionCurve> curve);
+    void setMaxThreadCount(int count);
+    void setStatusController(std::shared_ptr<StatusController> controller);
+
+    // Blocks until the window is written. False when interrupted (the window
+    // is then black) or when memory ran out (errorString says so).
+    bool interlace();
+    void populateWeights(unsigned int column, std::uint16_t view, const Rectangle& pixel);
+    QString errorString() const { return m_errorString; }
+
+    // Rows per strip: the window height shared by the threads, rounded up to
+    // a power of two and capped at 1024 rows.
+    static unsigned int stripHeight(unsigned int windowHeight, int threads);
+
+private:
+    bool addView(std::uint16_t view, std::vector<Tile>& tiles, QThreadPool& pool);
+    void report(const QString& description, const QString& message, int value);
+
+    std::shared_ptr<StatusController> m_controller;
+    Data m_data;
+    std::unique_ptr<PixelSubdivisionMatrix> m_subdivision;
+    std::unique_ptr<TransitionCurve> m_curve;
+    int m_maxThreadCount;
+    QString m_errorString;
+};

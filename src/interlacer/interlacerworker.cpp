@@ -1,0 +1,254 @@
+#include "interlacer/interlacerworker.h"
+
+#include "interlacer/defaultinterlacerbuilder.h"
+#include "interlacer/registrationinterlacerbuilder.h"
+
+#include "common/statusbuilder.h"
+
+#include <QDebug>
+#include <QImageReader>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+unsigned int pixels(double inches, double resolution) {
+    const double value = std::round(inches * resolution);
+    return value > 0.0 && value < 4294967295.0 ? static_cast<unsigned int>(value) : 0;
+}
+
+unsigned int rounded(double value) { return value > 0.0 ? static_cast<unsigned int>(std::round(value)) : 0; }
+
+// The registration marks repeat every lens of the sheet at 101 phases.
+constexpr std::uint16_t RegistrationViews = 101;
+} // namespace
+
+InterlacerWorker::InterlacerWorker(const InterlacerWorkerPayload& payload)
+    : m_payload(payload),
+      m_primary(std::make_shared<StatusController>()),
+      m_secondary(std::make_shared<StatusController>()) {
+    const double hres = payload.horizontalResolution(), vres = payload.verticalResolution();
+    if (isHorizontal()) {
+        // The page is handled turned by a quarter.
+        m_width = pixels(payload.totalHeight(), hres);
+        m_height = pixels(payload.totalWidth(), vres);
+        m_marginWidth = payload.requestedMarginHeight();
+        m_marginHeight = payload.requestedMarginWidth();
+    } else {
+        m_width = pixels(payload.totalWidth(), hres);
+        m_height = pixels(payload.totalHeight(), vres);
+        m_marginWidth = payload.requestedMarginWidth();
+        m_marginHeight = payload.requestedMarginHeight();
+    }
+}
+
+void InterlacerWorker::setPrimaryStatusController(std::shared_ptr<StatusController> controller) {
+    m_primary = std::move(controller);
+}
+
+void InterlacerWorker::setSecondaryStatusController(std::shared_ptr<StatusController> controller) {
+    m_secondary = std::move(controller);
+}
+
+bool InterlacerWorker::isInterrupted() const { return m_primary->isInterrupted() || m_secondary->isInterrupted(); }
+
+InterlacerWorker::PageGeometry InterlacerWorker::pageGeometry(int pictureSize) const {
+    PageGeometry geometry;
+    geometry.width = m_width;
+    geometry.height = m_height;
+    geometry.pictureHeight = pictureSize > 0 ? unsigned(pictureSize) : m_height;
+    const unsigned int w = geometry.width, p = geometry.pictureHeight;
+    if (m_marginWidth > 0.0 || m_marginHeight > 0.0) {
+        const unsigned int mw = rounded(m_marginWidth * m_payload.horizontalResolution());
+        if (2.0 * mw < w) {
+            const double scale = m_height > 0 ? double(p) / m_height : 0.0;
+            const unsigned int mh = rounded(scale * m_marginHeight * m_payload.verticalResolution());
+            if (2.0 * mh < p) {
+                geometry.marginWidth = mw;
+                geometry.marginHeight = mh;
+            }
+        }
+    }
+    const double innerWidth = double(w) - 2.0 * geometry.marginWidth;
+    const double innerHeight = double(p) - 2.0 * geometry.marginHeight;
+    const unsigned int rows = m_payload.rows(), cols = m_payload.cols();
+    for (unsigned int r = 0; r < rows; ++r) {
+        for (unsigned int c = 0; c < cols; ++c) {
+            geometry.copies.append(Window<unsigned int>(rounded(c * innerWidth / cols + geometry.marginWidth),
+                                                        rounded(r * innerHeight / rows + geometry.marginHeight),
+                                                        rounded(innerWidth / cols), rounded(innerHeight / rows)));
+        }
+    }
+    return geometry;
+}
+
+std::uint8_t InterlacerWorker::subdivisions() const {
+    if (!m_payload.autoBlendEnabled())
+        return 1;
+    const double perLens = std::ceil(m_payload.horizontalResolution() * m_payload.cellSize());
+    const double maxImagesPerLens = perLens >= 1.0 ? perLens : 1.0;
+    const double count = std::floor(m_payload.inputFiles().size() / maxImagesPerLens);
+    return static_cast<std::uint8_t>(std::clamp(count, 1.0, 255.0));
+}
+
+int InterlacerWorker::pictureSize() const {
+    const QSize size = QImageReader(m_payload.inputFiles().first()).size();
+    return isHorizontal() ? size.width() : size.height();
+}
+
+void InterlacerWorker::reportSecondary(const QString& message, Status::State state, int value) {
+    m_secondary->setStatus(
+        StatusBuilder::builder()->setValue(static_cast<std::uint8_t>(value))->setMessage(message)->setState(state)->build());
+}
+
+void InterlacerWorker::fail(const QString& reason) {
+    qCritical().noquote() << "InterlacerWorker:" << reason;
+    m_secondary->setStatus(StatusBuilder::builder()
+                               ->setMessage(reason)
+                               ->setDescription(reason)
+                               ->setState(Status::Failed)
+                               ->build());
+    emit error(reason);
+}
+
+void InterlacerWorker::start() {
+    try {
+        run();
+    } catch (const std::bad_alloc&) {
+        fail(tr("Not enough memory to interlace a print of %1 x %2 pixels").arg(m_width).arg(m_height));
+    } catch (const std::exception& e) {
+        fail(tr("Interlacing failed: %1").arg(e.what()));
+    }
+    emit finished();
+}
+
+void InterlacerWorker::logParameters(const PageGeometry& geometry, int readerSize, int maxImagesPerLens) const {
+    const InterlacerWorkerPayload& p = m_payload;
+    QString text = "Interlacing image with parameters:\n";
+    text += QString("  outputFile: \"%1\"\n").arg(p.outputFile());
+    text += QString("  inputImages: %1\n").arg(p.inputFiles().size());
+    text += QString("  opticalPitch: %1 in,\n").arg(1.0 / p.cellSize());
+    text += QString("  horizontalResolution: %1 PPI,\n").arg(p.horizontalResolution());
+    text += QString("  verticalResolution: %1 PPI,\n").arg(p.verticalResolution());
+    text += QString("  width: %1 pixels,\n").arg(geometry.width);
+    text += QString("  height: %1 pixels,\n").arg(geometry.height);
+    text += QString("  pictureHeight: %1 pixels,\n").arg(readerSize);
+    text += QString("  lensOrientation: %1\n").arg(isHorizontal() ? "horizontal" : "vertical");
+    text += QString("  stretchEnabled: %1,\n").arg(p.stretchEnabled() ? "true" : "false");
+    text += QString("  marginWidth: %1,\n").arg(m_marginWidth);
+    text += QString("  marginHeight: %1,\n").arg(m_marginHeight);
+    text += QString("  transitionWeight: %1,\n").arg(p.transitionWeight());
+    text += QString("  transitionType: %1\n").arg(p.transitionType() == 1 ? "linear" : "smooth");
+    text += QString("  autoBlendEnabled: %1\n").arg(p.autoBlendEnabled() ? "true" : "false");
+    text += QString("  sideImagesToBlend: %1\n").arg(p.sideImagesToBlend());
+    text += QString("  maxImagesPerLens: %1\n").arg(maxImagesPerLens);
+    text += QString("  subdivisions: %1\n").arg(subdivisions());
+    qInfo().noquote() << text;
+}
+
+void InterlacerWorker::run() {
+    m_primary->setStatus(
+        StatusBuilder::builder()->setValue(100)->setMessage(tr("Interlacing multiple sequences"))->build());
+    m_secondary->setStatus(StatusBuilder::builder()->setValue(100)->setMessage(tr("Initialization"))->build());
+
+    const InterlacerWorkerPayload& p = m_payload;
+    if (p.inputFiles().isEmpty())
+        return fail(tr("There are no views to interlace"));
+    if (!(p.cellSize() > 0.0) || !(p.horizontalResolution() > 0.0) || !(p.verticalResolution() > 0.0))
+        return fail(tr("The optical pitch and the resolutions must be greater than zero"));
+    if (m_width == 0 || m_height == 0)
+        return fail(tr("The print has no area"));
+
+    const int readerSize = pictureSize();
+    const PageGeometry geometry = pageGeometry(readerSize);
+    logParameters(geometry, readerSize, int(std::ceil(p.horizontalResolution() * p.cellSize())));
+
+    Canvas canvas(geometry.width, geometry.pictureHeight, p.horizontalResolution(), p.verticalResolution());
+    if (canvas.getWidth() == 0)
+        return fail(canvas.errorString());
+
+    const int copies = int(geometry.copies.size());
+    for (int k = 1; k <= copies; ++k) {
+        if (isInterrupted())
+            break;
+        m_primary->setStatus(StatusBuilder::builder()
+                                 ->setValue(static_cast<std::uint8_t>(std::lround(k * 100.0 / copies)))
+                                 ->setMessage(tr("Interlacing sequence %1 of %2").arg(k).arg(copies))
+                                 ->build());
+        DefaultInterlacerBuilder::ObjectBuilder builder;
+        builder.canvas = &canvas;
+        builder.orientation = isHorizontal() ? 0 : 1;
+        builder.window = geometry.copies[k - 1];
+        builder.files = p.inputFiles();
+        builder.cellSize = p.cellSize();
+        builder.lensSize = p.lensSize();
+        builder.transitionWeight = p.transitionWeight();
+        builder.transitionType = p.transitionType() == 1 ? TransitionCurve::PIECEWISE_LINEAR
+                                                         : TransitionCurve::RATIONAL_BEZIER;
+        builder.sideImagesToBlend = p.sideImagesToBlend();
+        builder.subdivisions = subdivisions();
+        std::unique_ptr<Interlacer> interlacer = builder.build();
+        interlacer->setStatusController(m_secondary);
+        if (!interlacer->interlace() && !isInterrupted())
+            return fail(interlacer->errorString());
+    }
+
+    if (!isInterrupted())
+        m_primary->setStatus(StatusBuilder::builder()->setValue(100)->setMessage("Final stage")->build());
+
+    if (!isInterrupted() && (m_marginWidth > 0.0 || m_marginHeight > 0.0)) {
+        reportSecondary(tr("Adding registration marks"), Status::Initial);
+        if (!addRegistrationMarks(canvas, geometry))
+            return fail(tr("Not enough memory for the registration marks"));
+    }
+
+    if (!isInterrupted() && p.stretchEnabled() && geometry.height != geometry.pictureHeight) {
+        canvas.scale(geometry.width, geometry.height, m_secondary);
+        if (!canvas.errorString().isEmpty() && !isInterrupted())
+            return fail(canvas.errorString());
+    }
+
+    if (isInterrupted())
+        return reportSecondary(tr("Interrupted"), Status::Interrupted, 0);
+
+    reportSecondary(tr("Writing image to disk"), Status::Initial);
+    canvas.setDepth(8);
+    if (canvas.save(p.outputFile(), m_secondary)) {
+        // The file is complete: a cancel that came too late does not undo it.
+        emit imageSaved(p.outputFile());
+        reportSecondary(tr("Process completed"), Status::Completed, 0);
+    } else if (canvas.wasInterrupted() || isInterrupted()) {
+        reportSecondary(tr("Interrupted"), Status::Interrupted, 0);
+    } else {
+        fail(canvas.errorString());
+    }
+}
+
+bool InterlacerWorker::addRegistrationMarks(Canvas& canvas, const PageGeometry& geometry) {
+    const unsigned int w = geometry.width, p = geometry.pictureHeight;
+    const unsigned int mw = geometry.marginWidth, mh = geometry.marginHeight;
+    // Without a margin band the marks would be drawn nowhere.
+    if (mw == 0 && mh == 0)
+        return true;
+    Canvas marks(w, 1, canvas.getHorizontalResolution(), canvas.getVerticalResolution());
+    if (marks.getWidth() == 0)
+        return false;
+    RegistrationInterlacerBuilder::ObjectBuilder builder;
+    builder.canvas = &marks;
+    builder.viewCount = RegistrationViews;
+    builder.cellSize = m_payload.cellSize();
+    builder.margin = m_marginWidth;
+    if (!builder.build()->interlace())
+        return false;
+
+    std::vector<std::uint16_t> row(std::size_t(w) * 3);
+    if (!marks.readPixels(0, 1, row.data()))
+        return false;
+    // Stride 0: every row of a band repeats the mark row.
+    canvas.writePixels(Window<unsigned int>(0, 0, w, mh), row.data(), 0);
+    canvas.writePixels(Window<unsigned int>(0, p - mh, w, mh), row.data(), 0);
+    canvas.writePixels(Window<unsigned int>(0, mh, mw, p - 2 * mh), row.data(), 0);
+    canvas.writePixels(Window<unsigned int>(w - mw, mh, mw, p - 2 * mh), row.data() + std::size_t(w - mw) * 3, 0);
+    return true;
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "interlacer/canvas.h"
+#include "interlacer/interlacerworkerpayload.h"
+
+#include "common/math/window.h"
+#include "common/statuscontroller.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+// Runs one interlacing job end to end: lays out the copies of the picture on
+// the page, interlaces each copy, draws the registration marks into the
+// margins, optionally stretches to the page height and saves an 8-bit PNG
+// carrying the print resolution. Created on the GUI thread, start runs on a
+// pool thread; progress goes to the two controllers (primary: one step per
+// copy, secondary: inside a step).
+class InterlacerWorker : public QObject {
+    Q_OBJECT
+public:
+    // Where the copies go on a canvas of width x pictureHeight pixels.
+    struct PageGeometry {
+        unsigned int width = 0;         // W
+        unsigned int height = 0;        // H, the page height the result is stretched to
+        unsigned int pictureHeight = 0; // P, the canvas height
+        unsigned int marginWidth = 0;   // mw
+        unsigned int marginHeight = 0;  // mh
+        QList<Window<unsigned int>> copies;
+    };
+
+    explicit InterlacerWorker(const InterlacerWorkerPayload& payload);
+
+    void setPrimaryStatusController(std::shared_ptr<StatusController> controller);
+    void setSecondaryStatusController(std::shared_ptr<StatusController> controller);
+
+    // pictureSize: the first view's height (vertical lenses) or width
+    // (horizontal lenses); not positive means the page height.
+    PageGeometry pageGeometry(int pictureSize) const;
+    // Sub-pixels per pixel: with automatic blending the views that do not fit
+    // under a lens side by side, 1 .. 255.
+    std::uint8_t subdivisions() const;
+
+signals:
+    void finished();
+    void imageSaved(QString path);
+    void error(QString message);
+
+public slots:
+    void start();
+
+private:
+    bool isHorizontal() const { return m_payload.lensOrientation() != 0; }
+    bool isInterrupted() const;
+    int pictureSize() const;
+    void run();
+    bool addRegistrationMarks(Canvas& canvas, const PageGeometry& geometry);
+    void logParameters(const PageGeometry& geometry, int readerSize, int maxImagesPerLens) const;
+    void reportSecondary(const QString& message, Status::State state, int value = 100);
+    void fail(const QString& reason);
+
+    InterlacerWorkerPayload m_payload;
+    unsigned int m_width;
+    unsigned int m_height;
+    double m_marginWidth;
+    double m_marginHeight;
+    std::shared_ptr<StatusController> m_primary;
+    std::shared_ptr<StatusController> m_secondary;
+};

@@ -1,0 +1,246 @@
+#include "interlacer/canvas.h"
+#include "interlacer/image.h"
+
+#include "messagelog.h"
+#include "viewfiles.h"
+
+#include "common/statusbuilder.h"
+
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool isPng(const QString& path) { return readAll(path).startsWith("\x89PNG\r\n\x1a\n"); }
+
+class ImageTest : public ::testing::Test {
+protected:
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+    QTemporaryDir m_dir;
+};
+
+TEST_F(ImageTest, ColoursAreStoredAsTruncated16BitQuanta) {
+    struct Case {
+        Color in;
+        Color out;
+    };
+    const Case cases[] = {
+        {{0.5, 0.25, 1.0}, {32767 / 65535.0, 16383 / 65535.0, 1.0}},
+        {{1.7, 0.0, 2.0}, {1.0, 0.0, 1.0}},
+        {{-0.5, 1e-6, 0.999999}, {0.0, 0.0, 65534 / 65535.0}},
+    };
+    Image image(3, 2);
+    for (const Case& c : cases) {
+        image.setColor(2, 1, c.in);
+        EXPECT_EQ(image.getColor(2, 1), c.out) << c.in.r << " " << c.in.g << " " << c.in.b;
+    }
+    // Setting a pixel outside the image is ignored.
+    image.setColor(3, 0, Color{1, 1, 1});
+    EXPECT_EQ(image.getColor(0, 0), Color{});
+}
+
+TEST_F(ImageTest, NewImagesAreBlackAtTheirResolution) {
+    const Image plain(4, 3);
+    EXPECT_EQ(plain.getWidth(), 4u);
+    EXPECT_EQ(plain.getHeight(), 3u);
+    EXPECT_EQ(plain.getXResolution(), 72.0);
+    EXPECT_EQ(plain.getColor(3, 2), Color{});
+    const Canvas canvas(5, 10, 600.5, 300.0);
+    EXPECT_EQ(canvas.getHorizontalResolution(), 600.5);
+    EXPECT_EQ(canvas.getVerticalResolution(), 300.0);
+    EXPECT_EQ(canvas.getXResolution(), 600.5);
+    EXPECT_EQ(Image().getWidth(), 0u);
+}
+
+TEST_F(ImageTest, CanvasMapsPixelsToInchesFromTheCentre) {
+    Canvas canvas(5, 10, 4.0, 8.0);
+    const double pw = 0.25, ph = 0.125;
+    struct Case {
+        double cx, cy;
+        unsigned int x, y;
+        Rectangle expected;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 9, Rectangle(0, -10 * ph, pw, ph)},
+        {0, 0, 4, 0, Rectangle(4 * pw, -ph, pw, ph)},
+        {3 * pw, 3 * ph, 0, 9, Rectangle(-3 * pw, -13 * ph, pw, ph)},
+    };
+    for (const Case& c : cases) {
+        canvas.setCenter(c.cx, c.cy);
+        const Rectangle r = canvas.getPixelDimensions(c.x, c.y);
+        EXPECT_DOUBLE_EQ(r.m_x, c.expected.m_x);
+        EXPECT_DOUBLE_EQ(r.m_y, c.expected.m_y);
+        EXPECT_DOUBLE_EQ(r.m_width, c.expected.m_width);
+        EXPECT_DOUBLE_EQ(r.m_height, c.expected.m_height);
+    }
+    const Canvas centred(5, 10, 4.0, 8.0);
+    const Rectangle all = centred.getWindowDimensions(Window<unsigned int>(0, 0, 5, 10));
+    EXPECT_DOUBLE_EQ(all.m_x, -2.5 * pw);
+    EXPECT_DOUBLE_EQ(all.m_y, -5 * ph);
+    EXPECT_DOUBLE_EQ(all.m_width, 5 * pw);
+    EXPECT_DOUBLE_EQ(all.getArea(), 5 * pw * 10 * ph);
+    EXPECT_DOUBLE_EQ(centred.getPixelDimensions(0, 0).getCenter().y, 5 * ph - ph / 2);
+}
+
+TEST_F(ImageTest, DrawingOperationsTouchExactlyTheirPixels) {
+    Image image(6, 4);
+    image.setColor(Color{0, 0, 1});
+    image.setColor(Window<unsigned int>(1, 1, 3, 2), Color{1, 0, 0});
+    Image patch(3, 3);
+    patch.setColor(Color{0, 1, 0});
+    image.composite(patch, 4, 2); // only 2 x 2 of it fits
+    for (unsigned int y = 0; y < 4; ++y) {
+        for (unsigned int x = 0; x < 6; ++x) {
+            Color expected{0, 0, 1};
+            if (x >= 1 && x <= 3 && y >= 1 && y <= 2)
+                expected = {1, 0, 0};
+            if (x >= 4 && y >= 2)
+                expected = {0, 1, 0};
+            EXPECT_EQ(image.getColor(x, y), expected) << x << "," << y;
+        }
+    }
+    image.rotate(-90.0);
+    EXPECT_EQ(image.getWidth(), 4u);
+    EXPECT_EQ(image.getHeight(), 6u);
+    image.scale(9, 2, nullptr);
+    EXPECT_EQ(image.getWidth(), 9u);
+    EXPECT_EQ(image.getHeight(), 2u);
+}
+
+TEST_F(ImageTest, LabelsAreDrawnWithAFontThatExists) {
+    EXPECT_TRUE(QFile::exists(Image::defaultFont())) << Image::defaultFont().toStdString();
+    Image image(120, 40);
+    image.setColor(Color{1, 1, 1});
+    image.setFontSize(20);
+    image.annotate("60.120", 0, 0, 120, 40);
+    int dark = 0;
+    for (unsigned int y = 0; y < 40; ++y)
+        for (unsigned int x = 0; x < 120; ++x)
+            dark += image.getColor(x, y).r < 0.5;
+    EXPECT_GT(dark, 20);
+    EXPECT_EQ(image.getColor(0, 0), (Color{1, 1, 1})); // centred, away from the corner
+}
+
+TEST_F(ImageTest, SavesPngWithTheResolutionWhateverTheSuffix) {
+    Canvas canvas(7, 5, 600.0, 300.0);
+    canvas.setColor(3, 2, Color{1.0, 0.5, 0.0});
+    for (const QString& name : QStringList{"print.png", "print.jpg", QString::fromUtf8("Überdruck ø.png")}) {
+        ASSERT_TRUE(canvas.save(path(name), nullptr)) << canvas.errorString().toStdString();
+        EXPECT_TRUE(isPng(path(name))) << name.toStdString();
+        const QImage read(path(name), "PNG");
+        ASSERT_EQ(read.size(), QSize(7, 5));
+        EXPECT_EQ(read.dotsPerMeterX(), 23622);
+        EXPECT_EQ(read.dotsPerMeterY(), 11811);
+        EXPECT_EQ(read.pixel(3, 2), qRgb(255, 127, 0)); // 32767 rounds down to 8 bits
+        EXPECT_EQ(read.pixel(0, 0), qRgb(0, 0, 0));
+
+        Image loaded;
+        ASSERT_TRUE(loaded.load(path(name)));
+        EXPECT_EQ(loaded.getWidth(), 7u);
+        EXPECT_EQ(loaded.getColor(3, 2), (Color{1.0, 127 * 257 / 65535.0, 0.0}));
+    }
+}
+
+TEST_F(ImageTest, SaveProgressAndInterruption) {
+    Canvas canvas(64, 64, 100, 100);
+    const QString target = path("kept.png");
+    {
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("previous");
+    }
+    auto controller = std::make_shared<StatusController>();
+    QList<Status> reports;
+    QObject::connect(controller.get(), &StatusController::status, [&](const Status& s) { reports << s; });
+    ASSERT_TRUE(canvas.save(path("progress.png"), controller));
+    ASSERT_FALSE(reports.isEmpty());
+    EXPECT_EQ(reports.last().getMessage(), "Saving image");
+    EXPECT_EQ(reports.last().getValue(), 100);
+    EXPECT_TRUE(reports.last().isInterruptible());
+    EXPECT_FALSE(reports.last().isIndeterminate());
+
+    MessageLog log;
+    controller->interrupt();
+    EXPECT_FALSE(canvas.save(target, controller));
+    EXPECT_TRUE(canvas.wasInterrupted());
+    EXPECT_EQ(readAll(target), "previous");
+    EXPECT_FALSE(log.contains("BLOB"));
+}
+
+TEST_F(ImageTest, FailedLoadsAndSavesSayWhy) {
+    {
+        QFile corrupt(path("corrupt.png"));
+        ASSERT_TRUE(corrupt.open(QIODevice::WriteOnly));
+        corrupt.write("\x89PNG\r\n\x1a\n this is not an image");
+    }
+    struct Case {
+        QString file;
+        const char* logLine;
+    };
+    const Case cases[] = {
+        {path("missing.png"), "Error opening read only image file"},
+        {path("corrupt.png"), "Error reading image from BLOB"},
+    };
+    for (const Case& c : cases) {
+        MessageLog log;
+        Image image;
+        EXPECT_FALSE(image.load(c.file));
+        EXPECT_TRUE(log.contains(c.logLine)) << c.logLine;
+        EXPECT_FALSE(image.errorString().isEmpty());
+        EXPECT_EQ(image.getWidth(), 0u);
+    }
+
+    MessageLog log;
+    Image image(4, 4);
+    EXPECT_FALSE(image.save(path("no/such/folder/print.png"), nullptr));
+    EXPECT_TRUE(log.contains("Error opening write only image file"));
+    EXPECT_TRUE(image.errorString().contains("no/such/folder/print.png"));
+    EXPECT_FALSE(Image().save(path("empty.png"), nullptr));
+}
+
+// A 2 x 1 RGB TIFF carrying a private tag that the TIFF library warns about.
+QByteArray tiffWithUnknownTag() {
+    QByteArray bytes("II*\0\x08\0\0\0", 8);
+    auto u16 = [&bytes](unsigned v) { bytes.append(char(v & 0xff)).append(char(v >> 8)); };
+    auto u32 = [&](unsigned v) { u16(v & 0xffff), u16(v >> 16); };
+    struct Entry {
+        unsigned tag, type, count, value;
+    };
+    const unsigned entries = 11, ifdEnd = 8 + 2 + entries * 12 + 4;
+    const Entry ifd[] = {{256, 3, 1, 2},       {257, 3, 1, 1},      {258, 3, 3, ifdEnd}, {259, 3, 1, 1},
+                         {262, 3, 1, 2},       {273, 4, 1, ifdEnd + 6}, {277, 3, 1, 3},  {278, 3, 1, 1},
+                         {279, 4, 1, 6},       {284, 3, 1, 1},      {65000, 3, 1, 7}};
+    u16(entries);
+    for (const Entry& e : ifd) {
+        u16(e.tag), u16(e.type), u32(e.count), u32(e.value);
+    }
+    u32(0);
+    u16(8), u16(8), u16(8);
+    bytes.append("\xff\x00\x00\x00\x00\xff", 6);
+    return bytes;
+}
+
+TEST_F(ImageTest, TiffWarningsAreNotFatalAndStayQuiet) {
+    {
+        QFile file(path("tagged.tif"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(tiffWithUnknownTag());
+    }
+    MessageLog log;
+    Image image;
+    ASSERT_TRUE(image.load(path("tagged.tif"))) << image.errorString().toStdString();
+    EXPECT_EQ(image.getWidth(), 2u);
+    EXPECT_EQ(image.getColor(0, 0), (Color{1, 0, 0}));
+    EXPECT_EQ(image.getColor(1, 0), (Color{0, 0, 1}));
+    EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join("\n").toStdString();
+}
+
+} // namespace

@@ -1,0 +1,288 @@
+#include "interlacer/interlacer.h"
+
+#include "interlacer/camerasarray.h"
+#include "interlacer/defaultinterlacerbuilder.h"
+#include "interlacer/sphericallightfield.h"
+
+#include "referenceoptics.h"
+#include "viewfiles.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+std::vector<std::uint16_t> pixelsOf(const Image& image) {
+    std::vector<std::uint16_t> rgb(std::size_t(image.getWidth()) * image.getHeight() * 3);
+    EXPECT_TRUE(image.readPixels(0, image.getHeight(), rgb.data()));
+    return rgb;
+}
+
+std::function<double(double)> referenceCurve(TransitionCurve::Type type, double weight) {
+    const double w2 = weight * weight;
+    if (w2 == 1.0)
+        return [](double t) { return t; };
+    if (w2 == 0.0)
+        return [](double t) { return t <= 0.5 ? 0.0 : 1.0; };
+    EXPECT_EQ(type, TransitionCurve::PIECEWISE_LINEAR) << "the reference has no smooth curve";
+    return [w2](double t) { return std::clamp((t - (1.0 - w2) / 2.0) / w2, 0.0, 1.0); };
+}
+
+struct ReferenceCase {
+    const char* name;
+    unsigned int canvasWidth, canvasHeight;
+    double hres;
+    Window<unsigned int> window;
+    double opticalPitch;
+    std::optional<double> mechanicalPitch;
+    unsigned int views, sideViews, subdivisions;
+    TransitionCurve::Type curveType;
+    double curveWeight;
+    bool gradient;
+    unsigned int viewWidth, viewHeight;
+};
+
+void PrintTo(const ReferenceCase& c, std::ostream* os) { *os << c.name; }
+
+class InterlacerReferenceTest : public ::testing::TestWithParam<ReferenceCase> {
+protected:
+    QList<QString> writeViews(const ReferenceCase& c, std::vector<reference::View>& views) {
+        QList<QString> files;
+        for (unsigned int v = 0; v < c.views; ++v) {
+            const viewfiles::Pattern pattern = c.gradient ? viewfiles::gradient(v) : viewfiles::solid(v);
+            files << m_dir.filePath(QString("view%1.png").arg(v));
+            EXPECT_TRUE(viewfiles::write(files.last(), c.viewWidth, c.viewHeight, pattern));
+            views.push_back({c.viewWidth, c.viewHeight,
+                             [pattern](unsigned int x, unsigned int y) { return viewfiles::quanta(pattern(x, y)); }});
+        }
+        return files;
+    }
+
+    std::vector<std::uint16_t> run(const ReferenceCase& c, const QList<QString>& files, int threads) {
+        Canvas canvas(c.canvasWidth, c.canvasHeight, c.hres, c.hres);
+        DefaultInterlacerBuilder::ObjectBuilder builder;
+        builder.canvas = &canvas;
+        builder.window = c.window;
+        builder.files = files;
+        builder.cellSize = 1.0 / c.opticalPitch;
+        if (c.mechanicalPitch)
+            builder.lensSize = 1.0 / *c.mechanicalPitch;
+        builder.transitionType = c.curveType;
+        builder.transitionWeight = c.curveWeight;
+        builder.sideImagesToBlend = std::uint16_t(c.sideViews);
+        builder.subdivisions = std::uint8_t(c.subdivisions);
+        std::unique_ptr<Interlacer> interlacer = builder.build();
+        interlacer->setMaxThreadCount(threads);
+        EXPECT_TRUE(interlacer->interlace());
+        return pixelsOf(canvas);
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_P(InterlacerReferenceTest, MatchesTheReferenceWithAnyThreadCount) {
+    const ReferenceCase& c = GetParam();
+    std::vector<reference::View> views;
+    const QList<QString> files = writeViews(c, views);
+
+    reference::Optics optics;
+    optics.canvasWidth = c.canvasWidth;
+    optics.hres = c.hres;
+    optics.windowX = c.window.getX();
+    optics.windowWidth = c.window.getWidth();
+    optics.cellSize = 1.0 / c.opticalPitch;
+    if (c.mechanicalPitch)
+        optics.lensSize = 1.0 / *c.mechanicalPitch;
+    optics.views = c.views;
+    optics.sideViews = c.sideViews;
+    optics.subdivisions = c.subdivisions;
+    optics.curve = referenceCurve(c.curveType, c.curveWeight);
+    const auto expected =
+        reference::interlace(reference::weights(optics), views, c.window.getWidth(), c.window.getHeight());
+
+    const std::vector<std::uint16_t> single = run(c, files, 1);
+    const std::vector<std::uint16_t> many = run(c, files, 7);
+    EXPECT_EQ(single, many) << "the thread count changed the result";
+
+    int mismatches = 0;
+    for (unsigned int y = 0; y < c.canvasHeight; ++y) {
+        for (unsigned int x = 0; x < c.canvasWidth; ++x) {
+            const bool inside = x >= c.window.getX() && x < c.window.getX() + c.window.getWidth() &&
+                                y >= c.window.getY() && y < c.window.getY() + c.window.getHeight();
+            for (int ch = 0; ch < 3; ++ch) {
+                const int actual = single[(std::size_t(y) * c.canvasWidth + x) * 3 + ch];
+                int wanted = 0; // outside the window the canvas stays as it was
+                if (inside)
+                    wanted = expected[(std::size_t(y - c.window.getY()) * c.window.getWidth() + x - c.window.getX()) *
+                                          3 + ch];
+                if (std::abs(actual - wanted) > 2 && ++mismatches <= 5)
+                    ADD_FAILURE() << "pixel " << x << "," << y << " channel " << ch << ": " << actual << " instead of "
+                                  << wanted;
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+const ReferenceCase referenceCases[] = {
+    {"FourViewsOneColumnEach", 40, 6, 100.0, {0, 0, 40, 6}, 25.0, {}, 4, 0, 1,
+     TransitionCurve::PIECEWISE_LINEAR, 1.0, false, 5, 5},
+    {"ThreeViewsBlendedAcrossColumns", 45, 7, 100.0, {0, 0, 45, 7}, 20.0, {}, 3, 0, 1,
+     TransitionCurve::PIECEWISE_LINEAR, 1.0, true, 20, 9},
+    {"FractionalPixelsPerLens", 300, 9, 600.0, {0, 0, 300, 9}, 60.12, {}, 10, 0, 1,
+     TransitionCurve::PIECEWISE_LINEAR, 1.0, true, 37, 13},
+    {"SubdividedPixels", 300, 5, 600.0, {0, 0, 300, 5}, 60.12, {}, 24, 0, 2,
+     TransitionCurve::PIECEWISE_LINEAR, 1.0, false, 6, 4},
+    {"CopyWindowWithMechanicalPitch", 240, 30, 100.0, {40, 7, 120, 13}, 20.0, 20.05, 8, 0, 3,
+     TransitionCurve::PIECEWISE_LINEAR, 1.0, true, 31, 17},
+    {"SideViews", 200, 8, 150.0, {20, 1, 160, 5}, 31.0, {}, 8, 2, 1,
+     TransitionCurve::PIECEWISE_LINEAR, 1.0, true, 50, 6},
+    {"SideViewsWiderThanHalfThePeriod", 120, 4, 100.0, {0, 0, 120, 4}, 12.5, {}, 6, 2, 1,
+     TransitionCurve::PIECEWISE_LINEAR, 1.0, false, 8, 4},
+    {"LinearRamp", 150, 4, 100.0, {0, 0, 150, 4}, 16.0, {}, 5, 0, 1,
+     TransitionCurve::PIECEWISE_LINEAR, 0.5, true, 25, 4},
+    {"Step", 150, 4, 100.0, {0, 0, 150, 4}, 16.0, {}, 5, 0, 1, TransitionCurve::RATIONAL_BEZIER, 0.0, true, 25, 4},
+    {"OneView", 50, 6, 100.0, {5, 1, 40, 4}, 30.0, {}, 1, 0, 1, TransitionCurve::PIECEWISE_LINEAR, 1.0, true, 12, 3},
+    {"OneActiveViewBetweenSideViews", 60, 3, 100.0, {0, 0, 60, 3}, 30.0, {}, 5, 2, 1,
+     TransitionCurve::PIECEWISE_LINEAR, 1.0, true, 12, 3},
+    {"OnePixelHighWindow", 80, 3, 100.0, {0, 1, 80, 1}, 20.0, {}, 4, 0, 1, TransitionCurve::PIECEWISE_LINEAR, 1.0,
+     true, 9, 5},
+    {"WindowSpillingOverTheCanvas", 60, 5, 100.0, {30, 3, 31, 4}, 20.0, {}, 3, 0, 1,
+     TransitionCurve::PIECEWISE_LINEAR, 1.0, true, 9, 5},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, InterlacerReferenceTest, ::testing::ValuesIn(referenceCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(InterlacerReferenceModelTest, AgreesWithTheWorkedValues) {
+    // 100 ppi, 25 lpi, 4 views: one view per column, the last view leftmost.
+    reference::Optics four;
+    four.canvasWidth = 400;
+    four.hres = 100.0;
+    four.windowWidth = 400;
+    four.cellSize = 0.04;
+    four.views = 4;
+    const auto w4 = reference::weights(four);
+    for (unsigned int col = 198; col <= 201; ++col) {
+        for (unsigned int v = 0; v < 4; ++v)
+            EXPECT_NEAR(w4[v][col], v == 201 - col ? 1.0 : 0.0, 1e-9) << "column " << col << " view " << v;
+    }
+    // 20 lpi, 3 views: columns 196..200.
+    reference::Optics three = four;
+    three.cellSize = 0.05;
+    three.views = 3;
+    const auto w3 = reference::weights(three);
+    const double expected[5][3] = {{0.9, 0.1, 0}, {0.5, 0, 0.5}, {0, 0.1, 0.9}, {0, 0.7, 0.3}, {0.3, 0.7, 0}};
+    for (unsigned int i = 0; i < 5; ++i) {
+        for (unsigned int v = 0; v < 3; ++v)
+            EXPECT_NEAR(w3[v][196 + i], expected[i][v], 1e-9) << "column " << 196 + i << " view " << v;
+    }
+}
+
+// Views computed in memory: a solid colour per view.
+class SolidViews : public ImageProvider {
+public:
+    explicit SolidViews(std::uint16_t count) : m_count(count) {}
+    std::uint16_t getNumberOfImages() const override { return m_count; }
+    std::unique_ptr<Image> getImage(std::uint16_t index) const override {
+        auto image = std::make_unique<Image>(4, 4);
+        image->setColor(Color{index / double(m_count), 1.0, 0.5});
+        return image;
+    }
+
+private:
+    std::uint16_t m_count;
+};
+
+std::unique_ptr<Interlacer> solidInterlacer(Canvas& canvas, const Window<unsigned int>& window, std::uint16_t views) {
+    const double distance = window.getWidth() / canvas.getHorizontalResolution();
+    return std::make_unique<Interlacer>(Interlacer::Data{
+        canvas, window, std::make_unique<ImageWeightMatrix>(window.getWidth()), std::make_unique<SolidViews>(views),
+        std::make_unique<SphericalLightField>(SphericalLightField::Data{0.1, 0.9272952180016122, distance}),
+        std::make_unique<CamerasArray>(CamerasArray::Data{views, 0.9272952180016122, distance, 0})});
+}
+
+TEST(InterlacerTest, StripHeights) {
+    struct Case {
+        unsigned int height;
+        int threads;
+        unsigned int strip;
+    };
+    for (const Case& c : {Case{100, 8, 16}, Case{3000, 2, 1024}, Case{10, 8, 1}, Case{16, 8, 2}, Case{17, 1, 32},
+                          Case{0, 4, 1}}) {
+        EXPECT_EQ(Interlacer::stripHeight(c.height, c.threads), c.strip) << c.height << " rows, " << c.threads;
+    }
+}
+
+TEST(InterlacerTest, ReportsViewsThenStrips) {
+    Canvas canvas(20, 100, 100, 100);
+    auto interlacer = solidInterlacer(canvas, Window<unsigned int>(0, 0, 20, 100), 4);
+    auto controller = std::make_shared<StatusController>();
+    QList<Status> reports;
+    QObject::connect(controller.get(), &StatusController::status, [&](const Status& s) { reports << s; });
+    interlacer->setStatusController(controller);
+    interlacer->setMaxThreadCount(8); // 16-row strips: 7 of them
+    ASSERT_TRUE(interlacer->interlace());
+
+    QStringList messages;
+    QList<int> values;
+    for (const Status& s : reports) {
+        messages << s.getMessage();
+        values << s.getValue();
+        EXPECT_EQ(s.getState(), Status::Running);
+        EXPECT_TRUE(s.isInterruptible());
+    }
+    EXPECT_EQ(messages.mid(0, 4), (QStringList{"Processing image 1 of 4", "Processing image 2 of 4",
+                                               "Processing image 3 of 4", "Processing image 4 of 4"}));
+    EXPECT_EQ(values.mid(0, 4), (QList<int>{0, 25, 50, 75}));
+    ASSERT_EQ(reports.size(), 4 + 7);
+    EXPECT_EQ(messages[4], "Processing tile 1 of 7");
+    EXPECT_EQ(reports[4].getDescription(), "Tiling");
+    EXPECT_EQ(reports[0].getDescription(), "Interlacing");
+    EXPECT_EQ(values.mid(4), (QList<int>{14, 28, 42, 57, 71, 85, 100}));
+}
+
+TEST(InterlacerTest, AnInterruptBeforeTheFirstViewLeavesTheWindowBlack) {
+    Canvas canvas(10, 6, 100, 100);
+    canvas.setColor(Color{1, 1, 1});
+    auto interlacer = solidInterlacer(canvas, Window<unsigned int>(2, 1, 6, 4), 3);
+    auto controller = std::make_shared<StatusController>();
+    QList<Status> reports;
+    QObject::connect(controller.get(), &StatusController::status, [&](const Status& s) { reports << s; });
+    controller->interrupt();
+    interlacer->setStatusController(controller);
+    EXPECT_FALSE(interlacer->interlace());
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_EQ(reports[0].getState(), Status::Interrupted);
+    EXPECT_EQ(reports[0].getMessage(), "Interrupted");
+    for (unsigned int y = 0; y < 6; ++y) {
+        for (unsigned int x = 0; x < 10; ++x) {
+            const bool inside = x >= 2 && x < 8 && y >= 1 && y < 5;
+            EXPECT_EQ(canvas.getColor(x, y), inside ? Color{} : (Color{1, 1, 1})) << x << "," << y;
+        }
+    }
+}
+
+TEST(InterlacerTest, UnreadableViewsAndEmptyProvidersLeaveTheWindowBlack) {
+    Canvas canvas(12, 4, 100, 100);
+    canvas.setColor(Color{1, 1, 1});
+    DefaultInterlacerBuilder::ObjectBuilder builder;
+    builder.canvas = &canvas;
+    builder.window = Window<unsigned int>(0, 0, 12, 3);
+    builder.files = {"/no/such/view.png", "/no/such/other.png"};
+    builder.cellSize = 0.05;
+    ASSERT_TRUE(builder.build()->interlace());
+    for (unsigned int x = 0; x < 12; ++x) {
+        EXPECT_EQ(canvas.getColor(x, 2), Color{});
+        EXPECT_EQ(canvas.getColor(x, 3), (Color{1, 1, 1}));
+    }
+    builder.files.clear();
+    canvas.setColor(Color{1, 1, 1});
+    ASSERT_TRUE(builder.build()->interlace());
+    EXPECT_EQ(canvas.getColor(5, 1), Color{});
+}
+
+} // namespace

@@ -1,0 +1,47 @@
+#pragma once
+
+// Writes generated views as 8-bit PNG files for the tests.
+
+#include <QImage>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+namespace viewfiles {
+
+using Rgb8 = std::array<int, 3>;
+using Pattern = std::function<Rgb8(unsigned int x, unsigned int y)>;
+
+inline bool write(const QString& path, unsigned int width, unsigned int height, const Pattern& pattern) {
+    QImage image(int(width), int(height), QImage::Format_RGB888);
+    for (unsigned int y = 0; y < height; ++y) {
+        for (unsigned int x = 0; x < width; ++x) {
+            const Rgb8 c = pattern(x, y);
+            image.setPixel(int(x), int(y), qRgb(c[0], c[1], c[2]));
+        }
+    }
+    return image.save(path, "PNG");
+}
+
+// Distinct per view and varying across the view, so that a wrong view or a
+// wrong source pixel shows.
+inline Pattern gradient(unsigned int view) {
+    return [view](unsigned int x, unsigned int y) {
+        return Rgb8{int((x * 37 + view * 50) % 256), int((y * 23 + view * 90) % 256), int((view * 70 + x * y) % 256)};
+    };
+}
+
+inline Pattern solid(unsigned int view) {
+    return [view](unsigned int, unsigned int) {
+        return Rgb8{int((view * 53 + 20) % 256), int((255 - view * 31) % 256), int((view * 97 + 128) % 256)};
+    };
+}
+
+// The 16-bit quanta the image library reads for an 8-bit value.
+inline std::array<std::uint16_t, 3> quanta(const Rgb8& c) {
+    return {std::uint16_t(c[0] * 257), std::uint16_t(c[1] * 257), std::uint16_t(c[2] * 257)};
+}
+
+} // namespace viewfiles
