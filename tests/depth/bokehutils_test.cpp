@@ -1,0 +1,238 @@
+#include "depth/bokehutils.h"
+
+#include "depth/stackblur.h"
+#include "depth/statusrecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+QImage noise(int width, int height, QImage::Format format = QImage::Format_RGB32) {
+    QRandomGenerator random(11);
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, 0xff000000 | (random.generate() & 0xffffff));
+    return image.convertToFormat(format);
+}
+
+// Near (255) on the left half, far (0) on the right half.
+QImage nearLeftFarRight(int width, int height) {
+    QImage depth(width, height, QImage::Format_Grayscale8);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            depth.scanLine(y)[x] = x < width / 2 ? 255 : 0;
+    return depth;
+}
+
+QImage flatDepth(QSize size, int value = 0) {
+    QImage depth(size, QImage::Format_Grayscale8);
+    depth.fill(value);
+    return depth;
+}
+
+BokehUtils::Settings settings(float focusDepth, float blurAmount, float maxBlurRatio, int passes) {
+    BokehUtils::Settings result;
+    result.focusDepth = focusDepth;
+    result.blurAmount = blurAmount;
+    result.maxBlurRatio = maxBlurRatio;
+    result.passes = passes;
+    return result;
+}
+
+struct Step {
+    QString description;
+    int value;
+    bool operator==(const Step&) const = default;
+};
+
+std::vector<Step> steps(const StatusRecorder& recorder) {
+    std::vector<Step> result;
+    for (const Status& status : recorder.statuses())
+        result.push_back({status.getDescription(), status.getValue()});
+    return result;
+}
+
+void PrintTo(const Step& step, std::ostream* out) {
+    *out << step.description.toStdString() << " " << step.value;
+}
+
+TEST(BokehUtilsTest, NoBlurAmountReturnsTheImageUnchanged) {
+    const QImage image = noise(30, 20, QImage::Format_RGB888);
+    for (const float focusDepth : {0.0f, 0.4f, 1.0f}) {
+        auto controller = std::make_shared<StatusController>();
+        StatusRecorder recorder(controller);
+        const QImage result = BokehUtils::blur(controller, image, nearLeftFarRight(30, 20),
+                                               settings(focusDepth, 0.0f, 0.02f, 1));
+        EXPECT_EQ(result.format(), QImage::Format_RGB888);
+        EXPECT_EQ(result, image);
+        EXPECT_EQ(steps(recorder), (std::vector<Step>{{"Initializing", 0}}));
+        EXPECT_EQ(recorder.statuses().front().getMessage(), "Depth-of-Field Blur");
+    }
+}
+
+// A blur amount read from a project file may be anything: NaN blurs nothing, and
+// a radius beyond the image's longer side is held there.
+TEST(BokehUtilsTest, WildBlurAmountsStayBounded) {
+    const QImage image = noise(30, 20);
+    const QImage depth = nearLeftFarRight(30, 20);
+    auto controller = std::make_shared<StatusController>();
+    const QImage widest = BokehUtils::blur(controller, image, depth, settings(0.0f, 50.0f, 0.02f, 1));
+    ASSERT_FALSE(widest.isNull());
+    EXPECT_NE(widest, image);
+    EXPECT_EQ(BokehUtils::blur(controller, image, depth, settings(0.0f, 1e30f, 0.02f, 1)), widest);
+    EXPECT_EQ(BokehUtils::blur(controller, image, depth, settings(0.0f, INFINITY, 0.02f, 1)), widest);
+    EXPECT_EQ(BokehUtils::blur(controller, image, depth, settings(0.0f, NAN, 0.02f, 1)), image);
+}
+
+TEST(BokehUtilsTest, KeepsNearPixelsAndBlursFarOnesWithTheLargestRadius) {
+    // 0.5 x 0.125 x 64 gives a radius of exactly 4.
+    const QImage image = noise(64, 40, QImage::Format_RGB888);
+    const QImage largestBlur = StackBlur::blur(image, 4, 1).convertToFormat(QImage::Format_RGB888);
+    // A half-size depth map is stretched first; columns near the edge blend.
+    for (const QSize depthSize : {QSize(64, 40), QSize(32, 20)}) {
+        SCOPED_TRACE(depthSize.width());
+        auto controller = std::make_shared<StatusController>();
+        const QImage result =
+            BokehUtils::blur(controller, image, nearLeftFarRight(depthSize.width(), depthSize.height()),
+                             settings(0.0f, 0.5f, 0.125f, 1));
+        ASSERT_EQ(result.format(), QImage::Format_RGB888);
+        ASSERT_EQ(result.size(), image.size());
+        for (int y = 0; y < 40; ++y) {
+            for (int x = 0; x < 28; ++x)
+                ASSERT_EQ(result.pixel(x, y), image.pixel(x, y)) << x << "," << y;
+            for (int x = 36; x < 64; ++x)
+                ASSERT_EQ(result.pixel(x, y), largestBlur.pixel(x, y)) << x << "," << y;
+        }
+    }
+}
+
+TEST(BokehUtilsTest, ReportsProgressRowByRow) {
+    auto applying = [](std::vector<int> values) {
+        std::vector<Step> result;
+        for (const int value : values)
+            result.push_back({"Applying blur", value});
+        return result;
+    };
+    std::vector<Step> tall{{"Initializing", 0}, {"Creating blur pyramid", 0}};
+    for (const Step& step : applying({15, 20, 25, 30, 35, 40, 45, 50, 55, 60, 65, 70, 75, 80, 85, 90, 95}))
+        tall.push_back(step);
+    tall.push_back({"Completed", 100});
+
+    struct Case {
+        const char* name;
+        QSize size;
+        std::vector<Step> expected;
+    };
+    const std::vector<Case> cases{
+        {"900 rows", {2, 900}, tall},
+        {"two rows",
+         {300, 2},
+         {{"Initializing", 0}, {"Creating blur pyramid", 0}, {"Applying blur", 55}, {"Completed", 100}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto controller = std::make_shared<StatusController>();
+        StatusRecorder recorder(controller);
+        const QImage image = noise(c.size.width(), c.size.height());
+        const QImage result =
+            BokehUtils::blur(controller, image, flatDepth(image.size()), settings(0.0f, 1.0f, 0.02f, 1));
+        EXPECT_FALSE(result.isNull());
+        EXPECT_EQ(steps(recorder), c.expected);
+        for (const Status& status : recorder.statuses()) {
+            EXPECT_FALSE(status.isIndeterminate());
+            EXPECT_TRUE(status.isInterruptible());
+            EXPECT_EQ(status.getState(), Status::Initial);
+        }
+    }
+}
+
+TEST(BokehUtilsTest, SplitsProgressOverPasses) {
+    auto controller = std::make_shared<StatusController>();
+    StatusRecorder recorder(controller);
+    const QImage image = noise(40, 100);
+    const QImage depth = flatDepth(image.size());
+    EXPECT_FALSE(BokehUtils::blur(controller, image, depth, settings(0.0f, 1.0f, 0.1f, 5)).isNull());
+
+    std::vector<int> pyramids;
+    std::vector<int> applying;
+    for (const Step& step : steps(recorder)) {
+        if (step.description == "Creating blur pyramid")
+            pyramids.push_back(step.value);
+        if (step.description == "Applying blur")
+            applying.push_back(step.value);
+    }
+    EXPECT_EQ(pyramids, (std::vector<int>{0, 20, 40, 60, 80}));
+    ASSERT_FALSE(applying.empty());
+    EXPECT_EQ(applying.front(), 7);
+    EXPECT_TRUE(std::is_sorted(applying.begin(), applying.end()));
+    EXPECT_EQ(steps(recorder).back(), (Step{"Completed", 100}));
+}
+
+TEST(BokehUtilsTest, InterruptionDropsTheResult) {
+    struct Case {
+        const char* interruptAt;
+        std::vector<Step> expected;
+    };
+    const Case cases[] = {
+        {"Initializing", {{"Initializing", 0}}},
+        {"Creating blur pyramid", {{"Initializing", 0}, {"Creating blur pyramid", 0}}},
+        {"Applying blur", {{"Initializing", 0}, {"Creating blur pyramid", 0}, {"Applying blur", 15}}},
+    };
+    const QImage image = noise(4, 200);
+    const QImage depth = flatDepth(image.size());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.interruptAt);
+        auto controller = std::make_shared<StatusController>();
+        StatusRecorder recorder(controller);
+        recorder.onStatus([&](const Status& status) {
+            if (status.getDescription() == c.interruptAt)
+                controller->interrupt();
+        });
+        EXPECT_TRUE(BokehUtils::blur(controller, image, depth, settings(0.0f, 1.0f, 0.05f, 1)).isNull());
+        EXPECT_EQ(steps(recorder), c.expected);
+    }
+}
+
+TEST(BokehUtilsTest, AsynchronousBlurNamesWhyThereIsNoImage) {
+    const QImage image = noise(20, 20);
+    const QImage depth = nearLeftFarRight(20, 20);
+    struct Case {
+        const char* name;
+        bool withController;
+        bool interrupted;
+        QImage depth;
+        const char* error; // null: an image comes back
+    };
+    const Case cases[] = {
+        {"blurred", true, false, depth, nullptr},
+        {"without a controller", false, false, depth, nullptr},
+        {"interrupted", true, true, depth, "Cancelled"},
+        {"no depth map", true, false, QImage(), "Blur failed"},
+        {"no depth map, no controller", false, false, QImage(), "Blur failed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto controller = c.withController ? std::make_shared<StatusController>() : nullptr;
+        if (c.interrupted)
+            controller->interrupt();
+        const auto result =
+            BokehUtils::blurAsync(controller, image, c.depth, settings(0.0f, 1.0f, 0.1f, 1)).result();
+        if (c.error) {
+            ASSERT_FALSE(result.has_value());
+            EXPECT_EQ(result.error(), c.error);
+        } else {
+            ASSERT_TRUE(result.has_value());
+            EXPECT_EQ(result->size(), image.size());
+            EXPECT_NE(*result, image);
+        }
+    }
+}
+} // namespace
