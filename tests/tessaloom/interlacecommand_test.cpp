@@ -177,20 +177,24 @@ TEST_F(InterlaceCommandTest, OutputFolderIsCreatedAndStaysAfterALaterFailure) {
 }
 
 TEST_F(InterlaceCommandTest, GoodRunWritesThePrintAtItsResolution) {
+    // Without stretching the picture keeps the views' own height (16 pixels).
     const struct {
         QString position;
         QString lens;
+        bool stretch;
         int width;
         int height;
     } cases[] = {
-        {"inside", "vertical", 100, 80},
-        {"OUTSIDE", "Vertical", 120, 90},
-        {"outside", "horizontal", 90, 120},
+        {"inside", "vertical", true, 100, 80},
+        {"OUTSIDE", "Vertical", true, 120, 90},
+        {"outside", "horizontal", true, 90, 120},
+        {"inside", "vertical", false, 100, 16},
     };
     for (const auto& c : cases) {
         auto options = validOptions();
         options["-m"] = {c.position};
         options["--lo"] = {c.lens};
+        options["-s"] = c.stretch ? QStringList{""} : QStringList{};
         options["--mw"] = {"0.1"};
         options["--mh"] = {"0.05"};
         options["-o"] = {path("out/print.png")};
