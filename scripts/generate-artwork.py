@@ -40,9 +40,10 @@ def icon_svg(name, ink, accent):
 
 
 def picture_svg(title, colour):
-    return ('<svg xmlns="http://www.w3.org/2000/svg" width="256" height="256" viewBox="0 0 256 256">'
-            f'<rect x="8" y="8" width="240" height="240" rx="24" fill="{colour}"/>'
-            + "".join(f'<rect x="{32 + 24 * i}" y="48" width="12" height="160" fill="#ffffff" opacity="0.6"/>'
+    # Pictures are 4:3, the shape the image helpers expect of their placeholder.
+    return ('<svg xmlns="http://www.w3.org/2000/svg" width="256" height="192" viewBox="0 0 256 192">'
+            f'<rect x="8" y="8" width="240" height="176" rx="24" fill="{colour}"/>'
+            + "".join(f'<rect x="{32 + 24 * i}" y="32" width="12" height="128" fill="#ffffff" opacity="0.6"/>'
                       for i in range(8))
             + f'<title>{title}</title></svg>\n')
 

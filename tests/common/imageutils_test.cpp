@@ -13,8 +13,8 @@ static void registerPlaceholder() { Q_INIT_RESOURCE(commonresources); }
 static void unregisterPlaceholder() { Q_CLEANUP_RESOURCE(commonresources); }
 
 namespace {
-// The placeholder artwork is 64 x 48.
-constexpr QSize placeholderSize(64, 48);
+// The placeholder artwork is 256 x 192.
+constexpr QSize placeholderSize(256, 192);
 
 QImage filled(int width, int height, QRgb colour, QImage::Format format = QImage::Format_RGB32) {
     QImage image(width, height, format);
