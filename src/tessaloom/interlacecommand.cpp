@@ -4,14 +4,13 @@
 #include "tessaloom/interlaceapplication.h"
 #include "tessaloom/interlaceroptions.h"
 #include "common/statuscontroller.h"
+#include "interlacer/imagelibrary.h"
 #include "interlacer/interlacerworker.h"
 #include "interlacer/interlacerworkerpayload.h"
 
 #include <QFutureWatcher>
 #include <QMutex>
 #include <QtConcurrent>
-
-#include <Magick++.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -46,7 +45,8 @@ int InterlaceCommand::execute(int argc, char** argv) {
         qFatal("Cannot create application user directory!");
 
     const InterlacerWorkerPayload payload = parseArguments(QCoreApplication::arguments());
-    Magick::InitializeMagick(nullptr);
+    // Initialises the image library, with its limits and silenced TIFF warnings.
+    ImageLibrary::initialize();
 
     auto controller = std::make_shared<StatusController>();
     InterlacerWorker worker(payload);
