@@ -1,0 +1,307 @@
+#include "video/mp4videoencoder.h"
+
+#include "common/statusbuilder.h"
+#include "common/statuscontroller.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QObject>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+
+#include <cstring>
+
+namespace {
+constexpr int GopSize = 12;
+constexpr int BitRate = 4'000'000;
+
+// FFmpeg's text for an error code, logged unquoted through constData().
+QByteArray errorText(int code) {
+    char buffer[64] = {};
+    av_strerror(code, buffer, sizeof(buffer));
+    return QByteArray(buffer);
+}
+} // namespace
+
+Mp4VideoEncoder::Mp4VideoEncoder(QString fileName, std::uint16_t width, std::uint16_t height,
+                                 std::uint16_t fps, bool backAndForth, QString tmpDir)
+    : m_fileName(std::move(fileName))
+    , m_width(width)
+    , m_height(height)
+    , m_fps(fps)
+    , m_backAndForth(backAndForth)
+    , m_frames(tmpDir, QSize(width, height), QStringLiteral("MP4 Encoder:")) {}
+
+Mp4VideoEncoder::~Mp4VideoEncoder() {
+    cleanup();
+    if (!m_finished && m_outputOpened)
+        QFile::remove(m_fileName);
+}
+
+void Mp4VideoEncoder::logAvailableEncoders() const {
+    qDebug() << "Available H.264 encoders:";
+    void* iterator = nullptr;
+    while (const AVCodec* codec = av_codec_iterate(&iterator)) {
+        if (av_codec_is_encoder(codec) && codec->id == AV_CODEC_ID_H264)
+            qDebug() << "  -" << codec->name << ":" << (codec->long_name ? codec->long_name : "");
+    }
+}
+
+void Mp4VideoEncoder::begin() {
+    cleanup();
+    m_frames.clear();
+    m_finished = false;
+    m_initialized = false;
+
+    qDebug() << "MP4 Encoder: Looking for libopenh264 encoder...";
+    qDebug() << "MP4 Encoder: FFmpeg avcodec version:" << avcodec_version();
+
+    if (!m_frames.isValid()) {
+        qCritical() << "MP4 Encoder Error: Could not create temporary folder:" << m_frames.errorString();
+        return;
+    }
+    // 4:2:0 needs whole chroma samples.
+    if (m_width == 0 || m_height == 0 || m_width % 2 != 0 || m_height % 2 != 0) {
+        qCritical() << "MP4 Encoder Error: Frame size must be even and not empty:" << m_width << "x"
+                    << m_height;
+        return;
+    }
+    if (m_fps == 0) {
+        qCritical() << "MP4 Encoder Error: Frame rate must not be 0";
+        return;
+    }
+
+    m_encoder = std::make_unique<H264Encoder>();
+    if (!m_encoder->isCreated()) {
+        qCritical() << "MP4 Encoder Error: OpenH264 encoder could not be created.";
+        qCritical() << "This usually means libopenh264.so cannot be loaded at runtime.";
+        qCritical() << "Check that libopenh264.so.8 is in the library search path.";
+        logAvailableEncoders();
+        m_encoder.reset();
+        return;
+    }
+    qDebug() << "MP4 Encoder: Found OpenH264 encoder:"
+             << QStringLiteral("OpenH264 %1").arg(H264Encoder::version()).toUtf8().constData();
+
+    const QByteArray fileName = m_fileName.toUtf8();
+    if (avformat_alloc_output_context2(&m_formatContext, nullptr, "mp4", fileName.constData()) < 0 ||
+        !m_formatContext) {
+        qCritical() << "Could not allocate output format context";
+        cleanup();
+        return;
+    }
+    m_stream = avformat_new_stream(m_formatContext, nullptr);
+    if (!m_stream) {
+        qCritical() << "Could not allocate video stream";
+        cleanup();
+        return;
+    }
+
+    H264Encoder::Settings settings;
+    settings.width = m_width;
+    settings.height = m_height;
+    settings.fps = m_fps;
+    settings.bitRate = BitRate;
+    settings.gopSize = GopSize;
+    if (const int result = m_encoder->open(settings); result != 0) {
+        qCritical() << "Could not open codec:" << H264Encoder::errorText(result).constData();
+        cleanup();
+        return;
+    }
+
+    // The stream parameters FFmpeg would copy from its codec context; the MP4
+    // muxer turns the Annex-B parameter sets into its global header.
+    const std::expected<QByteArray, int> parameterSets = m_encoder->parameterSets();
+    AVCodecParameters* parameters = m_stream->codecpar;
+    if (!parameterSets || parameterSets->isEmpty()) {
+        qCritical() << "Could not copy codec parameters";
+        cleanup();
+        return;
+    }
+    parameters->codec_type = AVMEDIA_TYPE_VIDEO;
+    parameters->codec_id = AV_CODEC_ID_H264;
+    parameters->width = m_width;
+    parameters->height = m_height;
+    parameters->format = AV_PIX_FMT_YUV420P;
+    parameters->bit_rate = BitRate;
+    parameters->profile = AV_PROFILE_H264_CONSTRAINED_BASELINE;
+    parameters->video_delay = 0;
+    parameters->extradata = static_cast<uint8_t*>(
+        av_mallocz(static_cast<size_t>(parameterSets->size()) + AV_INPUT_BUFFER_PADDING_SIZE));
+    if (!parameters->extradata) {
+        qCritical() << "Could not copy codec parameters";
+        cleanup();
+        return;
+    }
+    std::memcpy(parameters->extradata, parameterSets->constData(),
+                static_cast<size_t>(parameterSets->size()));
+    parameters->extradata_size = static_cast<int>(parameterSets->size());
+
+    m_stream->time_base = AVRational{1, m_fps};
+    m_stream->avg_frame_rate = AVRational{m_fps, 1};
+
+    if (!(m_formatContext->oformat->flags & AVFMT_NOFILE)) {
+        if (const int result = avio_open(&m_formatContext->pb, fileName.constData(), AVIO_FLAG_WRITE);
+            result < 0) {
+            qCritical() << "Could not open output file:" << errorText(result).constData();
+            cleanup();
+            return;
+        }
+        m_outputOpened = true;
+    }
+    if (const int result = avformat_write_header(m_formatContext, nullptr); result < 0) {
+        qCritical() << "Error writing header:" << errorText(result).constData();
+        cleanup();
+        return;
+    }
+
+    m_frame = av_frame_alloc();
+    if (!m_frame) {
+        qCritical() << "Could not allocate frame";
+        cleanup();
+        return;
+    }
+    m_frame->format = AV_PIX_FMT_YUV420P;
+    m_frame->width = m_width;
+    m_frame->height = m_height;
+    if (av_frame_get_buffer(m_frame, 0) < 0) {
+        qCritical() << "Could not allocate frame buffer";
+        cleanup();
+        return;
+    }
+    m_packet = av_packet_alloc();
+    if (!m_packet) {
+        qCritical() << "Could not allocate packet";
+        cleanup();
+        return;
+    }
+    m_swsContext = sws_getContext(m_width, m_height, AV_PIX_FMT_RGB24, m_width, m_height, AV_PIX_FMT_YUV420P,
+                                  SWS_BICUBIC, nullptr, nullptr, nullptr);
+    if (!m_swsContext) {
+        qCritical() << "MP4 Encoder Error: Could not initialize scaler";
+        cleanup();
+        return;
+    }
+    m_initialized = true;
+    qDebug() << "MP4 Encoder: Initialization successful, output file:" << m_fileName;
+}
+
+void Mp4VideoEncoder::addFrame(const QImage& frame) {
+    if (!m_initialized) {
+        qWarning() << "MP4 Encoder: Skipping addFrame - encoder not initialized";
+        return;
+    }
+    m_frames.store(frame);
+}
+
+void Mp4VideoEncoder::end() {
+    if (!m_initialized || !m_encoder || !m_formatContext) {
+        qCritical() << "MP4 Encoder Error: Cannot encode - encoder not properly initialized";
+        return;
+    }
+    qDebug() << "MP4 Encoder: Starting encoding of" << m_frames.paths().size() << "frames";
+
+    const QList<QString> order = m_frames.encodingOrder(m_backAndForth);
+    const qsizetype total = order.size();
+    for (qsizetype i = 0; i < total; ++i) {
+        if (m_statusController && m_statusController->isInterrupted())
+            break;
+        if (m_statusController)
+            m_statusController->setStatus(
+                StatusBuilder::builder()
+                    ->setValue(static_cast<std::uint8_t>(static_cast<int>((i + 1) * 100.0 / total)))
+                    ->setDescription(QObject::tr("Encoding"))
+                    ->setMessage(QObject::tr("Encoding image %1 of %2").arg(i + 1).arg(total))
+                    ->setInterruptible(true)
+                    ->setState(Status::Running)
+                    ->build());
+        // An unreadable frame is skipped; its time stamp stays unused, so the
+        // frame before it is shown for longer.
+        const QImage image = m_frames.load(order[i]);
+        if (!image.isNull())
+            encodeFrame(image, i);
+    }
+    flushEncoder();
+    if (const int result = av_write_trailer(m_formatContext); result < 0) {
+        qCritical() << "MP4 Encoder Error: Failed to write trailer:" << errorText(result).constData();
+        return;
+    }
+    m_finished = true;
+    qDebug() << "MP4 Encoder: Encoding completed successfully, file:" << m_fileName;
+}
+
+void Mp4VideoEncoder::encodeFrame(const QImage& image, std::int64_t pts) {
+    if (av_frame_make_writable(m_frame) < 0) {
+        qCritical() << "Could not make frame writable";
+        return;
+    }
+    // The converter was set up for the encoder's size; rows go through the image's own stride.
+    const QImage rgb = FrameStore::fitted(image, QSize(m_width, m_height));
+    const uint8_t* source[1] = {rgb.constBits()};
+    const int sourceStride[1] = {static_cast<int>(rgb.bytesPerLine())};
+    sws_scale(m_swsContext, source, sourceStride, 0, m_height, m_frame->data, m_frame->linesize);
+    m_frame->pts = pts;
+
+    const uint8_t* const planes[3] = {m_frame->data[0], m_frame->data[1], m_frame->data[2]};
+    const int strides[3] = {m_frame->linesize[0], m_frame->linesize[1], m_frame->linesize[2]};
+    const std::expected<H264Encoder::AccessUnit, int> unit = m_encoder->encode(planes, strides, pts);
+    if (!unit) {
+        qCritical() << "Error sending frame to encoder:" << H264Encoder::errorText(unit.error()).constData();
+        return;
+    }
+    writeAccessUnit(*unit, pts);
+}
+
+bool Mp4VideoEncoder::writeAccessUnit(const H264Encoder::AccessUnit& unit, std::int64_t pts) {
+    if (unit.data.isEmpty())
+        return true;
+    if (const int result = av_new_packet(m_packet, static_cast<int>(unit.data.size())); result < 0) {
+        qCritical() << "Error receiving packet:" << errorText(result).constData();
+        return false;
+    }
+    std::memcpy(m_packet->data, unit.data.constData(), static_cast<size_t>(unit.data.size()));
+    if (unit.keyFrame)
+        m_packet->flags |= AV_PKT_FLAG_KEY;
+    m_packet->pts = pts;
+    m_packet->dts = pts;
+    m_packet->duration = 1;
+    av_packet_rescale_ts(m_packet, AVRational{1, m_fps}, m_stream->time_base);
+    m_packet->stream_index = m_stream->index;
+    const int result = av_interleaved_write_frame(m_formatContext, m_packet);
+    av_packet_unref(m_packet);
+    if (result < 0) {
+        qCritical() << "Error writing packet:" << errorText(result).constData();
+        return false;
+    }
+    return true;
+}
+
+void Mp4VideoEncoder::flushEncoder() {
+    // OpenH264 returns every frame from its own call and holds none back; the
+    // muxer's interleaving queue is emptied by the trailer.
+}
+
+void Mp4VideoEncoder::cleanup() {
+    if (m_swsContext) {
+        sws_freeContext(m_swsContext);
+        m_swsContext = nullptr;
+    }
+    if (m_packet)
+        av_packet_free(&m_packet);
+    if (m_frame)
+        av_frame_free(&m_frame);
+    m_encoder.reset();
+    if (m_formatContext) {
+        if (!(m_formatContext->oformat->flags & AVFMT_NOFILE))
+            avio_closep(&m_formatContext->pb);
+        avformat_free_context(m_formatContext);
+        m_formatContext = nullptr;
+        m_stream = nullptr;
+    }
+    m_initialized = false;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "video/framestore.h"
+#include "video/h264encoder.h"
+#include "video/videoencoder.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+struct AVFormatContext;
+struct AVFrame;
+struct AVPacket;
+struct AVStream;
+struct SwsContext;
+
+// Writes an MP4 file with H.264 video. addFrame() only stores the frames as PNG
+// files in a temporary folder of the encoder's own; end() encodes them all (and
+// again backwards when asked), reporting each frame on the status controller.
+// The output file stays only when end() wrote its trailer; the temporary folder
+// always goes with the encoder. Used from the render worker's thread.
+class Mp4VideoEncoder final : public VideoEncoder {
+public:
+    Mp4VideoEncoder(QString fileName, std::uint16_t width, std::uint16_t height, std::uint16_t fps,
+                    bool backAndForth, QString tmpDir);
+    ~Mp4VideoEncoder() override;
+
+    void begin() override;
+    void addFrame(const QImage& frame) override;
+    void end() override;
+
+private:
+    void encodeFrame(const QImage& image, std::int64_t pts);
+    void flushEncoder();
+    void cleanup();
+    bool writeAccessUnit(const H264Encoder::AccessUnit& unit, std::int64_t pts);
+    void logAvailableEncoders() const;
+
+    QString m_fileName;
+    std::uint16_t m_width;
+    std::uint16_t m_height;
+    std::uint16_t m_fps;
+    bool m_backAndForth;
+    AVFormatContext* m_formatContext = nullptr;
+    std::unique_ptr<H264Encoder> m_encoder;
+    AVStream* m_stream = nullptr; // owned by the format context
+    AVFrame* m_frame = nullptr;
+    AVPacket* m_packet = nullptr;
+    SwsContext* m_swsContext = nullptr;
+    FrameStore m_frames;
+    bool m_finished = false;
+    bool m_initialized = false;
+    // Set once this encoder has opened the output for writing: only then is it
+    // ours to remove when the video is not finished.
+    bool m_outputOpened = false;
+};

@@ -1,0 +1,230 @@
+#include "video/videoreader.h"
+
+#include "common/statusbuilder.h"
+#include "common/statuscontroller.h"
+
+#include <QDebug>
+#include <QImageReader>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <optional>
+
+namespace {
+
+struct InputCloser {
+    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
+};
+struct CodecContextFreer {
+    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+};
+struct FrameFreer {
+    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+struct PacketFreer {
+    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+};
+using InputPointer = std::unique_ptr<AVFormatContext, InputCloser>;
+using CodecContextPointer = std::unique_ptr<AVCodecContext, CodecContextFreer>;
+using FramePointer = std::unique_ptr<AVFrame, FrameFreer>;
+using PacketPointer = std::unique_ptr<AVPacket, PacketFreer>;
+
+void reportProgress(const std::shared_ptr<StatusController>& statusController, int value) {
+    if (!statusController)
+        return;
+    statusController->setStatus(StatusBuilder::builder()
+                                    ->setMessage(QStringLiteral("%p%"))
+                                    ->setValue(static_cast<std::uint8_t>(value))
+                                    ->setIndeterminate(false)
+                                    ->build());
+}
+
+bool isInterrupted(const std::shared_ptr<StatusController>& statusController) {
+    return statusController && statusController->isInterrupted();
+}
+
+QString memoryLimitError(std::size_t limit, const QString& path) {
+    return QStringLiteral("Frames exceed the memory limit of %1 MiB: %2")
+        .arg(QString::number(static_cast<double>(limit) / (1 << 20), 'f', 1), path);
+}
+
+// Packet time as a share of 0 ... 99 of the stream's duration, truncated.
+int packetProgress(std::int64_t pts, std::int64_t duration) {
+    if (pts <= 0)
+        return 0;
+    if (pts > std::numeric_limits<std::int64_t>::max() / 99)
+        return 99;
+    return static_cast<int>(std::clamp<std::int64_t>(pts * 99 / duration, 0, 99));
+}
+
+// RGB24 conversion that follows the decoded frames: the converter and its buffer
+// are made again whenever a frame's size or pixel format changes.
+class FrameConverter final {
+public:
+    FrameConverter() = default;
+    FrameConverter(const FrameConverter&) = delete;
+    FrameConverter& operator=(const FrameConverter&) = delete;
+    ~FrameConverter() {
+        sws_freeContext(m_context);
+        av_freep(&m_buffer[0]);
+    }
+
+    bool prepare(int width, int height, AVPixelFormat format) {
+        if (width <= 0 || height <= 0 || format == AV_PIX_FMT_NONE)
+            return false;
+        m_context = sws_getCachedContext(m_context, width, height, format, width, height, AV_PIX_FMT_RGB24,
+                                         SWS_BICUBIC, nullptr, nullptr, nullptr);
+        if (!m_context)
+            return false;
+        if (width != m_width || height != m_height) {
+            av_freep(&m_buffer[0]);
+            m_width = 0;
+            m_height = 0;
+            if (av_image_alloc(m_buffer, m_lineSize, width, height, AV_PIX_FMT_RGB24, 1) < 0)
+                return false;
+            m_width = width;
+            m_height = height;
+        }
+        return true;
+    }
+
+    std::optional<QImage> convert(const AVFrame& frame) {
+        if (!prepare(frame.width, frame.height, static_cast<AVPixelFormat>(frame.format)))
+            return std::nullopt;
+        sws_scale(m_context, frame.data, frame.linesize, 0, frame.height, m_buffer, m_lineSize);
+        QImage image(frame.width, frame.height, QImage::Format_RGB888);
+        if (image.isNull())
+            return std::nullopt;
+        const auto rowBytes = static_cast<std::size_t>(frame.width) * 3;
+        for (int y = 0; y < frame.height; ++y)
+            std::memcpy(image.scanLine(y), m_buffer[0] + static_cast<std::ptrdiff_t>(y) * m_lineSize[0],
+                        rowBytes);
+        return image;
+    }
+
+private:
+    SwsContext* m_context = nullptr;
+    std::uint8_t* m_buffer[4] = {};
+    int m_lineSize[4] = {};
+    int m_width = 0;
+    int m_height = 0;
+};
+
+} // namespace
+
+std::expected<VideoReader::Frames, QString>
+VideoReader::readVideoFile(const QString& path, std::shared_ptr<StatusController> statusController,
+                           std::size_t memoryLimit) {
+    const QByteArray fileName = path.toUtf8();
+    AVFormatContext* rawInput = nullptr;
+    if (avformat_open_input(&rawInput, fileName.constData(), nullptr, nullptr) < 0)
+        return std::unexpected(QStringLiteral("Failed to open input file: %1").arg(path));
+    const InputPointer input(rawInput);
+    if (avformat_find_stream_info(input.get(), nullptr) < 0)
+        return std::unexpected(QStringLiteral("Failed to find stream info in: %1").arg(path));
+
+    const AVStream* stream = nullptr;
+    for (unsigned int i = 0; i < input->nb_streams && !stream; ++i) {
+        if (input->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
+            stream = input->streams[i];
+    }
+    const AVCodec* decoder = stream ? avcodec_find_decoder(stream->codecpar->codec_id) : nullptr;
+    if (!decoder)
+        return std::unexpected(QStringLiteral("No video stream or decoder found in: %1").arg(path));
+
+    const CodecContextPointer codec(avcodec_alloc_context3(decoder));
+    if (!codec)
+        return std::unexpected(QStringLiteral("Failed to allocate codec context"));
+    if (avcodec_parameters_to_context(codec.get(), stream->codecpar) < 0)
+        return std::unexpected(QStringLiteral("Failed to copy codec parameters"));
+    if (avcodec_open2(codec.get(), decoder, nullptr) < 0)
+        return std::unexpected(QStringLiteral("Failed to open codec"));
+
+    FrameConverter converter;
+    if (!converter.prepare(codec->width, codec->height, codec->pix_fmt))
+        return std::unexpected(QStringLiteral("Failed to create sws context"));
+
+    const FramePointer frame(av_frame_alloc());
+    const PacketPointer packet(av_packet_alloc());
+    if (!frame || !packet)
+        return std::unexpected(QStringLiteral("Failed to allocate FFmpeg frames/packet"));
+
+    Frames frames;
+    std::size_t heldBytes = 0;
+    // Takes every frame the decoder has ready; an error text ends the whole read.
+    const auto receiveFrames = [&]() -> std::optional<QString> {
+        while (avcodec_receive_frame(codec.get(), frame.get()) == 0) {
+            std::optional<QImage> image = converter.convert(*frame);
+            av_frame_unref(frame.get());
+            if (!image)
+                return QStringLiteral("Failed to create sws context");
+            heldBytes += static_cast<std::size_t>(image->sizeInBytes());
+            if (heldBytes > memoryLimit)
+                return memoryLimitError(memoryLimit, path);
+            frames.push_back(std::move(*image));
+        }
+        return std::nullopt;
+    };
+
+    const std::int64_t duration = stream->duration;
+    while (av_read_frame(input.get(), packet.get()) >= 0) {
+        if (isInterrupted(statusController)) {
+            av_packet_unref(packet.get());
+            break;
+        }
+        std::optional<QString> error;
+        if (packet->stream_index == stream->index) {
+            if (duration >= 1 && packet->pts != AV_NOPTS_VALUE)
+                reportProgress(statusController, packetProgress(packet->pts, duration));
+            // A packet the decoder refuses is skipped.
+            if (avcodec_send_packet(codec.get(), packet.get()) == 0)
+                error = receiveFrames();
+        }
+        av_packet_unref(packet.get());
+        if (error)
+            return std::unexpected(*error);
+    }
+    if (isInterrupted(statusController))
+        return std::unexpected(QStringLiteral("Cancelled"));
+
+    avcodec_send_packet(codec.get(), nullptr);
+    if (std::optional<QString> error = receiveFrames())
+        return std::unexpected(*error);
+    reportProgress(statusController, 100);
+
+    qDebug() << "VideoReader: Decoded" << frames.size() << "frames from" << path;
+    return frames;
+}
+
+std::expected<VideoReader::Frames, QString>
+VideoReader::readImageSequence(const QList<QString>& paths,
+                               std::shared_ptr<StatusController> statusController, std::size_t memoryLimit) {
+    Frames images;
+    images.reserve(static_cast<std::size_t>(paths.size()));
+    std::size_t heldBytes = 0;
+    const qsizetype count = paths.size();
+    for (qsizetype i = 0; i < count; ++i) {
+        QImageReader reader(paths[i]);
+        QImage image = reader.read();
+        if (image.isNull())
+            return std::unexpected(QStringLiteral("Failed to load image: %1").arg(paths[i]));
+        heldBytes += static_cast<std::size_t>(image.sizeInBytes());
+        if (heldBytes > memoryLimit)
+            return std::unexpected(memoryLimitError(memoryLimit, paths[i]));
+        images.push_back(std::move(image));
+        reportProgress(statusController, static_cast<int>(100 * (i + 1) / count));
+        if (isInterrupted(statusController))
+            return std::unexpected(QStringLiteral("Cancelled"));
+    }
+    qDebug() << "VideoReader: Loaded" << images.size() << "images from sequence";
+    return images;
+}

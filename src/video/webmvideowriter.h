@@ -1,0 +1,25 @@
+#pragma once
+
+#include <mkvmuxer/mkvmuxer.h>
+
+class QFile;
+
+namespace mkvmuxer {
+
+// libwebm's output over a QFile it does not own; leaves the file open at destruction.
+class WebmVideoWriter final : public IMkvWriter {
+public:
+    explicit WebmVideoWriter(QFile* file);
+    ~WebmVideoWriter() override;
+
+    int32 Write(const void* buffer, uint32 length) override;
+    int64 Position() const override;
+    int32 Position(int64 position) override;
+    bool Seekable() const override;
+    void ElementStartNotify(uint64 elementId, int64 position) override;
+
+private:
+    QFile* m_file;
+};
+
+} // namespace mkvmuxer
