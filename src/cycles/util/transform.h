@@ -22,6 +22,17 @@ inline Transform transform_identity() { return make_transform(1, 0, 0, 0, 0, 1, 
 inline Transform transform_translate(float3 t) { return make_transform(1, 0, 0, t.x, 0, 1, 0, t.y, 0, 0, 1, t.z); }
 inline Transform transform_translate(float x, float y, float z) { return transform_translate(make_float3(x, y, z)); }
 
+// Rotation by `angle` radians about `axis` (normalised here), evaluated in single precision.
+inline Transform transform_rotate(float angle, float3 axis) {
+    const float3 a = normalize(axis);
+    const float s = std::sin(angle);
+    const float c = std::cos(angle);
+    const float t = 1.0f - c;
+    return make_transform(a.x * a.x * t + c, a.x * a.y * t - s * a.z, a.x * a.z * t + s * a.y, 0.0f,
+                          a.y * a.x * t + s * a.z, a.y * a.y * t + c, a.y * a.z * t - s * a.x, 0.0f,
+                          a.z * a.x * t - s * a.y, a.z * a.y * t + s * a.x, a.z * a.z * t + c, 0.0f);
+}
+
 inline Transform operator*(const Transform& a, const Transform& b) {
     const auto row = [&b](const float4& r) {
         return make_float4(r.x * b.x.x + r.y * b.y.x + r.z * b.z.x, r.x * b.x.y + r.y * b.y.y + r.z * b.z.y,

@@ -1,0 +1,3 @@
+#include "render/simulationmediator.h"
+
+SimulationMediator::SimulationMediator(QObject* parent) : QObject(parent) {}

@@ -1,0 +1,27 @@
+#include "render/simulationmediator.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+TEST(SimulationMediator, CarriesItsFourSignalsInOrder) {
+    SimulationMediator hub;
+    QStringList order;
+    QObject::connect(&hub, &SimulationMediator::init, [&] { order << "init"; });
+    QObject::connect(&hub, &SimulationMediator::create, [&] { order << "create"; });
+    QObject::connect(&hub, &SimulationMediator::reset, [&] { order << "reset"; });
+    QObject::connect(&hub, &SimulationMediator::pause, [&](bool paused) { order << (paused ? "pause" : "resume"); });
+    emit hub.init();
+    emit hub.create();
+    emit hub.pause(true);
+    emit hub.pause(false);
+    emit hub.reset();
+    EXPECT_EQ(order, (QStringList{"init", "create", "pause", "resume", "reset"}));
+
+    const QMetaObject* meta = hub.metaObject();
+    const int first = meta->methodOffset();
+    ASSERT_EQ(meta->methodCount() - first, 4);
+    EXPECT_EQ(meta->method(first).name(), "init");
+    EXPECT_EQ(meta->method(first + 3).methodSignature(), "pause(bool)");
+    EXPECT_EQ(meta->method(first + 3).parameterNames().value(0), "paused");
+}
