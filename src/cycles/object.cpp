@@ -19,7 +19,9 @@ Object::Object() : Node(get_node_type()) {}
 
 Geometry* Object::get_geometry() const { return dynamic_cast<Geometry*>(value<Node*>("geometry")); }
 
-void Object::set_geometry(Geometry* geometry) { set(*type->find_input(ustring("geometry")), static_cast<Node*>(geometry)); }
+void Object::set_geometry(Geometry* geometry) {
+    set(*type->find_input(ustring("geometry")), static_cast<Node*>(geometry));
+}
 
 void Object::tag_update(Scene* scene) {
     tag_modified();

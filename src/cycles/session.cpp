@@ -4,12 +4,14 @@
 
 namespace ccl {
 
-Session::Session(const SessionParams& sessionParams, const SceneParams& sceneParams)
-    : scene(std::make_unique<Scene>(sceneParams)), m_worker(std::make_unique<SessionWorker>(*this, sessionParams)) {}
+Session::Session(const SessionParams&, const SceneParams& sceneParams)
+    : scene(std::make_unique<Scene>(sceneParams)), m_worker(std::make_unique<SessionWorker>(*this)) {}
 
 Session::~Session() { m_worker.reset(); }
 
-void Session::set_display_driver(std::unique_ptr<DisplayDriver> driver) { m_worker->set_display_driver(std::move(driver)); }
+void Session::set_display_driver(std::unique_ptr<DisplayDriver> driver) {
+    m_worker->set_display_driver(std::move(driver));
+}
 void Session::reset(const SessionParams& sessionParams, const BufferParams& bufferParams) {
     m_worker->reset(sessionParams, bufferParams);
 }

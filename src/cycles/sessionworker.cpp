@@ -29,7 +29,7 @@ void clearModified(Scene& scene) {
 }
 } // namespace
 
-SessionWorker::SessionWorker(Session& session, const SessionParams& params) : m_session(session), m_params(params) {}
+SessionWorker::SessionWorker(Session& session) : m_session(session) {}
 
 SessionWorker::~SessionWorker() { cancel(); }
 
@@ -54,7 +54,6 @@ void SessionWorker::reset(const SessionParams& params, const BufferParams& buffe
         job.camera = CameraSnapshot::of(*m_session.scene->camera);
     }
     std::scoped_lock lock(m_mutex);
-    m_params = params;
     m_pending = job;
     m_last = job;
     m_abort = true;
@@ -117,14 +116,14 @@ void SessionWorker::draw() {
 
 void SessionWorker::prepare(const Job& job) {
     Scene& scene = *m_session.scene;
-    {
-        std::scoped_lock sceneLock(scene.mutex);
-        // Camera-only resets keep the BVH; anything else rebuilds it.
-        if (!m_builtVersion || *m_builtVersion != scene.contents_version() || contentsModified(scene)) {
-            m_tracerScene.build(scene);
-            clearModified(scene);
-            m_builtVersion = scene.contents_version();
-        }
+    // Camera-only resets keep the BVH; anything else rebuilds it. The scene's lock is not
+    // held here: hosts change geometry and shading only while the session is not
+    // rendering (a new scene gets a new session), and the lock guards the camera, which
+    // hosts move while a build (and its texture loading) may take a while.
+    if (!m_builtVersion || *m_builtVersion != scene.contents_version() || contentsModified(scene)) {
+        m_tracerScene.build(scene);
+        clearModified(scene);
+        m_builtVersion = scene.contents_version();
     }
     m_film.reset(job.buffer.full_width, job.buffer.full_height);
     if (m_arenaThreads != job.threads || !m_arena) {

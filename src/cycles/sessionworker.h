@@ -21,11 +21,11 @@ namespace ccl {
 // passes over tiles on a oneTBB arena and hands frames to the display driver.
 //
 // Locks: m_mutex guards the work state, m_driverMutex the driver and its last parameters.
-// The scene's mutex is taken on its own (camera copy in reset, scene build), never while
+// The scene's mutex, which guards the camera, is taken on its own in reset, never while
 // m_mutex is held, so no two of them nest in opposite orders.
 class SessionWorker {
 public:
-    SessionWorker(Session& session, const SessionParams& params);
+    explicit SessionWorker(Session& session);
     ~SessionWorker();
 
     void set_display_driver(std::unique_ptr<DisplayDriver> driver);
@@ -52,7 +52,6 @@ private:
     void stop_thread();
 
     Session& m_session;
-    SessionParams m_params;
 
     std::mutex m_controlMutex; // serialises start, cancel and destruction
     std::mutex m_mutex;

@@ -166,7 +166,8 @@ float DefaultSceneFactory::fieldOfView() const {
     const auto b = static_cast<float>(borderSize);
     const auto d = static_cast<float>(viewingDistance);
     const auto a = static_cast<float>(lens.angleOfView());
-    const float q = 1.01f * std::max(w + 2.0f * b, h + 2.0f * b) * 0.5f / (d - (w + 2.0f * b) / 2.0f * std::sin(a / 2.0f));
+    const float q =
+        1.01f * std::max(w + 2.0f * b, h + 2.0f * b) * 0.5f / (d - (w + 2.0f * b) / 2.0f * std::sin(a / 2.0f));
     return 2.0f * std::atan(q);
 }
 

@@ -138,8 +138,8 @@ TEST(DefaultSceneFactory, CameraFramePanelAndShaders) {
     EXPECT_EQ(image->get_string(socket(image, "colorspace")), ccl::u_colorspace_srgb);
     EXPECT_EQ(image->get_string(socket(image, "filename")), ccl::ustring("print.png"));
 
-    const auto* glass = nodeNamed(dynamic_cast<const ccl::Shader*>(meshOf(scene, "lenticularSheet")->get_used_shaders()[0]),
-                                  "glassNode");
+    const auto* sheetShader = dynamic_cast<const ccl::Shader*>(meshOf(scene, "lenticularSheet")->get_used_shaders()[0]);
+    const ccl::ShaderNode* glass = nodeNamed(sheetShader, "glassNode");
     EXPECT_FLOAT_EQ(glass->get_float(socket(glass, "IOR")), 1.57f);
     EXPECT_EQ(glass->get_int(socket(glass, "distribution")), ccl::CLOSURE_BSDF_MICROFACET_BECKMANN_GLASS_ID);
 
@@ -203,8 +203,9 @@ TEST(DefaultSceneFactory, RefusesArgumentsThatGiveNonFiniteGeometry) {
         EXPECT_TRUE(scene.geometry.empty());
         EXPECT_EQ(scene.camera->get_matrix(), cameraBefore);
         ASSERT_EQ(CapturedLog::lines().size(), 1);
-        EXPECT_TRUE(CapturedLog::lines().front().startsWith("DefaultSceneFactory: ")) << CapturedLog::lines().front().toStdString();
-        EXPECT_TRUE(CapturedLog::lines().front().contains(c.logged)) << CapturedLog::lines().front().toStdString();
+        const QString line = CapturedLog::lines().front();
+        EXPECT_TRUE(line.startsWith("DefaultSceneFactory: ")) << line.toStdString();
+        EXPECT_TRUE(line.contains(c.logged)) << line.toStdString();
     }
 }
 
