@@ -1,10 +1,14 @@
+#include "framefeed.h"
 #include "printscene.h"
 
 #include "render/opengldisplay.h"
+#include "render/opengldriver.h"
 #include "render/qtdisplay.h"
 
 #include <QFontMetrics>
 #include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions>
 #include <QSurfaceFormat>
 #include <QTest>
 
@@ -110,4 +114,43 @@ TEST_F(OpenGLDisplayTest, ShowsTheSameFrameAsTheInteractiveDisplay) {
     EXPECT_GT(qRed(actual.pixel(55, 35)), 200);
     EXPECT_LT(qBlue(actual.pixel(55, 35)), 60);
     EXPECT_GT(qBlue(actual.pixel(55, 85)), 200);
+}
+
+TEST_F(OpenGLDisplayTest, DriverDrawsUprightAndZeroBlanksOnlyTheReadableFrame) {
+    display.resize(Width, Height);
+    display.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&display));
+    display.makeCurrent();
+    {
+        QOpenGLFramebufferObject target(4, 2);
+        ASSERT_TRUE(target.bind());
+        QOpenGLContext::currentContext()->functions()->glViewport(0, 0, 4, 2);
+        OpenGLDriver driver(&display);
+        const auto drawn = [&] {
+            driver.draw({});
+            return target.toImage().convertToFormat(QImage::Format_RGB32);
+        };
+
+        ASSERT_TRUE(deliverFrame(driver, 4, 2, [](int, int y) { return y == 0 ? solid(1, 0, 0) : solid(0, 0, 0.5f); }));
+        QImage image = drawn();
+        EXPECT_EQ(image.pixel(1, 0), qRgb(0, 0, 188)); // the shader rounds where the table truncates
+        EXPECT_EQ(image.pixel(1, 1), qRgb(255, 0, 0));
+
+        // A frame being written when zero comes keeps its contents.
+        ccl::DisplayDriver::Params params;
+        params.full_size = ccl::make_int2(4, 2);
+        ASSERT_TRUE(driver.update_begin(params, 4, 2));
+        ccl::half4* pixels = driver.map_texture_buffer();
+        ASSERT_NE(pixels, nullptr);
+        for (int i = 0; i < 8; ++i)
+            pixels[i] = {ccl::float_to_half(0), ccl::float_to_half(1), ccl::float_to_half(0), ccl::float_to_half(1)};
+        driver.zero();
+        image = drawn();
+        EXPECT_EQ(image.pixel(0, 0), qRgb(0, 0, 0));
+        EXPECT_EQ(image.pixel(3, 1), qRgb(0, 0, 0));
+        driver.update_end();
+        EXPECT_EQ(drawn().pixel(2, 1), qRgb(0, 255, 0));
+        target.release();
+    }
+    display.doneCurrent();
 }
