@@ -1,0 +1,46 @@
+#pragma once
+
+#include "cycles/session/display_driver.h"
+
+#include <QImage>
+
+#include <mutex>
+#include <vector>
+
+class QtDisplay;
+
+// Display driver of the interactive display: the path tracer fills the write slot on its
+// own threads, update_end exchanges the slots under the mutex and asks the display for a
+// queued repaint, and draw converts the readable slot on the GUI thread.
+class QtDriver final : public ccl::DisplayDriver {
+public:
+    struct Slot {
+        std::vector<ccl::half4> pixels;
+        int width = 0;
+        int height = 0;
+    };
+
+    explicit QtDriver(QtDisplay* display);
+    ~QtDriver() override;
+
+    void next_tile_begin() override {}
+    bool update_begin(const Params& params, int texture_width, int texture_height) override;
+    void update_end() override;
+    ccl::half4* map_texture_buffer() override;
+    void unmap_texture_buffer() override {}
+    void zero() override;
+    void draw(const Params& params) override;
+
+private:
+    void requestRepaint();
+    static void convertRow(const Slot& slot, int row, uchar* target);
+
+    QtDisplay* m_display;
+    Slot m_slots[2];
+    std::mutex m_mutex;
+    int m_writeIndex = 0;
+    int m_readIndex = 1;
+    bool m_dirty = false;
+    std::vector<int> m_rows;
+    QImage m_image;
+};
