@@ -72,14 +72,15 @@ bool MechanicalPitchTest::generate(Canvas& canvas) {
         const int i = k + 1;
         report(QObject::tr("Generating strip %1 of %2").arg(i).arg(PitchTestLayout::StripCount), 10 * i);
         const PitchTestLayout::Strip& strip = layout.strips()[k];
-        Canvas bar(s, 1, hres, vres);
-        if (bar.getWidth() == 0)
-            return fail(bar.errorString());
-        bar.setColor(White);
-        if (!generatePitchBar(bar, strip.size, lensSizeStart) || !generateGuideLine(bar, lensSizeStart))
+        Canvas row(s, 1, hres, vres);
+        if (row.getWidth() == 0)
+            return fail(row.errorString());
+        row.setColor(White);
+        if (!generatePitchBar(row, strip.size, lensSizeStart) || !generateGuideLine(row, lensSizeStart))
             return false;
-        bar.scale(s, e, nullptr);
-        if (bar.getHeight() != e)
+        // The pattern is the same down the strip.
+        Canvas bar(s, e, hres, vres);
+        if (bar.getWidth() == 0 || !bar.compositeStretched(row, 0, 0, e, nullptr))
             return fail(bar.errorString());
         // A label of 0 points would be drawn at the library's default size.
         if (layout.fontSize() > 0) {
@@ -101,12 +102,9 @@ bool MechanicalPitchTest::drawGuideBackground(Canvas& page, unsigned int width, 
     guide.setColor(White);
     if (!generateGuideLine(guide, lensSizeStart))
         return false;
-    guide.scale(width, height, statusController);
-    // An interrupted scale leaves the single row; the strip loop then stops.
-    if (guide.getHeight() != height && !guide.wasInterrupted())
-        return fail(guide.errorString());
-    page.composite(guide, margin, margin);
-    if (!page.errorString().isEmpty())
+    // The guide runs down the page; an interrupted stretch leaves it short,
+    // and the strip loop then stops.
+    if (!page.compositeStretched(guide, margin, margin, height, statusController) && !page.wasInterrupted())
         return fail(page.errorString());
     return true;
 }

@@ -77,13 +77,15 @@ bool OpticalPitchTest::generate(Canvas& canvas) {
         const int i = k + 1;
         report(QObject::tr("Generating strip %1 of %2").arg(i).arg(PitchTestLayout::StripCount), 10 * i);
         const PitchTestLayout::Strip& strip = layout.strips()[k];
-        Canvas bar(s, 1, canvas.getHorizontalResolution(), canvas.getVerticalResolution());
-        if (bar.getWidth() == 0)
-            return fail(bar.errorString());
-        if (!genetatePitchBar(bar, strip.size))
+        const double hres = canvas.getHorizontalResolution(), vres = canvas.getVerticalResolution();
+        Canvas row(s, 1, hres, vres);
+        if (row.getWidth() == 0)
+            return fail(row.errorString());
+        if (!genetatePitchBar(row, strip.size))
             return false;
-        bar.scale(s, e, nullptr);
-        if (bar.getHeight() != e)
+        // The pattern is the same down the strip.
+        Canvas bar(s, e, hres, vres);
+        if (bar.getWidth() == 0 || !bar.compositeStretched(row, 0, 0, e, nullptr))
             return fail(bar.errorString());
         // A label of 0 points would be drawn at the library's default size.
         if (layout.fontSize() > 0) {
@@ -105,12 +107,8 @@ bool OpticalPitchTest::drawBackground(Canvas& page) {
         return fail(background.errorString());
     if (!generateAlignmentFrame(background))
         return false;
-    background.scale(width, height, statusController);
-    // An interrupted scale leaves the single row; the strip loop then stops.
-    if (background.getHeight() != height && !background.wasInterrupted())
-        return fail(background.errorString());
-    page.composite(background, 0, 0);
-    if (!page.errorString().isEmpty())
+    // An interrupted stretch leaves the background short; the strip loop then stops.
+    if (!page.compositeStretched(background, 0, 0, height, statusController) && !page.wasInterrupted())
         return fail(page.errorString());
     return true;
 }
