@@ -238,6 +238,51 @@ void Image::scale(unsigned int width, unsigned int height, std::shared_ptr<Statu
     }
 }
 
+bool Image::compositeStretched(const Image& source, unsigned int x, unsigned int y, unsigned int rows,
+                               std::shared_ptr<StatusController> controller) {
+    m_interrupted = false;
+    m_errorString.clear();
+    const unsigned int width = source.getWidth();
+    if (width == 0 || source.getHeight() == 0 || x >= getWidth() || y >= getHeight())
+        return true;
+    std::vector<std::uint16_t> row;
+    try {
+        row.resize(std::size_t(width) * 3);
+    } catch (const std::bad_alloc&) {
+        fail(tr("Not enough memory to compose an image of %1 pixels").arg(sizeText(width, rows)));
+        logCritical(m_errorString);
+        return false;
+    }
+    if (!source.readPixels(0, 1, row.data()))
+        return false;
+    const unsigned int total = std::min(rows, getHeight() - y);
+    const auto report = [&controller](unsigned int percentage) {
+        controller->setStatus(StatusBuilder::builder()
+                                  ->setMessage(tr("Scaling image"))
+                                  ->setValue(static_cast<std::uint8_t>(percentage))
+                                  ->setIndeterminate(false)
+                                  ->setInterruptible(true)
+                                  ->setState(Status::Running)
+                                  ->build());
+    };
+    for (unsigned int done = 0; done < total; done += RowsPerBlock) {
+        if (controller) {
+            report(unsigned(std::uint64_t(done) * 100 / total));
+            if (controller->isInterrupted()) {
+                m_interrupted = true;
+                return false;
+            }
+        }
+        // Stride 0: every row of the block takes the same row.
+        const unsigned int block = std::min(RowsPerBlock, total - done);
+        if (!writePixels(Window<unsigned int>(x, y + done, width, block), row.data(), 0))
+            return false;
+    }
+    if (controller)
+        report(100);
+    return true;
+}
+
 void Image::annotate(const QString& text, unsigned int x, unsigned int y, unsigned int width, unsigned int height) {
     if (!hasPixels())
         return;

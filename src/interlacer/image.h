@@ -55,6 +55,12 @@ public:
     void rotate(double degrees);
     void composite(const Image& source, unsigned int x, unsigned int y);
     void scale(unsigned int width, unsigned int height, std::shared_ptr<StatusController> controller);
+    // Places the first row of source at (x, y) and repeats it down the next
+    // rows: what compositing source scaled to that height gives, without the
+    // scaled image. With a controller it reports "Scaling image" per block
+    // of rows and stops when interrupted (wasInterrupted, result false).
+    bool compositeStretched(const Image& source, unsigned int x, unsigned int y, unsigned int rows,
+                            std::shared_ptr<StatusController> controller);
     void annotate(const QString& text, unsigned int x, unsigned int y, unsigned int width, unsigned int height);
     void setFont(const QString& font);
     void setFontSize(unsigned int points);

@@ -115,6 +115,42 @@ TEST_F(ImageTest, DrawingOperationsTouchExactlyTheirPixels) {
     EXPECT_EQ(image.getHeight(), 2u);
 }
 
+TEST_F(ImageTest, AStretchedCompositeEqualsCompositingTheScaledRow) {
+    Image row(5, 1);
+    for (unsigned int x = 0; x < 5; ++x)
+        row.setColor(x, 0, Color{x / 4.0, 1 - x / 4.0, 0.3});
+    Image scaled(5, 1);
+    scaled.composite(row, 0, 0);
+    scaled.scale(5, 590, nullptr);
+    Image expected(8, 600);
+    expected.composite(scaled, 2, 10);
+
+    auto controller = std::make_shared<StatusController>();
+    QList<int> values;
+    QObject::connect(controller.get(), &StatusController::status, [&values](const Status& s) {
+        EXPECT_EQ(s.getMessage(), "Scaling image");
+        values << s.getValue();
+    });
+    Image stretched(8, 600);
+    ASSERT_TRUE(stretched.compositeStretched(row, 2, 10, 700, controller)); // clipped to the 590 rows left
+    EXPECT_EQ(values, (QList<int>{0, 43, 86, 100}));
+    for (unsigned int y = 0; y < 600; y += 7) {
+        for (unsigned int x = 0; x < 8; ++x)
+            ASSERT_EQ(stretched.getColor(x, y), expected.getColor(x, y)) << x << "," << y;
+    }
+
+    // An interrupt stops it between blocks of rows.
+    QObject::connect(controller.get(), &StatusController::status, [&controller](const Status& s) {
+        if (s.getValue() == 43)
+            controller->interrupt();
+    });
+    Image interrupted(8, 600);
+    EXPECT_FALSE(interrupted.compositeStretched(row, 2, 10, 590, controller));
+    EXPECT_TRUE(interrupted.wasInterrupted());
+    EXPECT_EQ(interrupted.getColor(3, 10 + 255), expected.getColor(3, 10));
+    EXPECT_EQ(interrupted.getColor(3, 10 + 256), Color{});
+}
+
 TEST_F(ImageTest, LabelsAreDrawnWithAFontThatExists) {
     EXPECT_TRUE(QFile::exists(Image::defaultFont())) << Image::defaultFont().toStdString();
     Image image(120, 40);

@@ -25,6 +25,7 @@ struct Optics {
     unsigned int views = 0;             // N
     unsigned int sideViews = 0;         // s
     unsigned int subdivisions = 1;
+    std::optional<double> cellOffset; // c0 set directly, as the pitch tests do
     std::function<double(double)> curve = [](double t) { return t; };
 };
 
@@ -60,7 +61,7 @@ inline std::vector<std::vector<double>> weights(const Optics& o) {
     const double angle = o.lensSize ? 2.0 * std::atan(0.5 * c * *o.lensSize / ((c - *o.lensSize) * distance))
                                     : 2.0 * std::atan(0.5);
     const double base = 2.0 * distance * std::tan(angle / 2.0);
-    const double c0 = -cx * c / base;
+    const double c0 = o.cellOffset ? *o.cellOffset : -cx * c / base;
     std::vector<std::vector<double>> result(o.views, std::vector<double>(o.windowWidth, 0.0));
     for (unsigned int col = 0; col < o.windowWidth; ++col) {
         const double xl = (o.windowX + col) / o.hres - half;

@@ -1,0 +1,104 @@
+#include "interlacer/mechanicalpitchtestworker.h"
+
+#include "interlacer/canvas.h"
+#include "interlacer/mechanicalpitchtest.h"
+
+#include "common/statusbuilder.h"
+
+#include <QDebug>
+
+#include <cmath>
+
+namespace {
+unsigned int pixels(double inches, double resolution) {
+    const double value = std::round(inches * resolution);
+    return value > 0.0 && value < 4294967295.0 ? static_cast<unsigned int>(value) : 0;
+}
+
+bool isPositive(double value) { return std::isfinite(value) && value > 0.0; }
+
+// PNG quality setting of the pitch-test prints.
+constexpr unsigned char PrintQuality = 95;
+} // namespace
+
+MechanicalPitchTestWorker::MechanicalPitchTestWorker(const MechanicalPitchTestWorkerPayload& payload)
+    : m_outputFile(payload.outputFile()),
+      m_lensSizeStart(payload.lensSizeStart()),
+      m_lensSizeEnd(payload.lensSizeEnd()),
+      m_horizontalResolution(payload.horizontalResolution()),
+      m_verticalResolution(payload.verticalResolution()),
+      m_width(pixels(payload.width(), payload.horizontalResolution())),
+      m_height(pixels(payload.height(), payload.verticalResolution())),
+      m_controller(std::make_shared<StatusController>()) {}
+
+MechanicalPitchTestWorker::~MechanicalPitchTestWorker() = default;
+
+void MechanicalPitchTestWorker::setStatusController(std::shared_ptr<StatusController> controller) {
+    m_controller = std::move(controller);
+}
+
+void MechanicalPitchTestWorker::report(const QString& message, Status::State state, int value) {
+    m_controller->setStatus(
+        StatusBuilder::builder()->setMessage(message)->setState(state)->setValue(std::uint8_t(value))->build());
+}
+
+void MechanicalPitchTestWorker::fail(const QString& reason) {
+    qCritical().noquote() << "MechanicalPitchTestWorker:" << reason;
+    m_controller->setStatus(
+        StatusBuilder::builder()->setMessage(reason)->setDescription(reason)->setState(Status::Failed)->build());
+    emit error(reason);
+}
+
+void MechanicalPitchTestWorker::onStarted() {
+    try {
+        run();
+    } catch (const std::bad_alloc&) {
+        fail(tr("Not enough memory for a pitch test of %1 x %2 pixels").arg(m_width).arg(m_height));
+    } catch (const std::exception& e) {
+        fail(tr("The pitch test failed: %1").arg(e.what()));
+    }
+    emit finished();
+}
+
+void MechanicalPitchTestWorker::logParameters() const {
+    QString text = "Creating Mechanical Pitch Test with parameters\n";
+    text += QString("\toutputFile: %1\n").arg(m_outputFile);
+    text += QString("\tpitchStart: %1,\n").arg(QString::number(1.0 / m_lensSizeStart, 'g', 6));
+    text += QString("\tpitchEnd: %1,\n").arg(QString::number(1.0 / m_lensSizeEnd, 'g', 6));
+    text += QString("\thorizontalResolution: %1 PPI,\n").arg(QString::number(m_horizontalResolution, 'g', 6));
+    text += QString("\tverticalResolution: %1 PPI,\n").arg(QString::number(m_verticalResolution, 'g', 6));
+    text += QString("\twidth: %1 pixels,\n").arg(m_width);
+    text += QString("\theight: %1 pixels\n").arg(m_height);
+    qInfo().noquote() << text;
+}
+
+void MechanicalPitchTestWorker::run() {
+    m_controller->setStatus(StatusBuilder::builder()->setMessage(tr("Initialization"))->setValue(100)->build());
+    logParameters();
+    if (!isPositive(m_lensSizeStart) || !isPositive(m_lensSizeEnd))
+        return fail(tr("The start and end pitches must be greater than zero"));
+    if (!isPositive(m_horizontalResolution) || !isPositive(m_verticalResolution) || m_width == 0 || m_height == 0)
+        return fail(tr("The page has no area at the given resolutions"));
+
+    MechanicalPitchTest test(m_lensSizeStart, m_lensSizeEnd);
+    Canvas canvas(m_width, m_height, m_horizontalResolution, m_verticalResolution);
+    if (canvas.getWidth() == 0)
+        return fail(canvas.errorString());
+    test.setStatusController(m_controller);
+    const bool drawn = test.generate(canvas);
+    if (m_controller->isInterrupted())
+        return report(tr("Interrupted"), Status::Interrupted);
+    if (!drawn)
+        return fail(test.errorString());
+
+    report(tr("Writing image to disk"), Status::Initial, 100);
+    canvas.setDepth(8);
+    canvas.setCompression(PrintQuality);
+    if (canvas.save(m_outputFile, m_controller))
+        // The file is complete: a cancel that came too late does not undo it.
+        report(tr("Process completed"), Status::Completed);
+    else if (canvas.wasInterrupted() || m_controller->isInterrupted())
+        report(tr("Interrupted"), Status::Interrupted);
+    else
+        fail(canvas.errorString());
+}

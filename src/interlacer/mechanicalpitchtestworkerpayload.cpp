@@ -1,0 +1,4 @@
+#include "interlacer/mechanicalpitchtestworkerpayload.h"
+
+MechanicalPitchTestWorkerPayload::MechanicalPitchTestWorkerPayload(Data&& data)
+    : m_data(std::move(data)) {}

@@ -1,0 +1,75 @@
+#include "interlacer/quiltworker.h"
+
+#include "interlacer/fileimageprovider.h"
+
+#include "common/statusbuilder.h"
+
+#include <QDebug>
+
+QuiltWorker::QuiltWorker(const QuiltWorkerPayload& payload)
+    : m_inputFiles(payload.inputFiles()),
+      m_outputFile(payload.outputFile()),
+      m_layout(payload.layout()),
+      m_rows(payload.rows()),
+      m_cols(payload.cols()),
+      m_blockWidth(payload.blockWidth()),
+      m_blockHeight(payload.blockHeight()),
+      m_controller(std::make_shared<StatusController>()) {}
+
+QuiltWorker::~QuiltWorker() = default;
+
+void QuiltWorker::setStatusController(std::shared_ptr<StatusController> controller) {
+    m_controller = std::move(controller);
+}
+
+void QuiltWorker::report(const QString& message, Status::State state, int value) {
+    m_controller->setStatus(
+        StatusBuilder::builder()->setMessage(message)->setState(state)->setValue(std::uint8_t(value))->build());
+}
+
+void QuiltWorker::fail(const QString& reason) {
+    qCritical().noquote() << "QuiltWorker:" << reason;
+    m_controller->setStatus(
+        StatusBuilder::builder()->setMessage(reason)->setDescription(reason)->setState(Status::Failed)->build());
+    emit error(reason);
+}
+
+void QuiltWorker::onStarted() {
+    try {
+        run();
+    } catch (const std::bad_alloc&) {
+        fail(tr("Not enough memory for the quilt"));
+    } catch (const std::exception& e) {
+        fail(tr("The quilt failed: %1").arg(e.what()));
+    }
+    emit finished();
+}
+
+void QuiltWorker::run() {
+    report(tr("Initialization"), Status::Initial, 100);
+    if (m_inputFiles.isEmpty())
+        return fail(tr("There are no views for the quilt"));
+    if (m_rows == 0 || m_cols == 0 || m_blockWidth == 0 || m_blockHeight == 0)
+        return fail(tr("The quilt needs at least one row and one column of blocks of at least one pixel"));
+
+    Quilt quilt(std::make_unique<FileImageProvider>(m_inputFiles, FileImageProvider::None), m_layout, m_rows, m_cols,
+                m_blockWidth, m_blockHeight);
+    quilt.setStatusController(m_controller);
+    Image image = quilt.generate();
+    if (m_controller->isInterrupted())
+        return report(tr("Interrupted"), Status::Interrupted);
+    if (!quilt.errorString().isEmpty())
+        return fail(quilt.errorString());
+
+    report(tr("Writing image to disk"), Status::Initial, 100);
+    image.setDepth(8);
+    // With the controller a cancel during the encoding keeps the file untouched.
+    if (image.save(m_outputFile, m_controller)) {
+        emit imageSaved(m_outputFile);
+        report(tr("Process completed"), Status::Completed);
+    } else if (image.wasInterrupted() || m_controller->isInterrupted()) {
+        report(tr("Interrupted"), Status::Interrupted);
+    } else {
+        fail(image.errorString());
+    }
+}

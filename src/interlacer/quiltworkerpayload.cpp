@@ -1,0 +1,4 @@
+#include "interlacer/quiltworkerpayload.h"
+
+QuiltWorkerPayload::QuiltWorkerPayload(Data&& data)
+    : m_data(std::move(data)) {}
