@@ -1,6 +1,8 @@
 #include "qtprinters.h"
 
 #include "data/dataserializer.h"
+#include "data/filedata.h"
+#include "data/filesdata.h"
 #include "data/projectdata.h"
 
 #include <QDir>
@@ -159,4 +161,44 @@ TEST(DataSerializerTest, FailedSaveKeepsThePreviousFile) {
 
     ASSERT_TRUE(save(project, previous));
     EXPECT_EQ(load(previous)->print()->width(), "13");
+}
+
+// Whatever a view's path or a typed text holds reads back as it was written;
+// a character XML cannot carry makes the save fail instead of leaving a file
+// that no longer opens.
+TEST(DataSerializerTest, ValuesReadBackOrTheSaveFails) {
+    struct Case {
+        const char* name;
+        QString text;
+        bool saved;
+    };
+    const std::vector<Case> cases = {
+        {"markup", "/pics/a & <b> \"c\".png", true},
+        {"line ends and tab", "/pics/a\r\nb\tc.png", true},
+        {"beyond the basic plane", QString("/pics/") + QChar(0xd83d) + QChar(0xde00) + ".png", true},
+        {"control character", QString("/pics/a") + QChar(0x01) + ".png", false},
+        {"escape character", QString("/pics/a") + QChar(0x1b) + ".png", false},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath("p.tessaloom");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeAll(path, golden());
+        ProjectData project;
+        auto view = std::make_shared<FileData>();
+        view->setFilePath(c.text);
+        project.print()->image()->files()->append(view);
+        project.print()->setWidth(c.text);
+        EXPECT_EQ(save(project, path), c.saved);
+        const auto loaded = load(path);
+        ASSERT_TRUE(loaded);
+        if (c.saved) {
+            ASSERT_EQ(loaded->print()->image()->files()->size(), 1);
+            EXPECT_EQ(loaded->print()->image()->files()->item(0)->filePath(), c.text);
+            EXPECT_EQ(loaded->print()->width(), c.text);
+        } else {
+            EXPECT_EQ(readAll(path), golden());
+        }
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"p.tessaloom"});
 }
