@@ -202,3 +202,35 @@ TEST(DataSerializerTest, ValuesReadBackOrTheSaveFails) {
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"p.tessaloom"});
 }
+
+// A project folder moved with its views, its interlaced image and a sibling
+// folder finds every file in the new place.
+TEST(DataSerializerTest, MovedProjectFindsItsFiles) {
+    QTemporaryDir dir;
+    QDir root(dir.path());
+    ASSERT_TRUE(root.mkpath("before/work/views") && root.mkpath("before/work2"));
+    const QStringList files = {"work/views/1.png", "work/out.png", "work2/2.png"};
+    for (const QString& file : files)
+        writeAll(root.filePath("before/" + file), "x");
+
+    ProjectData project;
+    for (const QString& view : {files[0], files[2]}) {
+        auto record = std::make_shared<FileData>();
+        record->setFilePath(root.filePath("before/" + view));
+        project.print()->image()->files()->append(record);
+    }
+    project.simulation()->setInputImageFileName(root.filePath("before/" + files[1]));
+    ASSERT_TRUE(save(project, root.filePath("before/work/p.tessaloom")));
+    ASSERT_TRUE(root.rename("before", "after"));
+
+    const auto moved = load(root.filePath("after/work/p.tessaloom"));
+    ASSERT_TRUE(moved);
+    const FilesData& views = *moved->print()->image()->files();
+    ASSERT_EQ(views.size(), 2);
+    for (const QString& path :
+         {views.item(0)->filePath(), views.item(1)->filePath(), moved->simulation()->inputImageFileName()}) {
+        EXPECT_TRUE(path.startsWith(root.filePath("after/"))) << path.toStdString();
+        EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
+    }
+    EXPECT_EQ(views.item(1)->fileName(), "2.png");
+}
