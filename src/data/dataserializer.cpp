@@ -28,12 +28,17 @@ std::unique_ptr<ProjectData> DataSerializer::loadProject(QFile& file) {
 bool DataSerializer::saveProject(const ProjectData& project, QFile& file) {
     QDomDocument document;
     document.appendChild(ProjectDataSerializer().marshal(project, document, file));
-    const QByteArray text = document.toString(1).toUtf8();
+    const QString text = document.toString(1);
+    // XML cannot carry control characters (a file name may hold one); a file
+    // written with them would never open again, so the save fails instead.
+    if (!QDomDocument().setContent(text))
+        return false;
+    const QByteArray bytes = text.toUtf8();
 
     QSaveFile target(file.fileName());
     if (!target.open(QIODevice::WriteOnly))
         return false;
-    if (target.write(text) != text.size()) {
+    if (target.write(bytes) != bytes.size()) {
         target.cancelWriting();
         return false;
     }

@@ -17,7 +17,8 @@ public:
     // "project" root. The file is given closed, with its name set.
     static std::unique_ptr<ProjectData> loadProject(QFile& file);
     // Writes through a temporary file that replaces the target only once
-    // complete, so a failed save leaves the previous file as it was.
+    // complete, so a failed save leaves the previous file as it was. A project
+    // whose text would not read back is not written.
     static bool saveProject(const ProjectData& project, QFile& file);
 
     std::unique_ptr<ProjectData> unmarshalProject(const QDomDocument& document, const QFile& file) const;

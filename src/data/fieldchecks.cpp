@@ -34,6 +34,11 @@ bool FieldChecks::number(QList<QString>& messages, const QString& text, double m
     return true;
 }
 
+bool FieldChecks::number(QList<QString>& messages, const QString& text, double minimum, double maximum,
+                         const Texts& texts) {
+    return number(messages, text, minimum, maximum, texts.mandatory, texts.notANumber, texts.outOfRange);
+}
+
 bool FieldChecks::integer(QList<QString>& messages, const QString& text, int minimum, int maximum,
                           const QString& mandatory, const QString& notANumber, const QString& outOfRange) {
     if (text.isEmpty()) {
@@ -61,6 +66,10 @@ bool FieldChecks::range(QList<QString>& messages, int value, int minimum, int ma
 bool FieldChecks::exceedsPixelLimit(double inches, double pixelsPerInch) {
     const double pixels = std::round(inches * pixelsPerInch);
     return !(pixels >= 0 && pixels <= pixelLimit);
+}
+
+QString FieldChecks::pixelLimitText() {
+    return QString::number(static_cast<int>(pixelLimit));
 }
 
 QString FieldChecks::localeBound(const QString& bound) {

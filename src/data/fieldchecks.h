@@ -13,6 +13,13 @@ public:
     // The most pixels an image made from the print settings may have each way.
     static constexpr double pixelLimit = 144000;
 
+    // A field's three messages: empty, not a number, outside the range.
+    struct Texts {
+        QString mandatory;
+        QString notANumber;
+        QString outOfRange;
+    };
+
     // A finite C-locale number, or nothing ("nan" and "inf" are no numbers).
     static std::optional<double> toNumber(const QString& text);
     // The number, or 0 where the text is none.
@@ -21,6 +28,8 @@ public:
     // Empty, then not a number, then outside [minimum, maximum].
     static bool number(QList<QString>& messages, const QString& text, double minimum, double maximum,
                        const QString& mandatory, const QString& notANumber, const QString& outOfRange);
+    static bool number(QList<QString>& messages, const QString& text, double minimum, double maximum,
+                       const Texts& texts);
     // As number, but the text must be a 32-bit integer in base 10.
     static bool integer(QList<QString>& messages, const QString& text, int minimum, int maximum,
                         const QString& mandatory, const QString& notANumber, const QString& outOfRange);
@@ -31,6 +40,8 @@ public:
     // true when that count lies outside 0 .. pixelLimit. Computed in double,
     // so no size wraps around.
     static bool exceedsPixelLimit(double inches, double pixelsPerInch);
+    // The limit as messages show it: a plain decimal integer.
+    static QString pixelLimitText();
 
     // A bound as the user reads it in a message: with the default locale's decimal point.
     static QString localeBound(const QString& bound);

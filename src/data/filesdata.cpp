@@ -4,9 +4,10 @@
 
 FilesData::FilesData() = default;
 
+// Every record forgets this list, also one held here more than once.
 FilesData::~FilesData() {
     for (const auto& file : std::as_const(m_items))
-        release(file);
+        file->releaseParent(this);
 }
 
 int FilesData::getTotalDisabledImages() const {

@@ -127,7 +127,7 @@ void InterlacingValidator::checkViews() {
 void InterlacingValidator::checkPixelSize() {
     const PrintData& print = *m_project->print();
     const PageLayout layout = LayoutUtils::convert(print);
-    const QString limit = QString::number(static_cast<int>(FieldChecks::pixelLimit));
+    const QString limit = FieldChecks::pixelLimitText();
     if (FieldChecks::exceedsPixelLimit(layout.getTotalWidth(),
                                        FieldChecks::toNumberOrZero(print.horizontalResolution())))
         m_messages.append(tr("Total image width including margins cannot exceed %1 pixels.").arg(limit));

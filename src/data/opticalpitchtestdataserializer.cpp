@@ -2,6 +2,7 @@
 
 #include "data/domvalues.h"
 #include "data/opticalpitchtestdata.h"
+#include "data/pitchtestelements.h"
 
 #include <QFile>
 
@@ -9,12 +10,7 @@ QDomElement OpticalPitchTestDataSerializer::marshal(const OpticalPitchTestData& 
                                                     const QFile&) const {
     QDomElement element = document.createElement(tagName());
     DomValues::appendText(document, element, "type", data.type());
-    DomValues::appendText(document, element, "startPitch", data.startPitch());
-    DomValues::appendText(document, element, "endPitch", data.endPitch());
-    DomValues::appendText(document, element, "horizontalResolution", data.horizontalResolution());
-    DomValues::appendText(document, element, "verticalResolution", data.verticalResolution());
-    DomValues::appendText(document, element, "width", data.width());
-    DomValues::appendText(document, element, "height", data.height());
+    PitchTestElements::append(document, element, data);
     return element;
 }
 
@@ -22,12 +18,6 @@ std::unique_ptr<OpticalPitchTestData> OpticalPitchTestDataSerializer::unmarshal(
                                                                                 const QFile&) const {
     auto data = std::make_unique<OpticalPitchTestData>();
     DomValues::readText(element, "type", *data, &OpticalPitchTestData::setType);
-    DomValues::readText(element, "startPitch", *data, &OpticalPitchTestData::setStartPitch);
-    DomValues::readText(element, "endPitch", *data, &OpticalPitchTestData::setEndPitch);
-    DomValues::readText(element, "horizontalResolution", *data,
-                        &OpticalPitchTestData::setHorizontalResolution);
-    DomValues::readText(element, "verticalResolution", *data, &OpticalPitchTestData::setVerticalResolution);
-    DomValues::readText(element, "width", *data, &OpticalPitchTestData::setWidth);
-    DomValues::readText(element, "height", *data, &OpticalPitchTestData::setHeight);
+    PitchTestElements::read(element, *data);
     return data;
 }

@@ -1,6 +1,8 @@
 #include "qtprinters.h"
 
 #include "data/dataserializer.h"
+#include "data/filedata.h"
+#include "data/filesdata.h"
 #include "data/projectdata.h"
 
 #include <QDir>
@@ -159,4 +161,76 @@ TEST(DataSerializerTest, FailedSaveKeepsThePreviousFile) {
 
     ASSERT_TRUE(save(project, previous));
     EXPECT_EQ(load(previous)->print()->width(), "13");
+}
+
+// Whatever a view's path or a typed text holds reads back as it was written;
+// a character XML cannot carry makes the save fail instead of leaving a file
+// that no longer opens.
+TEST(DataSerializerTest, ValuesReadBackOrTheSaveFails) {
+    struct Case {
+        const char* name;
+        QString text;
+        bool saved;
+    };
+    const std::vector<Case> cases = {
+        {"markup", "/pics/a & <b> \"c\".png", true},
+        {"line ends and tab", "/pics/a\r\nb\tc.png", true},
+        {"beyond the basic plane", QString("/pics/") + QChar(0xd83d) + QChar(0xde00) + ".png", true},
+        {"control character", QString("/pics/a") + QChar(0x01) + ".png", false},
+        {"escape character", QString("/pics/a") + QChar(0x1b) + ".png", false},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath("p.tessaloom");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeAll(path, golden());
+        ProjectData project;
+        auto view = std::make_shared<FileData>();
+        view->setFilePath(c.text);
+        project.print()->image()->files()->append(view);
+        project.print()->setWidth(c.text);
+        EXPECT_EQ(save(project, path), c.saved);
+        const auto loaded = load(path);
+        ASSERT_TRUE(loaded);
+        if (c.saved) {
+            ASSERT_EQ(loaded->print()->image()->files()->size(), 1);
+            EXPECT_EQ(loaded->print()->image()->files()->item(0)->filePath(), c.text);
+            EXPECT_EQ(loaded->print()->width(), c.text);
+        } else {
+            EXPECT_EQ(readAll(path), golden());
+        }
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"p.tessaloom"});
+}
+
+// A project folder moved with its views, its interlaced image and a sibling
+// folder finds every file in the new place.
+TEST(DataSerializerTest, MovedProjectFindsItsFiles) {
+    QTemporaryDir dir;
+    QDir root(dir.path());
+    ASSERT_TRUE(root.mkpath("before/work/views") && root.mkpath("before/work2"));
+    const QStringList files = {"work/views/1.png", "work/out.png", "work2/2.png"};
+    for (const QString& file : files)
+        writeAll(root.filePath("before/" + file), "x");
+
+    ProjectData project;
+    for (const QString& view : {files[0], files[2]}) {
+        auto record = std::make_shared<FileData>();
+        record->setFilePath(root.filePath("before/" + view));
+        project.print()->image()->files()->append(record);
+    }
+    project.simulation()->setInputImageFileName(root.filePath("before/" + files[1]));
+    ASSERT_TRUE(save(project, root.filePath("before/work/p.tessaloom")));
+    ASSERT_TRUE(root.rename("before", "after"));
+
+    const auto moved = load(root.filePath("after/work/p.tessaloom"));
+    ASSERT_TRUE(moved);
+    const FilesData& views = *moved->print()->image()->files();
+    ASSERT_EQ(views.size(), 2);
+    for (const QString& path :
+         {views.item(0)->filePath(), views.item(1)->filePath(), moved->simulation()->inputImageFileName()}) {
+        EXPECT_TRUE(path.startsWith(root.filePath("after/"))) << path.toStdString();
+        EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
+    }
+    EXPECT_EQ(views.item(1)->fileName(), "2.png");
 }

@@ -31,6 +31,30 @@ TEST(DefaultImageFilterValidatorTest, NeedsASizeOnceThereAreViews) {
             {"width below",
              [](ProjectData& p) { p.print()->setWidth("0.3"); },
              {"Width must be between 0.5 and 100."}},
+            {"bounds pass",
+             [](ProjectData& p) {
+                 p.print()->setWidth("0.5");
+                 p.print()->setHeight("100");
+             },
+             {}},
+            {"just outside",
+             [](ProjectData& p) {
+                 p.print()->setWidth("100.01");
+                 p.print()->setHeight("0.49");
+             },
+             {"Width must be between 0.5 and 100.", "Height must be between 0.5 and 100."}},
+        },
+        validateFilter);
+}
+
+TEST(DefaultImageFilterValidatorTest, DecimalCommaLocale) {
+    const DefaultLocale german(QLocale(QLocale::German, QLocale::Germany));
+    expectMessages(
+        {
+            {"bound with comma",
+             [](ProjectData& p) { p.print()->setHeight("0.1"); },
+             {"Height must be between 0,5 and 100."}},
+            {"comma typed", [](ProjectData& p) { p.print()->setWidth("8,5"); }, {"Width is not a number."}},
         },
         validateFilter);
 }

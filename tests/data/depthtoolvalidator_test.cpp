@@ -43,6 +43,27 @@ TEST(DepthToolValidatorTest, VerticalLensesFieldsAndTwoViews) {
                  p.simulation()->setAngleOfView("70");
              },
              {}},
+            {"lower bounds pass",
+             [](ProjectData& p) {
+                 p.print()->setOpticalPitch("1");
+                 p.print()->setHorizontalResolution("10");
+                 p.print()->setWidth("0.5");
+                 p.print()->setHeight("100");
+                 p.simulation()->setInterlacingDistance("5");
+                 p.simulation()->setAngleOfView("10");
+             },
+             {}},
+            {"width, height and pitch outside",
+             [](ProjectData& p) {
+                 p.print()->setOpticalPitch("1000.5");
+                 p.print()->setWidth("0.49");
+                 p.print()->setHeight("100.5");
+                 p.simulation()->setInterlacingDistance("4.9");
+                 p.simulation()->setAngleOfView("9.9");
+             },
+             {"Interlacing distance must be between 5 and 200.", "Angle of view must be between 10 and 70.",
+              "Optical pitch must be between 1 and 1000.", "Width must be between 0.5 and 100.",
+              "Height must be between 0.5 and 100."}},
             {"just outside",
              [](ProjectData& p) {
                  p.print()->setHorizontalResolution("9.99");

@@ -208,6 +208,24 @@ TEST(FileDataTest, RecordInTwoListsAnnouncesToBoth) {
     EXPECT_EQ(projectChanged.count(), 2);
 }
 
+// A list that held a record twice must not stay linked to it once destroyed.
+TEST(FileDataTest, RecordHeldTwiceForgetsTheDestroyedList) {
+    const auto file = record("a.png");
+    {
+        FilesData dialog;
+        dialog.append(file);
+        dialog.append(file);
+    }
+    file->setThumbnail("t");
+    FilesData project;
+    project.append(file);
+    QSignalSpy changed(&project, &FilesData::dataChanged);
+    file->setEnabled(false);
+    EXPECT_EQ(changes(changed),
+              (QList<std::pair<qsizetype, Roles>>{
+                  {0, {FileData::FileNameRole, FileData::ThumbnailRole, FileData::EnabledRole}}}));
+}
+
 TEST(FilesDataTest, ListOperationsAnnounceAroundTheChange) {
     struct Case {
         const char* name;

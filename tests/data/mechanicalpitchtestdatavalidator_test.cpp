@@ -26,18 +26,29 @@ template <typename Data> std::shared_ptr<Data> dataFrom(const Inputs& in) {
     return data;
 }
 
+struct Case {
+    const char* name;
+    Inputs inputs;
+    QStringList messages;
+};
+
+void expectFromBoth(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MechanicalPitchTestDataValidator mechanical(dataFrom<MechanicalPitchTestData>(c.inputs));
+        OpticalPitchTestDataValidator optical(dataFrom<OpticalPitchTestData>(c.inputs));
+        EXPECT_EQ(messagesOf(mechanical), c.messages);
+        EXPECT_EQ(messagesOf(optical), c.messages);
+    }
+}
+
 } // namespace
 
 // Both pitch tests share their rules and texts; each case runs through both validators.
 TEST(PitchTestDataValidatorTest, SameRulesForBothTests) {
     const QString wide = "Image width cannot exceed 144000 pixels.";
     const QString high = "Image height cannot exceed 144000 pixels.";
-    struct Case {
-        const char* name;
-        Inputs inputs;
-        QStringList messages;
-    };
-    const std::vector<Case> cases = {
+    expectFromBoth({
         {"valid", {}, {}},
         {"empty",
          {"", "", "", "", "", ""},
@@ -66,16 +77,21 @@ TEST(PitchTestDataValidatorTest, SameRulesForBothTests) {
         {"faults first",
          {.horizontal = "2000", .vertical = "2000", .width = "100", .height = "100.5"},
          {"Height must be between 1 and 100."}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        MechanicalPitchTestDataValidator mechanical(dataFrom<MechanicalPitchTestData>(c.inputs));
-        OpticalPitchTestDataValidator optical(dataFrom<OpticalPitchTestData>(c.inputs));
-        EXPECT_EQ(messagesOf(mechanical), c.messages);
-        EXPECT_EQ(messagesOf(optical), c.messages);
-    }
+    });
     MechanicalPitchTestDataValidator noMechanical(nullptr);
     OpticalPitchTestDataValidator noOptical(nullptr);
     EXPECT_TRUE(messagesOf(noMechanical).isEmpty());
     EXPECT_TRUE(messagesOf(noOptical).isEmpty());
+}
+
+// Under a decimal comma the fields are still typed with a point.
+TEST(PitchTestDataValidatorTest, DecimalCommaLocale) {
+    const DefaultLocale german(QLocale(QLocale::German, QLocale::Germany));
+    expectFromBoth({
+        {"point", {.start = "39.5", .width = "9.5"}, {}},
+        {"comma",
+         {.start = "39,5", .width = "9,5"},
+         {"Start pitch is not a number.", "Width is not a number."}},
+        {"below", {.height = "0.5"}, {"Height must be between 1 and 100."}},
+    });
 }

@@ -27,6 +27,19 @@ TEST(ScreenshotDataValidatorTest, WholePixelsFromOneTo4000) {
         ScreenshotDataValidator validator(screenshot);
         EXPECT_EQ(messagesOf(validator), c.messages);
     }
+    // Whole numbers read the same in every locale; a decimal comma is no number.
+    const DefaultLocale german(QLocale(QLocale::German, QLocale::Germany));
+    const std::vector<Case> commaCases = {
+        {"1920", "1080", {}},
+        {"1.920", "1,5", {"Width is not a number.", "Height is not a number."}},
+    };
+    for (const Case& c : commaCases) {
+        SCOPED_TRACE((c.width + " x " + c.height).toStdString());
+        auto screenshot = std::make_shared<ScreenshotData>();
+        screenshot->setSize(SizeData(c.width, c.height));
+        ScreenshotDataValidator validator(screenshot);
+        EXPECT_EQ(messagesOf(validator), c.messages);
+    }
     ScreenshotDataValidator empty(nullptr);
     EXPECT_EQ(messagesOf(empty), QStringList());
 }

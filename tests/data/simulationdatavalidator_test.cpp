@@ -82,11 +82,56 @@ TEST(SimulationDataValidatorTest, MessagesInOrder) {
              },
              {"Interlacing distance must be between 5 and 200.", "Angle of view must be between 10 and 70.",
               "Horizontal resolution must be between 10 and 10353."}},
+            {"upper bounds",
+             [&](ProjectData& p) {
+                 withImage(files.png)(p);
+                 p.simulation()->setInterlacingDistance("200");
+                 p.simulation()->setAngleOfView("70");
+                 p.print()->setOpticalPitch("1000");
+                 p.print()->setVerticalResolution("10353");
+                 p.print()->setWidth("100");
+                 p.print()->setHeight("0.5");
+             },
+             {}},
+            {"just above",
+             [&](ProjectData& p) {
+                 withImage(files.png)(p);
+                 p.simulation()->setInterlacingDistance("200.01");
+                 p.simulation()->setAngleOfView("70.5");
+                 p.print()->setOpticalPitch("1000.1");
+                 p.print()->setVerticalResolution("10354");
+                 p.print()->setWidth("100.1");
+                 p.print()->setHeight("0.4");
+             },
+             {"Interlacing distance must be between 5 and 200.", "Angle of view must be between 10 and 70.",
+              "Optical pitch must be between 1 and 1000.",
+              "Vertical resolution must be between 10 and 10353.", "Width must be between 0.5 and 100.",
+              "Height must be between 0.5 and 100."}},
             {"image checked after other faults",
              [](ProjectData& p) { p.print()->setVerticalResolution("inf"); },
              {"Vertical resolution is not a number.", "No interlaced image loaded."}},
         },
         validate);
+}
+
+TEST(SimulationDataValidatorTest, DecimalCommaLocale) {
+    const ImageFiles files;
+    const DefaultLocale german(QLocale(QLocale::German, QLocale::Germany));
+    expectMessages(
+        {
+            {"bound with comma",
+             [](ProjectData& p) { p.print()->setWidth("0.25"); },
+             {"Width must be between 0,5 and 100."}},
+            {"comma typed",
+             [](ProjectData& p) { p.simulation()->setRefractiveIndex("1,57"); },
+             {"Refractive index is not a number."}},
+            {"point still reads", [](ProjectData& p) { p.simulation()->setInterlacingDistance("80.5"); }, {}},
+        },
+        [&](const std::shared_ptr<ProjectData>& project) {
+            project->simulation()->setInputImageFileName(files.png);
+            SimulationDataValidator validator(project);
+            return messagesOf(validator);
+        });
 }
 
 TEST(SimulationDataValidatorTest, WithoutProjectStaysValid) {

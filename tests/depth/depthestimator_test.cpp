@@ -40,6 +40,14 @@ protected:
         return path;
     }
 
+    // The models of all cases at once, where model() would find them.
+    template <typename Cases> bool writeModels(const Cases& cases) {
+        QList<std::pair<QString, QString>> models;
+        for (const auto& c : cases)
+            models.append({c.kind, m_folder.filePath(QString(c.kind) + ".onnx")});
+        return TestModels::write(models);
+    }
+
     std::unique_ptr<DepthEstimator> loaded(const QString& kind) {
         auto estimator = std::make_unique<DepthEstimator>();
         const auto result = estimator->initialize(model(kind));
@@ -65,10 +73,7 @@ TEST_F(DepthEstimatorTest, ChecksTheModelInterface) {
         {"two-outputs", "Expected 1 output node, got 2"},
         {"output-4d", "Model output shape must be 3D [batch, height, width], got 4D"},
     };
-    QList<std::pair<QString, QString>> models;
-    for (const Case& c : cases)
-        models.append({c.kind, m_folder.filePath(QString(c.kind) + ".onnx")});
-    ASSERT_TRUE(TestModels::write(models));
+    ASSERT_TRUE(writeModels(cases));
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -233,10 +238,7 @@ TEST_F(DepthEstimatorTest, FailsCleanlyOnOutputsItCannotRead) {
         {"small-output", "Model output must hold 518 x 518 values, got 67081"},
         {"half-output", "Model output must hold 32-bit floats, got element type 10"},
     };
-    QList<std::pair<QString, QString>> models;
-    for (const Case& c : cases)
-        models.append({c.kind, m_folder.filePath(QString(c.kind) + ".onnx")});
-    ASSERT_TRUE(TestModels::write(models));
+    ASSERT_TRUE(writeModels(cases));
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
