@@ -5,7 +5,8 @@
 class QFile;
 
 // Paths as the project file stores them: relative to the project's folder
-// when they lie under it, so that a project moved with its views still finds them.
+// when they lie under it or in a folder beside it, so that a project moved
+// with its views still finds them.
 class DataUtils final {
 public:
     // The absolute folder of the project file, without a trailing slash (except "/").

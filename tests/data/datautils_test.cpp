@@ -7,6 +7,20 @@
 
 #include <gtest/gtest.h>
 
+TEST(DataUtilsTest, StoresPathsBesideANestedProjectFolderRelative) {
+    const QString folder = "/home/ann/prints/tiger";
+    const std::vector<std::pair<QString, QString>> cases = {
+        {"/home/ann/prints/tiger/views/1.png", "views/1.png"},
+        {"/home/ann/prints/views/1.png", "../views/1.png"},
+        {"/home/ann/prints/tigers/1.png", "../tigers/1.png"},
+        {"/home/ann/prints/1.png", "../1.png"},
+        {"/home/ann/photos/1.png", "/home/ann/photos/1.png"},
+        {"/home/ann/printsmore/1.png", "/home/ann/printsmore/1.png"},
+    };
+    for (const auto& [path, stored] : cases)
+        EXPECT_EQ(DataUtils::toRelativeFilePath(path, folder), stored) << path.toStdString();
+}
+
 TEST(DataUtilsTest, StoresPathsUnderTheProjectFolderRelative) {
     const QString folder = "/work";
     const std::vector<std::pair<QString, QString>> cases = {
