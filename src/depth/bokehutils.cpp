@@ -14,6 +14,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 namespace {
@@ -143,10 +144,14 @@ QImage BokehUtils::blur(const std::shared_ptr<StatusController>& statusControlle
         radius = std::min(radius, float(longerSide));
     }
 
+    // Qt gives null images when memory runs out; a large photo must fail the
+    // blur, not crash in the row loop.
     const QImage working = image.convertToFormat(QImage::Format_ARGB32);
     QImage depth = depthMap.convertToFormat(QImage::Format_Grayscale8);
-    if (depth.size() != working.size())
+    if (!depth.isNull() && depth.size() != working.size())
         depth = depth.scaled(working.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (working.isNull() || depth.isNull())
+        return {};
     QImage current = working;
 
     for (int pass = 0; pass < settings.passes; ++pass) {
@@ -155,9 +160,13 @@ QImage BokehUtils::blur(const std::shared_ptr<StatusController>& statusControlle
         BlurPyramid pyramid = createBlurPyramid(current, radius, PYRAMID_LEVELS);
         if (controller->isInterrupted())
             return {};
+        const bool levelMissing = std::any_of(pyramid.levels.begin(), pyramid.levels.end(),
+                                              [](const QImage& level) { return level.isNull(); });
 
         QImage out = current.convertToFormat(QImage::Format_ARGB32);
         const QImage depthRows = depth.convertToFormat(QImage::Format_Grayscale8);
+        if (levelMissing || out.isNull() || depthRows.isNull())
+            return {};
         const int width = out.width();
         const int height = out.height();
         const std::array<LevelBlend, 256> blends = levelBlends(settings.focusDepth, radius);
@@ -193,7 +202,12 @@ BokehUtils::blurAsync(const std::shared_ptr<StatusController>& controller, QImag
         controller,
         [image = std::move(image), depthMap = std::move(depthMap),
          settings](std::shared_ptr<StatusController> runController) -> std::expected<QImage, QString> {
-            QImage blurred = blur(runController, image, depthMap, settings);
+            QImage blurred;
+            try {
+                blurred = blur(runController, image, depthMap, settings);
+            } catch (const std::bad_alloc&) {
+                return std::unexpected(QString("Blur failed: not enough memory"));
+            }
             if (!blurred.isNull())
                 return blurred;
             return std::unexpected(
