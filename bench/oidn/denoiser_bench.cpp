@@ -53,8 +53,12 @@ cv::Mat withNoise(const cv::Mat& clean, double sigma, unsigned seed, bool rightH
 cv::Mat withSpeckles(const cv::Mat& clean, double share, unsigned seed) {
     std::mt19937 random(seed);
     std::bernoulli_distribution speckle(share);
-    const auto toLinear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-    const auto toSrgb = [](double v) { return v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1.0 / 2.4) - 0.055; };
+    const auto toLinear = [](double v) {
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    const auto toSrgb = [](double v) {
+        return v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1.0 / 2.4) - 0.055;
+    };
     cv::Mat image = clean.clone();
     for (int y = 0; y < image.rows; ++y)
         for (int x = 0; x < image.cols; ++x) {

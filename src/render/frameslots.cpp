@@ -10,8 +10,9 @@ void FrameSlots::prepareWrite(const ccl::DisplayDriver::Params& params) {
     const int height = params.full_size.y;
     if (slot.width == width && slot.height == height)
         return;
-    slot.pixels.assign(static_cast<std::size_t>(std::max(width, 0)) * static_cast<std::size_t>(std::max(height, 0)),
-                       ccl::half4{});
+    const auto count =
+        static_cast<std::size_t>(std::max(width, 0)) * static_cast<std::size_t>(std::max(height, 0));
+    slot.pixels.assign(count, ccl::half4{});
     slot.width = width;
     slot.height = height;
 }

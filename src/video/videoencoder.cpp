@@ -16,8 +16,9 @@ void VideoEncoder::setStatusController(std::shared_ptr<StatusController> statusC
     m_statusController = std::move(statusController);
 }
 
-void VideoEncoder::encodeStoredFrames(const FrameStore& frames, bool backAndForth,
-                                      const std::function<void(const QImage& image, qsizetype index)>& encode) {
+void VideoEncoder::encodeStoredFrames(
+    const FrameStore& frames, bool backAndForth,
+    const std::function<void(const QImage& image, qsizetype index)>& encode) {
     const QList<QString> order = frames.encodingOrder(backAndForth);
     const qsizetype total = order.size();
     for (qsizetype i = 0; i < total; ++i) {

@@ -57,8 +57,12 @@ FloatImage FloatImage::withNoiseOnRightHalf(double sigmaLevels, unsigned seed) c
 }
 
 FloatImage FloatImage::withSpeckles(double share, unsigned seed) const {
-    const auto toLinear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-    const auto toSrgb = [](double v) { return v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1.0 / 2.4) - 0.055; };
+    const auto toLinear = [](double v) {
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    const auto toSrgb = [](double v) {
+        return v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1.0 / 2.4) - 0.055;
+    };
     FloatImage image = *this;
     std::mt19937 random(seed);
     std::bernoulli_distribution speckle(share);

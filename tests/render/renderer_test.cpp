@@ -230,7 +230,8 @@ TEST(RendererCameraBinding, ControllersLetGoOfTheSceneCameraWhenItGoes) {
     for (const Leave leave : {Leave::RendererDestroyed, Leave::ControllerReplaced}) {
         SCOPED_TRACE(leave == Leave::RendererDestroyed ? "renderer destroyed" : "controller replaced");
         auto record = std::make_shared<FrameRecord>();
-        auto renderer = std::make_unique<Renderer>([record] { return std::make_unique<RecordingDriver>(record); });
+        auto renderer =
+            std::make_unique<Renderer>([record] { return std::make_unique<RecordingDriver>(record); });
         ccl::Scene* scene = nullptr;
         renderer->setupScene(std::make_unique<CameraFactory>(&scene));
         const std::shared_ptr<CameraController> shared = renderer->cameraController();
