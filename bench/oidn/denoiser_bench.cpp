@@ -48,6 +48,30 @@ cv::Mat withNoise(const cv::Mat& clean, double sigma, unsigned seed, bool rightH
     return image;
 }
 
+// Reflections of a bright world seen in few samples: a share of the pixels is
+// lifted half-way to white in linear light, the rest stays clean.
+cv::Mat withSpeckles(const cv::Mat& clean, double share, unsigned seed) {
+    std::mt19937 random(seed);
+    std::bernoulli_distribution speckle(share);
+    const auto toLinear = [](double v) {
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    const auto toSrgb = [](double v) {
+        return v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1.0 / 2.4) - 0.055;
+    };
+    cv::Mat image = clean.clone();
+    for (int y = 0; y < image.rows; ++y)
+        for (int x = 0; x < image.cols; ++x) {
+            if (!speckle(random))
+                continue;
+            for (int c = 0; c < 3; ++c) {
+                uchar& v = image.at<cv::Vec3b>(y, x)[c];
+                v = cv::saturate_cast<uchar>(255.0 * toSrgb(0.5 * toLinear(v / 255.0) + 0.5));
+            }
+        }
+    return image;
+}
+
 struct Figures {
     double rmse = 0.0;
     double stripeError = 0.0;
@@ -156,10 +180,14 @@ int main() {
         const char* name;
         double sigma;
         bool halfOnly;
+        double speckleShare = 0.0;
     };
-    for (const Scene& scene : {Scene{"noise 4", 4, false}, Scene{"noise 10", 10, false},
-                               Scene{"noise 20", 20, false}, Scene{"noise 10, right half only", 10, true}}) {
-        const cv::Mat noisy = withNoise(clean, scene.sigma, 17, scene.halfOnly);
+    for (const Scene& scene :
+         {Scene{"noise 4", 4, false}, Scene{"noise 10", 10, false}, Scene{"noise 20", 20, false},
+          Scene{"noise 40", 40, false}, Scene{"noise 10, right half only", 10, true},
+          Scene{"speckles on 5 %", 0, false, 0.05}, Scene{"speckles on 20 %", 0, false, 0.2}}) {
+        const cv::Mat noisy = scene.speckleShare > 0.0 ? withSpeckles(clean, scene.speckleShare, 17)
+                                                        : withNoise(clean, scene.sigma, 17, scene.halfOnly);
         const double estimate = sigmaOf(noisy);
         std::printf("\n== stripes 240x160, %s (estimated sigma %.2f)\n", scene.name, estimate);
         std::printf("%-26s %8s %8s %8s %9s\n", "candidate", "rmse", "stripes", "residual", "ms");

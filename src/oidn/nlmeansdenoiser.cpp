@@ -89,7 +89,8 @@ bool NlMeansDenoiser::denoise(std::vector<float>& rgb, std::size_t width, std::s
     const int h = static_cast<int>(height);
     const cv::Mat noisy = toBytes(rgb, w, h);
     cv::Mat denoised;
-    if (!denoiseBands(noisy, denoised, static_cast<float>(strengthPerSigma * sigma), progress))
+    const double strength = strengthPerSigma * std::min(sigma, maximumSigma);
+    if (!denoiseBands(noisy, denoised, static_cast<float>(strength), progress))
         return false;
 
     // Keep what the bytes lost of the input: pixels the filter leaves alone

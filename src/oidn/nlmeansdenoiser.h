@@ -17,6 +17,11 @@ public:
     static constexpr int patchSize = 7;
     static constexpr int searchSize = 21;
     static constexpr double strengthPerSigma = 1.5;
+    // The estimate the strength follows is capped at 25 levels. Sparse bright
+    // specks (reflections in a render of few samples) give estimates of 40 to
+    // 100; the filter would then weigh every patch alike and blur the stripes
+    // away. Above the cap bench/oidn found Gaussian noise no better served.
+    static constexpr double maximumSigma = 25.0;
 
     // Told the fraction done (0 first, 1 last); returning false stops the work.
     using Progress = std::function<bool(double)>;

@@ -59,6 +59,13 @@ void CameraController::setCamera(ccl::Camera* camera, ccl::thread_mutex* sceneMu
     m_base = m_camera->get_transform(cameraSocket(m_camera, "matrix"));
 }
 
+void CameraController::releaseCamera(const ccl::Camera* camera) {
+    if (!m_camera || m_camera != camera)
+        return;
+    m_camera = nullptr;
+    m_sceneMutex = nullptr;
+}
+
 bool CameraController::bound() const {
     if (!m_camera)
         qWarning() << "CameraController: no camera bound; the move is ignored";

@@ -33,6 +33,9 @@ public:
 
     // The camera's field of view and matrix become the base; zoom, pan and turn start over.
     void setCamera(ccl::Camera* camera, ccl::thread_mutex* sceneMutex = nullptr);
+    // Forgets the camera when it is the bound one (its scene is going); the stored zoom,
+    // pan and turn stay readable, and moves are ignored until the next setCamera.
+    void releaseCamera(const ccl::Camera* camera);
 
     void zoomTo(float zoom);
     void zoomIn();

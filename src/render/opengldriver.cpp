@@ -17,8 +17,6 @@
 #endif
 
 namespace {
-constexpr ccl::half4 ClearPixel{};
-
 constexpr const char* VertexShader = R"(#version 330 core
 layout(location = 0) in vec2 inPos;
 layout(location = 1) in vec2 inUV;
@@ -61,43 +59,23 @@ OpenGLDriver::~OpenGLDriver() {
 }
 
 bool OpenGLDriver::update_begin(const Params& params, int, int) {
-    // Only the path tracer's thread touches the write slot, so no lock is needed.
-    Slot& slot = m_slots[m_writeIndex];
-    const int width = params.full_size.x;
-    const int height = params.full_size.y;
-    if (slot.width == width && slot.height == height)
-        return true;
-    slot.pixels.assign(static_cast<std::size_t>(std::max(width, 0)) * static_cast<std::size_t>(std::max(height, 0)),
-                       ClearPixel);
-    slot.width = width;
-    slot.height = height;
+    m_slots.prepareWrite(params);
     return true;
 }
 
-ccl::half4* OpenGLDriver::map_texture_buffer() {
-    Slot& slot = m_slots[m_writeIndex];
-    if (slot.pixels.empty()) {
-        qCritical("ERROR: Buffer is empty!");
-        return nullptr;
-    }
-    return slot.pixels.data();
-}
+ccl::half4* OpenGLDriver::map_texture_buffer() { return m_slots.mapWrite(); }
 
 void OpenGLDriver::update_end() {
-    {
-        std::scoped_lock lock(m_mutex);
-        m_dirty = true;
-        std::swap(m_writeIndex, m_readIndex);
-    }
+    m_slots.exchange();
     requestRepaint();
 }
 
 void OpenGLDriver::zero() {
     {
-        std::scoped_lock lock(m_mutex);
-        Slot& readable = m_slots[m_readIndex];
-        std::fill(readable.pixels.begin(), readable.pixels.end(), ClearPixel);
-        m_dirty = true;
+        std::scoped_lock lock(m_slots.mutex());
+        Slot& readable = m_slots.readable();
+        std::fill(readable.pixels.begin(), readable.pixels.end(), ccl::half4{});
+        m_slots.setDirty(true);
     }
     requestRepaint();
 }
@@ -155,17 +133,17 @@ void OpenGLDriver::draw(const Params&) {
         ensureTexture();
     initGLIfNeeded();
     {
-        std::scoped_lock lock(m_mutex);
-        const Slot& slot = m_slots[m_readIndex];
+        std::scoped_lock lock(m_slots.mutex());
+        const Slot& slot = m_slots.readable();
         if (slot.width <= 0 || slot.height <= 0 || slot.pixels.empty())
             return;
-        if (m_dirty) {
+        if (m_slots.isDirty()) {
             // Rows are whole half4 pixels, so the default unpack alignment of 4 fits.
             gl->glBindTexture(GL_TEXTURE_2D, m_texture);
             gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, slot.width, slot.height, 0, GL_RGBA, GL_HALF_FLOAT,
                              slot.pixels.data());
             gl->glBindTexture(GL_TEXTURE_2D, 0);
-            m_dirty = false;
+            m_slots.setDirty(false);
         }
     }
     m_program.bind();

@@ -1,14 +1,13 @@
 #pragma once
 
+#include "render/frameslots.h"
+
 #include "cycles/session/display_driver.h"
 
 #include <QOpenGLBuffer>
 #include <QOpenGLShaderProgram>
 #include <QOpenGLVertexArrayObject>
 #include <qopengl.h>
-
-#include <mutex>
-#include <vector>
 
 class OpenGLDisplay;
 
@@ -18,11 +17,7 @@ class OpenGLDisplay;
 // full-viewport quad with the sRGB conversion in the fragment shader.
 class OpenGLDriver final : public ccl::DisplayDriver {
 public:
-    struct Slot {
-        std::vector<ccl::half4> pixels;
-        int width = 0;
-        int height = 0;
-    };
+    using Slot = FrameSlots::Slot;
 
     explicit OpenGLDriver(OpenGLDisplay* display);
     ~OpenGLDriver() override;
@@ -42,11 +37,7 @@ private:
     void initGLIfNeeded();
 
     OpenGLDisplay* m_display;
-    Slot m_slots[2];
-    int m_writeIndex = 0;
-    int m_readIndex = 1;
-    bool m_dirty = false;
-    std::mutex m_mutex;
+    FrameSlots m_slots;
     GLuint m_texture = 0;
     bool m_glReady = false;
     QOpenGLShaderProgram m_program;

@@ -10,9 +10,7 @@
 #include <numeric>
 
 namespace {
-constexpr ccl::half4 ClearPixel{};
-
-void clear(QtDriver::Slot& slot) { std::fill(slot.pixels.begin(), slot.pixels.end(), ClearPixel); }
+void clear(QtDriver::Slot& slot) { std::fill(slot.pixels.begin(), slot.pixels.end(), ccl::half4{}); }
 } // namespace
 
 QtDriver::QtDriver(QtDisplay* display) : m_display(display) {}
@@ -20,44 +18,24 @@ QtDriver::QtDriver(QtDisplay* display) : m_display(display) {}
 QtDriver::~QtDriver() { m_display = nullptr; }
 
 bool QtDriver::update_begin(const Params& params, int, int) {
-    // Only the path tracer's thread touches the write slot, so no lock is needed.
-    Slot& slot = m_slots[m_writeIndex];
-    const int width = params.full_size.x;
-    const int height = params.full_size.y;
-    if (slot.width == width && slot.height == height)
-        return true;
-    slot.pixels.assign(static_cast<std::size_t>(std::max(width, 0)) * static_cast<std::size_t>(std::max(height, 0)),
-                       ClearPixel);
-    slot.width = width;
-    slot.height = height;
+    m_slots.prepareWrite(params);
     return true;
 }
 
-ccl::half4* QtDriver::map_texture_buffer() {
-    Slot& slot = m_slots[m_writeIndex];
-    if (slot.pixels.empty()) {
-        qCritical("ERROR: Buffer is empty!");
-        return nullptr;
-    }
-    return slot.pixels.data();
-}
+ccl::half4* QtDriver::map_texture_buffer() { return m_slots.mapWrite(); }
 
 void QtDriver::update_end() {
-    {
-        std::scoped_lock lock(m_mutex);
-        m_dirty = true;
-        std::swap(m_writeIndex, m_readIndex);
-    }
+    m_slots.exchange();
     requestRepaint();
 }
 
 void QtDriver::zero() {
     QImage black;
     {
-        std::scoped_lock lock(m_mutex);
-        clear(m_slots[0]);
-        clear(m_slots[1]);
-        m_dirty = true;
+        std::scoped_lock lock(m_slots.mutex());
+        clear(m_slots.readable());
+        clear(m_slots.writable());
+        m_slots.setDirty(true);
         if (m_display && !m_image.isNull()) {
             m_image.fill(Qt::black);
             black = m_image;
@@ -81,11 +59,11 @@ void QtDriver::requestRepaint() {
 void QtDriver::draw(const Params&) {
     if (!m_display)
         return;
-    std::scoped_lock lock(m_mutex);
-    const Slot& slot = m_slots[m_readIndex];
+    std::scoped_lock lock(m_slots.mutex());
+    const Slot& slot = m_slots.readable();
     if (slot.width <= 0 || slot.height <= 0 || slot.pixels.empty())
         return;
-    if (!m_dirty && !m_image.isNull())
+    if (!m_slots.isDirty() && !m_image.isNull())
         return; // the display already shows this frame
     if (m_image.size() != QSize(slot.width, slot.height) || m_image.format() != QImage::Format_RGB32)
         m_image = QImage(slot.width, slot.height, QImage::Format_RGB32);
@@ -99,7 +77,7 @@ void QtDriver::draw(const Params&) {
     QtConcurrent::blockingMap(m_rows, [&slot, bits, bytesPerLine](int row) {
         convertRow(slot, row, bits + bytesPerLine * (slot.height - 1 - row));
     });
-    m_dirty = false;
+    m_slots.setDirty(false);
     m_display->setImage(m_image);
 }
 

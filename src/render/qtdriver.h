@@ -1,10 +1,11 @@
 #pragma once
 
+#include "render/frameslots.h"
+
 #include "cycles/session/display_driver.h"
 
 #include <QImage>
 
-#include <mutex>
 #include <vector>
 
 class QtDisplay;
@@ -14,11 +15,7 @@ class QtDisplay;
 // queued repaint, and draw converts the readable slot on the GUI thread.
 class QtDriver final : public ccl::DisplayDriver {
 public:
-    struct Slot {
-        std::vector<ccl::half4> pixels;
-        int width = 0;
-        int height = 0;
-    };
+    using Slot = FrameSlots::Slot;
 
     explicit QtDriver(QtDisplay* display);
     ~QtDriver() override;
@@ -36,11 +33,7 @@ private:
     static void convertRow(const Slot& slot, int row, uchar* target);
 
     QtDisplay* m_display;
-    Slot m_slots[2];
-    std::mutex m_mutex;
-    int m_writeIndex = 0;
-    int m_readIndex = 1;
-    bool m_dirty = false;
+    FrameSlots m_slots;
     std::vector<int> m_rows;
     QImage m_image;
 };

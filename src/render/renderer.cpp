@@ -56,6 +56,9 @@ void Renderer::initSession() {
 void Renderer::tearDownSession() {
     if (!m_session)
         return;
+    // The camera goes with the session; a controller shared beyond us must not keep it.
+    if (m_cameraController)
+        m_cameraController->releaseCamera(m_session->scene->camera);
     m_session->progress.set_update_callback({});
     m_session->cancel(false);
     m_session->set_display_driver(nullptr);
@@ -153,6 +156,9 @@ void Renderer::setCameraController(std::shared_ptr<CameraController> cameraContr
     if (cameraController == m_cameraController && cameraController)
         return;
     disconnectCameraController();
+    // The old controller would move our camera without restarting the session.
+    if (m_cameraController)
+        m_cameraController->releaseCamera(m_session->scene->camera);
     m_cameraController = cameraController ? std::move(cameraController) : std::make_shared<CameraController>();
     connectCameraController();
 }

@@ -1,11 +1,7 @@
 #include "video/mp4videoencoder.h"
 
-#include "common/statusbuilder.h"
-#include "common/statuscontroller.h"
-
 #include <QDebug>
 #include <QFile>
-#include <QObject>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -206,26 +202,8 @@ void Mp4VideoEncoder::end() {
     }
     qDebug() << "MP4 Encoder: Starting encoding of" << m_frames.paths().size() << "frames";
 
-    const QList<QString> order = m_frames.encodingOrder(m_backAndForth);
-    const qsizetype total = order.size();
-    for (qsizetype i = 0; i < total; ++i) {
-        if (m_statusController && m_statusController->isInterrupted())
-            break;
-        if (m_statusController)
-            m_statusController->setStatus(
-                StatusBuilder::builder()
-                    ->setValue(static_cast<std::uint8_t>(static_cast<int>((i + 1) * 100.0 / total)))
-                    ->setDescription(QObject::tr("Encoding"))
-                    ->setMessage(QObject::tr("Encoding image %1 of %2").arg(i + 1).arg(total))
-                    ->setInterruptible(true)
-                    ->setState(Status::Running)
-                    ->build());
-        // An unreadable frame is skipped; its time stamp stays unused, so the
-        // frame before it is shown for longer.
-        const QImage image = m_frames.load(order[i]);
-        if (!image.isNull())
-            encodeFrame(image, i);
-    }
+    encodeStoredFrames(m_frames, m_backAndForth,
+                       [this](const QImage& image, qsizetype index) { encodeFrame(image, index); });
     flushEncoder();
     if (const int result = av_write_trailer(m_formatContext); result < 0) {
         qCritical() << "MP4 Encoder Error: Failed to write trailer:" << errorText(result).constData();

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QImage>
+#include <QtGlobal>
 
+#include <functional>
 #include <memory>
 
+class FrameStore;
 class StatusController;
 
 // Sink of the frames of one video: begin(), addFrame() per frame, end().
@@ -22,5 +25,11 @@ public:
     void setStatusController(std::shared_ptr<StatusController> statusController);
 
 protected:
+    // Reads the stored frames back in encoding order (forward, then backwards when asked)
+    // and hands each readable one to encode with its index, reporting "Encoding image
+    // %1 of %2" before each. Stops taking frames once the controller is interrupted.
+    void encodeStoredFrames(const FrameStore& frames, bool backAndForth,
+                            const std::function<void(const QImage& image, qsizetype index)>& encode);
+
     std::shared_ptr<StatusController> m_statusController;
 };

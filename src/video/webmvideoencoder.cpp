@@ -2,12 +2,8 @@
 
 #include "video/webmvideowriter.h"
 
-#include "common/statusbuilder.h"
-#include "common/statuscontroller.h"
-
 #include <QDebug>
 #include <QFile>
-#include <QObject>
 
 #include <mkvmuxer/mkvmuxer.h>
 
@@ -196,33 +192,11 @@ void WebmVideoEncoder::addFrame(const QImage& frame) {
     m_frames.store(frame);
 }
 
-void WebmVideoEncoder::reportProgress(qsizetype index, qsizetype total) {
-    if (!m_statusController)
-        return;
-    m_statusController->setStatus(
-        StatusBuilder::builder()
-            ->setValue(static_cast<std::uint8_t>(static_cast<int>((index + 1) * 100.0 / total)))
-            ->setDescription(QObject::tr("Encoding"))
-            ->setMessage(QObject::tr("Encoding image %1 of %2").arg(index + 1).arg(total))
-            ->setInterruptible(true)
-            ->setState(Status::Running)
-            ->build());
-}
-
 void WebmVideoEncoder::end() {
     if (!m_segment)
         return;
-    const QList<QString> order = m_frames.encodingOrder(m_backAndForth);
-    const qsizetype total = order.size();
-    for (qsizetype i = 0; i < total; ++i) {
-        if (m_statusController && m_statusController->isInterrupted())
-            break;
-        reportProgress(i, total);
-        // An unreadable frame is skipped; the time stamps of the others keep their places.
-        const QImage image = m_frames.load(order[i]);
-        if (!image.isNull())
-            encodeImage(image, i);
-    }
+    encodeStoredFrames(m_frames, m_backAndForth,
+                       [this](const QImage& image, qsizetype index) { encodeImage(image, index); });
     const bool finalized = writeWebmFileFooter();
     m_file->close();
     if (!finalized || m_file->error() != QFileDevice::NoError) {

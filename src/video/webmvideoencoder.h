@@ -71,7 +71,6 @@ private:
                              std::uint32_t fourcc, const PixelAspectRation* pixelAspectRatio);
     void writeWebmBlock(const vpx_codec_enc_cfg_t& config, const vpx_codec_cx_pkt_t& packet);
     bool writeWebmFileFooter();
-    void reportProgress(qsizetype index, qsizetype total);
 
     vpx_image_t m_image{};
     vpx_codec_enc_cfg_t m_config{};

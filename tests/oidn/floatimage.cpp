@@ -56,6 +56,27 @@ FloatImage FloatImage::withNoiseOnRightHalf(double sigmaLevels, unsigned seed) c
     return noisy(*this, sigmaLevels, seed, width / 2);
 }
 
+FloatImage FloatImage::withSpeckles(double share, unsigned seed) const {
+    const auto toLinear = [](double v) {
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    const auto toSrgb = [](double v) {
+        return v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1.0 / 2.4) - 0.055;
+    };
+    FloatImage image = *this;
+    std::mt19937 random(seed);
+    std::bernoulli_distribution speckle(share);
+    for (std::size_t i = 0; i < image.pixels.size(); i += 3) {
+        if (!speckle(random))
+            continue;
+        for (std::size_t c = 0; c < 3; ++c) {
+            float& v = image.pixels[i + c];
+            v = static_cast<float>(std::round(255.0 * toSrgb(0.5 * toLinear(v) + 0.5)) / 255.0);
+        }
+    }
+    return image;
+}
+
 double FloatImage::rmseLevels(const FloatImage& other) const {
     double sum = 0.0;
     for (std::size_t i = 0; i < pixels.size(); ++i) {

@@ -18,6 +18,10 @@ struct FloatImage {
     // Only the right half gets noise; the left half stays clean.
     FloatImage withNoiseOnRightHalf(double sigmaLevels, unsigned seed) const;
 
+    // Reflections of a bright world in a render of few samples: a share of the
+    // pixels is lifted half-way to white in linear light, the rest stays clean.
+    FloatImage withSpeckles(double share, unsigned seed) const;
+
     // Root mean square difference in 8-bit levels.
     double rmseLevels(const FloatImage& other) const;
     // RMS difference in levels between the column means of both images: how

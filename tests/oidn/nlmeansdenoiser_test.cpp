@@ -41,6 +41,21 @@ TEST(NlMeansDenoiserTest, FewSpecksDoNotCountAsNoise) {
     EXPECT_EQ(image.pixels, before.pixels);
 }
 
+// Sparse bright specks make the noise estimate huge; an unbounded strength
+// turns the filter into a blur that washes the stripes out.
+TEST(NlMeansDenoiserTest, SpeckledStripesComeCloserWithoutFading) {
+    const FloatImage clean = FloatImage::stripes(120, 80);
+    for (const double share : {0.05, 0.2}) {
+        SCOPED_TRACE(share);
+        const FloatImage speckled = clean.withSpeckles(share, 6);
+        FloatImage image = speckled;
+        ASSERT_TRUE(
+            NlMeansDenoiser::denoise(image.pixels, image.width, image.height, [](double) { return true; }));
+        EXPECT_LT(image.rmseLevels(clean), 0.8 * speckled.rmseLevels(clean));
+        EXPECT_LT(image.stripeProfileError(clean), speckled.stripeProfileError(clean) + 0.5);
+    }
+}
+
 // Images smaller than a patch or a 2 × 2 block still go through.
 TEST(NlMeansDenoiserTest, TinyImages) {
     for (const auto& [width, height] :

@@ -133,20 +133,25 @@ TEST_F(FileImageRendererTest, ProgressGoesToTheControllerLastGiven) {
     EXPECT_EQ(initialSpy.count(), 0);
 }
 
-TEST_F(FileImageRendererTest, ADenoisedSixteenSampleRenderLiesCloserToAManySampleReference) {
+// Glass in front of a white world: few samples show sparse bright reflections.
+TEST_F(FileImageRendererTest, ADenoisedFewSampleRenderLiesCloserToAManySampleReference) {
     renderer.setupScene(scene.factory(PrintScene::Glass));
     constexpr int Side = 48;
     renderer.setSamples(256);
     const QImage reference = renderer.render(Side, Side);
-    renderer.setSamples(16);
-    const QImage raw = renderer.render(Side, Side);
     ASSERT_FALSE(reference.isNull());
-    ASSERT_FALSE(raw.isNull());
-    const QImage denoised = ImageDenoiser().denoise(raw);
-    ASSERT_EQ(denoised.size(), raw.size());
-    const double rawError = rmse(raw, reference);
-    const double denoisedError = rmse(denoised, reference);
-    std::cout << "RMSE to the 256-sample reference: raw " << rawError << ", denoised " << denoisedError << "\n";
-    EXPECT_GT(rawError, 1.0); // the few-sample render is noisy at all
-    EXPECT_LT(denoisedError, rawError);
+    for (const unsigned short samples : {2, 4, 16}) {
+        SCOPED_TRACE(samples);
+        renderer.setSamples(samples);
+        const QImage raw = renderer.render(Side, Side);
+        ASSERT_FALSE(raw.isNull());
+        const QImage denoised = ImageDenoiser().denoise(raw);
+        ASSERT_EQ(denoised.size(), raw.size());
+        const double rawError = rmse(raw, reference);
+        const double denoisedError = rmse(denoised, reference);
+        std::cout << "RMSE of " << samples << " samples to the 256-sample reference: raw " << rawError
+                  << ", denoised " << denoisedError << "\n";
+        EXPECT_GT(rawError, 1.0); // the few-sample render is noisy at all
+        EXPECT_LT(denoisedError, rawError);
+    }
 }

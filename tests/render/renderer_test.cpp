@@ -207,3 +207,54 @@ TEST_F(RendererTest, ControllersCanBeReplacedAndNullInstallsFreshOnes) {
     fresh->rotate(0.2f, CameraController::Y);
     EXPECT_EQ(moved.count(), 1);
 }
+
+// A controller shared beyond its renderer must not keep moving a camera that went with
+// the session: when the scene goes, or the renderer takes another controller, it is
+// unbound and ignores moves until it is bound again.
+TEST(RendererCameraBinding, ControllersLetGoOfTheSceneCameraWhenItGoes) {
+    // Places the scene camera 10 units in front of the origin.
+    class CameraFactory final : public SceneFactory {
+    public:
+        explicit CameraFactory(ccl::Scene** seen) : m_seen(seen) {}
+        void populateScene(ccl::Scene* scene) override {
+            *m_seen = scene;
+            ccl::Camera* camera = scene->camera;
+            camera->set(*camera->type->find_input(ccl::ustring("matrix")),
+                        ccl::make_transform(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, -10));
+        }
+
+    private:
+        ccl::Scene** m_seen;
+    };
+    enum class Leave { RendererDestroyed, ControllerReplaced };
+    for (const Leave leave : {Leave::RendererDestroyed, Leave::ControllerReplaced}) {
+        SCOPED_TRACE(leave == Leave::RendererDestroyed ? "renderer destroyed" : "controller replaced");
+        auto record = std::make_shared<FrameRecord>();
+        auto renderer =
+            std::make_unique<Renderer>([record] { return std::make_unique<RecordingDriver>(record); });
+        ccl::Scene* scene = nullptr;
+        renderer->setupScene(std::make_unique<CameraFactory>(&scene));
+        const std::shared_ptr<CameraController> shared = renderer->cameraController();
+        shared->rotate(0.3f, CameraController::X);
+        ASSERT_NEAR(shared->position().z(), -10.0 * std::cos(0.3), 1e-4) << "bound to the scene camera";
+
+        if (leave == Leave::RendererDestroyed)
+            renderer.reset();
+        else
+            renderer->setCameraController(std::make_shared<CameraController>());
+
+        QSignalSpy moved(shared.get(), &CameraController::cameraUpdated);
+        shared->rotate(0.2f, CameraController::Y);
+        shared->zoomTo(2.0f);
+        shared->panTo(1.0f, 1.0f);
+        EXPECT_EQ(moved.count(), 0);
+        EXPECT_EQ(shared->position().z(), 0.0);
+        EXPECT_FLOAT_EQ(shared->rotation(), 0.3f) << "the stored values stay";
+        if (renderer) {
+            std::scoped_lock lock(scene->mutex);
+            const ccl::Transform matrix = scene->camera->get_matrix();
+            EXPECT_NEAR(ccl::transform_get_column(&matrix, 3).z, -10.0 * std::cos(0.3), 1e-4)
+                << "the replaced controller no longer turns the renderer's camera";
+        }
+    }
+}
