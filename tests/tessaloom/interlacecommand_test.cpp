@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -29,8 +31,13 @@ void writeView(const QString& path, QRgb colour, QSize size = {16, 16}) {
 }
 
 // Runs the real executable with the interlacer switch and the given options.
-RunResult runInterlacer(const QStringList& options) {
+RunResult runInterlacer(const QStringList& options,
+                        const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+                        const QString& workingDirectory = {}) {
     QProcess process;
+    process.setProcessEnvironment(environment);
+    if (!workingDirectory.isEmpty())
+        process.setWorkingDirectory(workingDirectory);
     process.start(TESSALOOM_EXECUTABLE, QStringList{"--cmd", "interlace"} + options);
     process.waitForFinished(120000);
     RunResult result;
@@ -98,6 +105,8 @@ TEST_F(InterlaceCommandTest, EveryRejectedOptionGivesItsMessageAndTheHelp) {
         {{{"-o", {path("existing/print.png")}}}, "Output file already exists."},
         {{{"-o", {path("existing")}}}, "Output file already exists."},
         {{{"-o", {path("existing")}}, {"-f", {""}}}, "Output file is a directory."},
+        {{{"-o", {path("views/a.png/sub/print.png")}}}, "Cannot create output directory."},
+        {{{"-o", {path(QString(300, 'x') + ".png")}}}, "Cannot create output file."},
         {{{"--op", {}}}, "Optical pitch is mandatory."},
         {{{"--op", {"abc"}}}, "Optical pitch is not a number."},
         {{{"--op", {"120,5"}}}, "Optical pitch is not a number."},
@@ -176,6 +185,54 @@ TEST_F(InterlaceCommandTest, OutputFolderIsCreatedAndStaysAfterALaterFailure) {
     EXPECT_FALSE(QFile::exists(path("new/deeper/print.png")));
 }
 
+TEST_F(InterlaceCommandTest, ForcedOutputIsUntouchedUntilThePrintIsWritten) {
+    QFile existing(path("print.png"));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("earlier print");
+    existing.close();
+    auto options = validOptions();
+    options["-o"] = {path("print.png")};
+    options["-f"] = {""};
+    options["--ts"] = {};
+    EXPECT_EQ(runInterlacer(flatten(options)).firstLine, "Transition speed is mandatory.");
+    ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
+    EXPECT_EQ(existing.readAll(), "earlier print");
+    existing.close();
+
+    options["--ts"] = {"5"};
+    EXPECT_EQ(runInterlacer(flatten(options)).exitCode, 0);
+    EXPECT_EQ(QImage(path("print.png")).size(), QSize(100, 16));
+}
+
+TEST_F(InterlaceCommandTest, UserFolderComesFirstAndItsFailureIsFatal) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_DATA_HOME", path("views/a.png/data"));
+    // Without any option: the user folder is set up before the options are read.
+    const RunResult result = runInterlacer({}, environment, m_dir.path());
+    EXPECT_EQ(result.exitCode, -1) << "ends abnormally";
+    EXPECT_TRUE(result.errorText.contains("Cannot create application user directory!"));
+    EXPECT_FALSE(result.errorText.contains("Input directory is mandatory."));
+}
+
+TEST_F(InterlaceCommandTest, PluginsAreSearchedBesideTheProgramNotInTheWorkingFolder) {
+    QDir(m_dir.path()).mkpath("plugins/imageformats");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_DEBUG_PLUGINS", "1");
+    const RunResult result = runInterlacer(flatten(validOptions()), environment, m_dir.path());
+    ASSERT_EQ(result.exitCode, 0) << result.errorText.toStdString();
+
+    static const QRegularExpression checked(QStringLiteral("checking directory path \"([^\"]*)\""));
+    QStringList folders;
+    for (auto match = checked.globalMatch(result.errorText); match.hasNext();)
+        folders << match.next().captured(1);
+    const QString own = QFileInfo(TESSALOOM_EXECUTABLE).absolutePath() + "/plugins/imageformats";
+    EXPECT_TRUE(folders.contains(own)) << folders.join(", ").toStdString();
+    for (const QString& folder : folders) {
+        EXPECT_TRUE(QDir::isAbsolutePath(folder)) << folder.toStdString();
+        EXPECT_FALSE(folder.startsWith(m_dir.path())) << folder.toStdString();
+    }
+}
+
 TEST_F(InterlaceCommandTest, GoodRunWritesThePrintAtItsResolution) {
     // Without stretching the picture keeps the views' own height (16 pixels).
     const struct {
@@ -217,8 +274,23 @@ TEST_F(InterlaceCommandTest, UnreadableViewFailsWithExitTwo) {
     broken.close();
     const RunResult result = runInterlacer(flatten(validOptions()));
     EXPECT_EQ(result.exitCode, 2);
-    EXPECT_FALSE(result.errorText.trimmed().isEmpty());
+    EXPECT_TRUE(result.errorText.trimmed().endsWith(views() + "/c.png")) << result.errorText.toStdString();
     EXPECT_FALSE(QFile::exists(path("out/print.png")));
+}
+
+TEST_F(InterlaceCommandTest, UnwritableOutputFolderFailsWithExitTwo) {
+    // An existing file in a folder where no file can be made, even by the
+    // superuser; --force takes it without a probe, so the job's write fails.
+    const QString unwritable = QStringLiteral("/proc/self/comm");
+    if (!QFileInfo(unwritable).isFile())
+        GTEST_SKIP() << "needs the proc file system";
+    auto options = validOptions();
+    options["-o"] = {unwritable};
+    options["-f"] = {""};
+    const RunResult result = runInterlacer(flatten(options));
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_TRUE(result.errorText.trimmed().section('\n', -1).startsWith("Cannot write the image file"))
+        << result.errorText.toStdString();
 }
 
 TEST_F(InterlaceCommandTest, PayloadFollowsTheOptions) {
