@@ -144,7 +144,9 @@ QString InterlacerOptions::outputFile() {
         fail("Output file is mandatory.");
     const QString path = m_parser.value(m_outputFile);
     const QFileInfo info(path);
-    if (info.exists()) {
+    // A link that names no file is in use too: probing it would create a file
+    // wherever it points and then delete the link.
+    if (info.exists() || info.isSymLink()) {
         if (!m_parser.isSet(m_force))
             fail("Output file already exists.");
         // Overwriting may replace a file, never a folder.

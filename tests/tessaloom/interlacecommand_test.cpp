@@ -95,6 +95,8 @@ TEST_F(InterlaceCommandTest, EveryRejectedOptionGivesItsMessageAndTheHelp) {
     writeView(path("odd/b.tiff"), qRgb(1, 2, 3));
     QDir(m_dir.path()).mkpath("existing");
     QFile(path("existing/print.png")).open(QIODevice::WriteOnly);
+    // A link that names no file yet is still a name in use.
+    QFile::link(path("gone.png"), path("dangling.png"));
 
     const std::vector<OptionCase> cases = {
         {{{"-i", {}}}, "Input directory is mandatory."},
@@ -104,6 +106,7 @@ TEST_F(InterlaceCommandTest, EveryRejectedOptionGivesItsMessageAndTheHelp) {
         {{{"-o", {}}}, "Output file is mandatory."},
         {{{"-o", {path("existing/print.png")}}}, "Output file already exists."},
         {{{"-o", {path("existing")}}}, "Output file already exists."},
+        {{{"-o", {path("dangling.png")}}}, "Output file already exists."},
         {{{"-o", {path("existing")}}, {"-f", {""}}}, "Output file is a directory."},
         {{{"-o", {path("views/a.png/sub/print.png")}}}, "Cannot create output directory."},
         {{{"-o", {path(QString(300, 'x') + ".png")}}}, "Cannot create output file."},
@@ -165,6 +168,8 @@ TEST_F(InterlaceCommandTest, EveryRejectedOptionGivesItsMessageAndTheHelp) {
         EXPECT_TRUE(result.errorText.contains("--optical-pitch <pitch>"));
         EXPECT_TRUE(result.output.isEmpty());
     }
+    EXPECT_TRUE(QFileInfo(path("dangling.png")).isSymLink());
+    EXPECT_FALSE(QFile::exists(path("gone.png")));
 }
 
 TEST_F(InterlaceCommandTest, HelpAndVersionStillNeedTheInputFolder) {
