@@ -147,6 +147,8 @@ TEST_F(InterlaceCommandTest, EveryRejectedOptionGivesItsMessageAndTheHelp) {
         {{{"--ts", {}}}, "Transition speed is mandatory."},
         {{{"--mw", {"-0.1"}}}, "Margin left/right must not be negative."},
         {{{"--mh", {"-0.1"}}}, "Margin top/bottom must not be negative."},
+        {{{"--mw", {"nan"}}}, "Margin left/right is not a number."},
+        {{{"--mh", {"inf"}}, {"-m", {"outside"}}}, "Margin top/bottom is not a number."},
         {{{"--mw", {"0.5"}}}, "Margins leave no room for the image."},
         {{{"--ib", {"-1"}}}, "Side images to blend must be between 0 and 65535."},
         {{{"--ib", {"65536"}}}, "Side images to blend must be between 0 and 65535."},
