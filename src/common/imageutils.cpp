@@ -139,9 +139,10 @@ QImage blobToImage(const QByteArray& blob) { return QImage::fromData(blob); }
 QImage duplicate(const QImage& image, int rows, int cols) {
     if (image.isNull())
         return QImage();
-    // QPainter cannot draw on indexed or one-bit images.
+    // QPainter cannot draw on indexed, one-bit or CMYK images (CMYK JPEGs load as such).
     QImage::Format format = image.format();
-    if (format == QImage::Format_Indexed8 || format == QImage::Format_Mono || format == QImage::Format_MonoLSB)
+    if (format == QImage::Format_Indexed8 || format == QImage::Format_Mono || format == QImage::Format_MonoLSB ||
+        format == QImage::Format_CMYK8888)
         format = image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
     QImage result(image.size(), format);
     result.fill(Qt::transparent);

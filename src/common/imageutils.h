@@ -30,7 +30,7 @@ QImage blobToImage(const QByteArray& blob);
 
 // rows x cols copies of the image, each scaled into a tile of (width div cols)
 // x (height div rows). Pixels no tile covers are transparent, or black in
-// formats without alpha. Indexed inputs give a 32-bit result.
+// formats without alpha. Indexed and CMYK inputs give a 32-bit result.
 QImage duplicate(const QImage& image, int rows, int cols);
 
 QImage red(const QImage& image);

@@ -3,15 +3,12 @@
 #include "common/config.h"
 #include "common/sessionproperties.h"
 #include "common/sessionsettings.h"
-#include "data/lengthunitdata.h"
 
 #include <QDir>
 #include <QStandardPaths>
 #include <QString>
-#include <QVariant>
 
 #include <cstdio>
-#include <utility>
 
 bool CommandUtils::homeDirSetup() {
     QDir home(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
@@ -24,22 +21,8 @@ bool CommandUtils::homeDirSetup() {
 }
 
 bool CommandUtils::defaultPropertiesSetup() {
-    namespace Options = SessionProperties::Options;
-    const std::pair<QString, QVariant> defaults[] = {
-        {Options::ONLINE_SAMPLES, 40},
-        {Options::OFFLINE_SAMPLES, 20},
-        {Options::DEPTH_TOOL_MAX_PARALLAX, 5},
-        {Options::BOKEH_QUALITY, 5},
-        {Options::THEME, QStringLiteral("Light")},
-        {Options::INTERLACER_TO_KEEP_HEIGHT, false},
-        {Options::DENOISER_ENABLED, true},
-        {Options::AUTO_LOAD_INTERLACED_IMAGE, true},
-        {Options::AUTO_LOAD_VIDEO, true},
-        {Options::FRAMES_PER_DEGREE, 2},
-        {Options::LENGTH_UNIT, LengthUnitData::INCH.name()},
-    };
     SessionSettings* settings = SessionSettings::instance();
-    for (const auto& [key, value] : defaults) {
+    for (const auto& [key, value] : SessionProperties::Options::startValues()) {
         if (settings->value(key).isNull())
             settings->setValue(key, value);
     }

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cmath>
 #include <limits>
 #include <utility>
 
@@ -144,7 +145,9 @@ QString InterlacerOptions::outputFile() {
         fail("Output file is mandatory.");
     const QString path = m_parser.value(m_outputFile);
     const QFileInfo info(path);
-    if (info.exists()) {
+    // A link that names no file is in use too: probing it would create a file
+    // wherever it points and then delete the link.
+    if (info.exists() || info.isSymLink()) {
         if (!m_parser.isSet(m_force))
             fail("Output file already exists.");
         // Overwriting may replace a file, never a folder.
@@ -213,9 +216,14 @@ QString InterlacerOptions::choice(const QCommandLineOption& option, const QStrin
 // the payload's 16-bit field unchecked.
 void InterlacerOptions::checkExtraRanges(double width, double height, double marginWidth, double marginHeight,
                                          bool outside, int sideImages) {
-    if (!(marginWidth >= 0))
+    // The conversion reads "nan" and "inf" as numbers; as margins they are none.
+    if (!std::isfinite(marginWidth))
+        fail("Margin left/right is not a number.");
+    if (!std::isfinite(marginHeight))
+        fail("Margin top/bottom is not a number.");
+    if (marginWidth < 0)
         fail("Margin left/right must not be negative.");
-    if (!(marginHeight >= 0))
+    if (marginHeight < 0)
         fail("Margin top/bottom must not be negative.");
     if (!outside && (width - 2 * marginWidth <= 0 || height - 2 * marginHeight <= 0))
         fail("Margins leave no room for the image.");

@@ -142,12 +142,15 @@ TEST(ImageUtilsTest, DuplicateTilesScaledCopies) {
         int width;
         QImage::Format format;
         int rows, cols;
+        QImage::Format resultFormat;
     };
+    // Formats a painter cannot draw on give a 32-bit result.
     const Case cases[] = {
-        {"exact", 300, QImage::Format_RGB32, 2, 3},
-        {"remainder column", 301, QImage::Format_RGB32, 2, 3},
-        {"indexed input", 300, QImage::Format_Indexed8, 2, 3},
-        {"single copy", 300, QImage::Format_RGB32, 1, 1},
+        {"exact", 300, QImage::Format_RGB32, 2, 3, QImage::Format_RGB32},
+        {"remainder column", 301, QImage::Format_RGB32, 2, 3, QImage::Format_RGB32},
+        {"indexed input", 300, QImage::Format_Indexed8, 2, 3, QImage::Format_RGB32},
+        {"CMYK input", 300, QImage::Format_CMYK8888, 2, 3, QImage::Format_RGB32},
+        {"single copy", 300, QImage::Format_RGB32, 1, 1, QImage::Format_RGB32},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -158,7 +161,7 @@ TEST(ImageUtilsTest, DuplicateTilesScaledCopies) {
             source = source.convertToFormat(c.format);
         const QImage result = ImageUtils::duplicate(source, c.rows, c.cols);
         ASSERT_EQ(result.size(), source.size());
-        EXPECT_EQ(result.format(), c.format == QImage::Format_Indexed8 ? QImage::Format_RGB32 : c.format);
+        EXPECT_EQ(result.format(), c.resultFormat);
         const int tileWidth = c.width / c.cols;
         const int tileHeight = 200 / c.rows;
         for (int r = 0; r < c.rows; ++r) {

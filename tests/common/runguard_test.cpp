@@ -190,6 +190,20 @@ TEST(RunGuardTest, NewInstanceIsPrimaryAfterTheFirstEnded) {
     EXPECT_TRUE(again.isPrimary());
 }
 
+TEST(RunGuardTest, NewInstanceIsPrimaryAfterTheFirstCrashed) {
+    const QString key = uniqueKey();
+    QProcess crashed;
+    crashed.start(TESSALOOM_RUNGUARD_HELPER, {key, "crash"});
+    ASSERT_TRUE(crashed.waitForFinished(60000));
+    EXPECT_EQ(crashed.exitCode(), 3);
+    EXPECT_TRUE(crashed.readAllStandardOutput().startsWith("primary\n"));
+
+    RunGuard next(key);
+    EXPECT_TRUE(next.isPrimary());
+    EXPECT_TRUE(next.getErrorString().isEmpty());
+    EXPECT_EQ(runHelper(key).role, "secondary");
+}
+
 TEST(RunGuardTest, AnotherUserGetsAPrimaryOfItsOwn) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "starting a process as another user needs the superuser";

@@ -3,6 +3,7 @@
 #include "common/config.h"
 #include "common/sessionproperties.h"
 #include "common/sessionsettings.h"
+#include "data/lengthunitdata.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,6 +66,7 @@ TEST(CommandUtilsTest, EmptyFileGetsEveryStartValue) {
     CommandUtils::defaultPropertiesSetup();
     EXPECT_EQ(SessionSettings::instance()->value(SessionProperties::Options::THEME).toString(), "Light");
     EXPECT_EQ(SessionSettings::instance()->value(SessionProperties::Options::LENGTH_UNIT).toString(), "inch");
+    EXPECT_EQ(LengthUnitData::INCH.name(), "inch");
     EXPECT_EQ(SessionSettings::instance()->allKeys().size(), 11);
 }
 

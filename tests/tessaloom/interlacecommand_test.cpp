@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -29,8 +31,13 @@ void writeView(const QString& path, QRgb colour, QSize size = {16, 16}) {
 }
 
 // Runs the real executable with the interlacer switch and the given options.
-RunResult runInterlacer(const QStringList& options) {
+RunResult runInterlacer(const QStringList& options,
+                        const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+                        const QString& workingDirectory = {}) {
     QProcess process;
+    process.setProcessEnvironment(environment);
+    if (!workingDirectory.isEmpty())
+        process.setWorkingDirectory(workingDirectory);
     process.start(TESSALOOM_EXECUTABLE, QStringList{"--cmd", "interlace"} + options);
     process.waitForFinished(120000);
     RunResult result;
@@ -88,6 +95,8 @@ TEST_F(InterlaceCommandTest, EveryRejectedOptionGivesItsMessageAndTheHelp) {
     writeView(path("odd/b.tiff"), qRgb(1, 2, 3));
     QDir(m_dir.path()).mkpath("existing");
     QFile(path("existing/print.png")).open(QIODevice::WriteOnly);
+    // A link that names no file yet is still a name in use.
+    QFile::link(path("gone.png"), path("dangling.png"));
 
     const std::vector<OptionCase> cases = {
         {{{"-i", {}}}, "Input directory is mandatory."},
@@ -97,7 +106,10 @@ TEST_F(InterlaceCommandTest, EveryRejectedOptionGivesItsMessageAndTheHelp) {
         {{{"-o", {}}}, "Output file is mandatory."},
         {{{"-o", {path("existing/print.png")}}}, "Output file already exists."},
         {{{"-o", {path("existing")}}}, "Output file already exists."},
+        {{{"-o", {path("dangling.png")}}}, "Output file already exists."},
         {{{"-o", {path("existing")}}, {"-f", {""}}}, "Output file is a directory."},
+        {{{"-o", {path("views/a.png/sub/print.png")}}}, "Cannot create output directory."},
+        {{{"-o", {path(QString(300, 'x') + ".png")}}}, "Cannot create output file."},
         {{{"--op", {}}}, "Optical pitch is mandatory."},
         {{{"--op", {"abc"}}}, "Optical pitch is not a number."},
         {{{"--op", {"120,5"}}}, "Optical pitch is not a number."},
@@ -135,6 +147,8 @@ TEST_F(InterlaceCommandTest, EveryRejectedOptionGivesItsMessageAndTheHelp) {
         {{{"--ts", {}}}, "Transition speed is mandatory."},
         {{{"--mw", {"-0.1"}}}, "Margin left/right must not be negative."},
         {{{"--mh", {"-0.1"}}}, "Margin top/bottom must not be negative."},
+        {{{"--mw", {"nan"}}}, "Margin left/right is not a number."},
+        {{{"--mh", {"inf"}}, {"-m", {"outside"}}}, "Margin top/bottom is not a number."},
         {{{"--mw", {"0.5"}}}, "Margins leave no room for the image."},
         {{{"--ib", {"-1"}}}, "Side images to blend must be between 0 and 65535."},
         {{{"--ib", {"65536"}}}, "Side images to blend must be between 0 and 65535."},
@@ -156,6 +170,8 @@ TEST_F(InterlaceCommandTest, EveryRejectedOptionGivesItsMessageAndTheHelp) {
         EXPECT_TRUE(result.errorText.contains("--optical-pitch <pitch>"));
         EXPECT_TRUE(result.output.isEmpty());
     }
+    EXPECT_TRUE(QFileInfo(path("dangling.png")).isSymLink());
+    EXPECT_FALSE(QFile::exists(path("gone.png")));
 }
 
 TEST_F(InterlaceCommandTest, HelpAndVersionStillNeedTheInputFolder) {
@@ -174,6 +190,54 @@ TEST_F(InterlaceCommandTest, OutputFolderIsCreatedAndStaysAfterALaterFailure) {
     EXPECT_EQ(result.firstLine, "Optical pitch is mandatory.");
     EXPECT_TRUE(QFileInfo(path("new/deeper")).isDir());
     EXPECT_FALSE(QFile::exists(path("new/deeper/print.png")));
+}
+
+TEST_F(InterlaceCommandTest, ForcedOutputIsUntouchedUntilThePrintIsWritten) {
+    QFile existing(path("print.png"));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("earlier print");
+    existing.close();
+    auto options = validOptions();
+    options["-o"] = {path("print.png")};
+    options["-f"] = {""};
+    options["--ts"] = {};
+    EXPECT_EQ(runInterlacer(flatten(options)).firstLine, "Transition speed is mandatory.");
+    ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
+    EXPECT_EQ(existing.readAll(), "earlier print");
+    existing.close();
+
+    options["--ts"] = {"5"};
+    EXPECT_EQ(runInterlacer(flatten(options)).exitCode, 0);
+    EXPECT_EQ(QImage(path("print.png")).size(), QSize(100, 16));
+}
+
+TEST_F(InterlaceCommandTest, UserFolderComesFirstAndItsFailureIsFatal) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_DATA_HOME", path("views/a.png/data"));
+    // Without any option: the user folder is set up before the options are read.
+    const RunResult result = runInterlacer({}, environment, m_dir.path());
+    EXPECT_EQ(result.exitCode, -1) << "ends abnormally";
+    EXPECT_TRUE(result.errorText.contains("Cannot create application user directory!"));
+    EXPECT_FALSE(result.errorText.contains("Input directory is mandatory."));
+}
+
+TEST_F(InterlaceCommandTest, PluginsAreSearchedBesideTheProgramNotInTheWorkingFolder) {
+    QDir(m_dir.path()).mkpath("plugins/imageformats");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_DEBUG_PLUGINS", "1");
+    const RunResult result = runInterlacer(flatten(validOptions()), environment, m_dir.path());
+    ASSERT_EQ(result.exitCode, 0) << result.errorText.toStdString();
+
+    static const QRegularExpression checked(QStringLiteral("checking directory path \"([^\"]*)\""));
+    QStringList folders;
+    for (auto match = checked.globalMatch(result.errorText); match.hasNext();)
+        folders << match.next().captured(1);
+    const QString own = QFileInfo(TESSALOOM_EXECUTABLE).absolutePath() + "/plugins/imageformats";
+    EXPECT_TRUE(folders.contains(own)) << folders.join(", ").toStdString();
+    for (const QString& folder : folders) {
+        EXPECT_TRUE(QDir::isAbsolutePath(folder)) << folder.toStdString();
+        EXPECT_FALSE(folder.startsWith(m_dir.path())) << folder.toStdString();
+    }
 }
 
 TEST_F(InterlaceCommandTest, GoodRunWritesThePrintAtItsResolution) {
@@ -217,8 +281,23 @@ TEST_F(InterlaceCommandTest, UnreadableViewFailsWithExitTwo) {
     broken.close();
     const RunResult result = runInterlacer(flatten(validOptions()));
     EXPECT_EQ(result.exitCode, 2);
-    EXPECT_FALSE(result.errorText.trimmed().isEmpty());
+    EXPECT_TRUE(result.errorText.trimmed().endsWith(views() + "/c.png")) << result.errorText.toStdString();
     EXPECT_FALSE(QFile::exists(path("out/print.png")));
+}
+
+TEST_F(InterlaceCommandTest, UnwritableOutputFolderFailsWithExitTwo) {
+    // An existing file in a folder where no file can be made, even by the
+    // superuser; --force takes it without a probe, so the job's write fails.
+    const QString unwritable = QStringLiteral("/proc/self/comm");
+    if (!QFileInfo(unwritable).isFile())
+        GTEST_SKIP() << "needs the proc file system";
+    auto options = validOptions();
+    options["-o"] = {unwritable};
+    options["-f"] = {""};
+    const RunResult result = runInterlacer(flatten(options));
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_TRUE(result.errorText.trimmed().section('\n', -1).startsWith("Cannot write the image file"))
+        << result.errorText.toStdString();
 }
 
 TEST_F(InterlaceCommandTest, PayloadFollowsTheOptions) {
