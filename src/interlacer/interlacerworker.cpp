@@ -159,6 +159,13 @@ void InterlacerWorker::run() {
         return fail(tr("The optical pitch and the resolutions must be greater than zero"));
     if (m_width == 0 || m_height == 0)
         return fail(tr("The print has no area"));
+    if (p.rows() == 0 || p.cols() == 0)
+        return fail(tr("The print needs at least one row and one column of copies"));
+    // Side images take no weight of their own; with none left the print would come out black.
+    if (2 * qsizetype(p.sideImagesToBlend()) >= p.inputFiles().size())
+        return fail(tr("%1 side images to blend at each end leave none of the %2 views to show")
+                        .arg(p.sideImagesToBlend())
+                        .arg(p.inputFiles().size()));
 
     const int readerSize = pictureSize();
     const PageGeometry geometry = pageGeometry(readerSize);

@@ -320,6 +320,8 @@ TEST_F(InterlacerWorkerJobTest, FailuresEndFailedWithTheReason) {
         {"missing folder", [this](auto& d) { d.outputFile = m_dir.filePath("missing/print.png"); }, "missing/print.png"},
         {"no pitch", [](auto& d) { d.cellSize = 0.0; }, "greater than zero"},
         {"no page", [](auto& d) { d.totalWidth = 0.0; }, "no area"},
+        {"no copies", [](auto& d) { d.cols = 0; }, "one row and one column"},
+        {"side images leaving no view", [](auto& d) { d.sideImagesToBlend = 1; }, "none of the 2 views"},
     };
     for (const Case& c : cases) {
         InterlacerWorkerPayload::Data data = job(2);
