@@ -153,6 +153,9 @@ TEST_F(ImageTest, AStretchedCompositeEqualsCompositingTheScaledRow) {
 
 TEST_F(ImageTest, LabelsAreDrawnWithAFontThatExists) {
     EXPECT_TRUE(QFile::exists(Image::defaultFont())) << Image::defaultFont().toStdString();
+    // The shipped font with its licence, not whatever the system happens to hold.
+    EXPECT_TRUE(Image::defaultFont().endsWith("/default.ttf")) << Image::defaultFont().toStdString();
+    EXPECT_TRUE(QFile::exists(Image::defaultFont() + ".copyright"));
     Image image(120, 40);
     image.setColor(Color{1, 1, 1});
     image.setFontSize(20);
