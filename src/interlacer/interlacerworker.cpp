@@ -14,7 +14,11 @@
 #include <vector>
 
 namespace {
-unsigned int rounded(double value) { return value > 0.0 ? static_cast<unsigned int>(std::round(value)) : 0; }
+// Nearest whole pixel count; nothing below zero, and a count too large for
+// the type stays the largest one rather than wrapping.
+unsigned int rounded(double value) {
+    return value > 0.0 ? static_cast<unsigned int>(std::min(std::round(value), 4294967295.0)) : 0;
+}
 
 // The registration marks repeat every lens of the sheet at 101 phases.
 constexpr std::uint16_t RegistrationViews = 101;

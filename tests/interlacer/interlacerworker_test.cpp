@@ -59,6 +59,9 @@ TEST(InterlacerWorkerTest, LaysOutCopiesInsideTheMargins) {
          25, {W(50, 25, 900, 350)}},
         {"margins wider than the page", withCopies(page(10, 8, 100, 5), 1, 1), 800, 1000, 800, 800, 0, 0,
          {W(0, 0, 1000, 800)}},
+        // 2^32 + 40 pixels: must not wrap to a margin of 40 pixels.
+        {"margins beyond any pixel count", withCopies(page(10, 8, 100, 42949673.36), 1, 1), 800, 1000, 800, 800, 0,
+         0, {W(0, 0, 1000, 800)}},
         {"unknown picture size", withCopies(page(10, 8, 100, 0), 1, 1), -1, 1000, 800, 800, 0, 0,
          {W(0, 0, 1000, 800)}},
         {"no copies", withCopies(page(10, 8, 100, 0), 0, 2), 800, 1000, 800, 800, 0, 0, {}},
