@@ -434,6 +434,8 @@ QString Image::defaultFont() {
             candidates << folder + "/../Resources/default.ttf" << folder + "/default.ttf"
                        << folder + "/../share/tessaloom/default.ttf";
         }
+        // The copy the build ships, for programs run from the build tree.
+        candidates << QStringLiteral(TESSALOOM_BUILD_DATA_DIR "/default.ttf");
         candidates << "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
         for (const QString& candidate : candidates) {
             if (QFile::exists(candidate))

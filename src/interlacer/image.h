@@ -80,8 +80,9 @@ public:
     // True when the last save or scale stopped because its controller was interrupted.
     bool wasInterrupted() const { return m_interrupted; }
 
-    // "default.ttf" in the program's resource folder, beside the program or in
-    // the installed data folder, else the system's DejaVu Sans, else "helvetica".
+    // "default.ttf" in the program's resource folder, beside the program, in
+    // the installed data folder or in the build's, else the system's DejaVu
+    // Sans, else "helvetica".
     static QString defaultFont();
 
 protected:

@@ -57,3 +57,14 @@ void ImageLibrary::initialize(const QString& temporaryFolder) {
         ImageProgress::installMonitor();
     });
 }
+
+ImageLibrary::MemoryReservation::MemoryReservation(std::uint64_t bytes)
+    : m_bytes(bytes) {
+    initialize();
+    m_granted = MagickLib::AcquireMagickResource(MagickLib::MemoryResource, bytes) == MagickPass;
+}
+
+ImageLibrary::MemoryReservation::~MemoryReservation() {
+    if (m_granted)
+        MagickLib::LiberateMagickResource(MagickLib::MemoryResource, m_bytes);
+}

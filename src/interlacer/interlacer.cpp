@@ -1,5 +1,7 @@
 #include "interlacer/interlacer.h"
 
+#include "interlacer/imagelibrary.h"
+
 #include "common/math/windowutils.h"
 #include "common/statusbuilder.h"
 
@@ -8,6 +10,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <optional>
 
 namespace {
 // Nearest index for a scaled position, kept inside 0 .. count - 1.
@@ -89,6 +92,13 @@ bool Interlacer::interlace() {
     const unsigned int d = stripHeight(window.getHeight(), m_maxThreadCount);
     const unsigned int stripCount = window.getHeight() == 0 ? 0 : (window.getHeight() + d - 1) / d;
 
+    // The strips hold the whole window at 16 bits per channel until the end.
+    const ImageLibrary::MemoryReservation stripMemory(std::uint64_t(window.getWidth()) * window.getHeight() * 3 *
+                                                      sizeof(std::uint16_t));
+    if (!stripMemory.isGranted()) {
+        m_errorString = tr("Not enough memory to interlace %1 x %2 pixels").arg(window.getWidth()).arg(window.getHeight());
+        return false;
+    }
     std::vector<Tile> tiles;
     try {
         tiles.reserve(stripCount);
@@ -135,6 +145,7 @@ bool Interlacer::addView(std::uint16_t view, std::vector<Tile>& tiles, QThreadPo
     for (unsigned int c = 0; c < window.getWidth(); ++c)
         populateWeights(c, view, m_data.canvas.getPixelDimensions(window.getX() + c, 0));
 
+    std::optional<ImageLibrary::MemoryReservation> viewMemory;
     std::vector<std::uint16_t> pixels;
     std::vector<unsigned int> rowOfWindowRow;
     std::vector<ActiveColumn> columns;
@@ -144,12 +155,18 @@ bool Interlacer::addView(std::uint16_t view, std::vector<Tile>& tiles, QThreadPo
         sourceWidth = image->getWidth();
         const unsigned int sourceHeight = image->getHeight();
         // A print missing one of its views is wrong, so an unreadable view stops the job.
-        bool readable = sourceWidth > 0 && sourceHeight > 0;
-        if (readable) {
-            pixels.resize(std::size_t(sourceWidth) * sourceHeight * 3);
-            readable = image->readPixels(0, sourceHeight, pixels.data());
+        if (sourceWidth == 0 || sourceHeight == 0) {
+            m_errorString = tr("Cannot read view %1").arg(m_data.views->getImageName(view));
+            return false;
         }
-        if (!readable) {
+        const std::size_t quanta = std::size_t(sourceWidth) * sourceHeight * 3;
+        viewMemory.emplace(quanta * sizeof(std::uint16_t));
+        if (!viewMemory->isGranted()) {
+            m_errorString = tr("Not enough memory to read view %1").arg(view + 1);
+            return false;
+        }
+        pixels.resize(quanta);
+        if (!image->readPixels(0, sourceHeight, pixels.data())) {
             m_errorString = tr("Cannot read view %1").arg(m_data.views->getImageName(view));
             return false;
         }

@@ -2,6 +2,7 @@
 
 #include "interlacer/defaultinterlacerbuilder.h"
 #include "interlacer/registrationinterlacerbuilder.h"
+#include "interlacer/workerjob.h"
 
 #include "common/statusbuilder.h"
 
@@ -13,12 +14,11 @@
 #include <vector>
 
 namespace {
-unsigned int pixels(double inches, double resolution) {
-    const double value = std::round(inches * resolution);
-    return value > 0.0 && value < 4294967295.0 ? static_cast<unsigned int>(value) : 0;
+// Nearest whole pixel count; nothing below zero, and a count too large for
+// the type stays the largest one rather than wrapping.
+unsigned int rounded(double value) {
+    return value > 0.0 ? static_cast<unsigned int>(std::min(std::round(value), 4294967295.0)) : 0;
 }
-
-unsigned int rounded(double value) { return value > 0.0 ? static_cast<unsigned int>(std::round(value)) : 0; }
 
 // The registration marks repeat every lens of the sheet at 101 phases.
 constexpr std::uint16_t RegistrationViews = 101;
@@ -31,13 +31,13 @@ InterlacerWorker::InterlacerWorker(const InterlacerWorkerPayload& payload)
     const double hres = payload.horizontalResolution(), vres = payload.verticalResolution();
     if (isHorizontal()) {
         // The page is handled turned by a quarter.
-        m_width = pixels(payload.totalHeight(), hres);
-        m_height = pixels(payload.totalWidth(), vres);
+        m_width = WorkerJob::pixels(payload.totalHeight(), hres);
+        m_height = WorkerJob::pixels(payload.totalWidth(), vres);
         m_marginWidth = payload.requestedMarginHeight();
         m_marginHeight = payload.requestedMarginWidth();
     } else {
-        m_width = pixels(payload.totalWidth(), hres);
-        m_height = pixels(payload.totalHeight(), vres);
+        m_width = WorkerJob::pixels(payload.totalWidth(), hres);
+        m_height = WorkerJob::pixels(payload.totalHeight(), vres);
         m_marginWidth = payload.requestedMarginWidth();
         m_marginHeight = payload.requestedMarginHeight();
     }
@@ -98,17 +98,11 @@ int InterlacerWorker::pictureSize() const {
 }
 
 void InterlacerWorker::reportSecondary(const QString& message, Status::State state, int value) {
-    m_secondary->setStatus(
-        StatusBuilder::builder()->setValue(static_cast<std::uint8_t>(value))->setMessage(message)->setState(state)->build());
+    WorkerJob::report(*m_secondary, message, state, value);
 }
 
 void InterlacerWorker::fail(const QString& reason) {
-    qCritical().noquote() << "InterlacerWorker:" << reason;
-    m_secondary->setStatus(StatusBuilder::builder()
-                               ->setMessage(reason)
-                               ->setDescription(reason)
-                               ->setState(Status::Failed)
-                               ->build());
+    WorkerJob::reportFailure(*m_secondary, "InterlacerWorker", reason);
     emit error(reason);
 }
 
@@ -159,6 +153,13 @@ void InterlacerWorker::run() {
         return fail(tr("The optical pitch and the resolutions must be greater than zero"));
     if (m_width == 0 || m_height == 0)
         return fail(tr("The print has no area"));
+    if (p.rows() == 0 || p.cols() == 0)
+        return fail(tr("The print needs at least one row and one column of copies"));
+    // Side images take no weight of their own; with none left the print would come out black.
+    if (2 * qsizetype(p.sideImagesToBlend()) >= p.inputFiles().size())
+        return fail(tr("%1 side images to blend at each end leave none of the %2 views to show")
+                        .arg(p.sideImagesToBlend())
+                        .arg(p.inputFiles().size()));
 
     const int readerSize = pictureSize();
     const PageGeometry geometry = pageGeometry(readerSize);
@@ -214,14 +215,14 @@ void InterlacerWorker::run() {
 
     reportSecondary(tr("Writing image to disk"), Status::Initial);
     canvas.setDepth(8);
-    if (canvas.save(p.outputFile(), m_secondary)) {
-        // The file is complete: a cancel that came too late does not undo it.
+    switch (WorkerJob::save(canvas, p.outputFile(), m_secondary)) {
+    case WorkerJob::SaveResult::Saved:
         emit imageSaved(p.outputFile());
-        reportSecondary(tr("Process completed"), Status::Completed, 0);
-    } else if (canvas.wasInterrupted() || isInterrupted()) {
-        reportSecondary(tr("Interrupted"), Status::Interrupted, 0);
-    } else {
-        fail(canvas.errorString());
+        return reportSecondary(tr("Process completed"), Status::Completed, 0);
+    case WorkerJob::SaveResult::Interrupted:
+        return reportSecondary(tr("Interrupted"), Status::Interrupted, 0);
+    case WorkerJob::SaveResult::Failed:
+        return fail(canvas.errorString());
     }
 }
 

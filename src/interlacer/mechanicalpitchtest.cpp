@@ -52,7 +52,7 @@ bool MechanicalPitchTest::generate(Canvas& canvas) {
     const PitchTestLayout layout(width, height, lensSizeStart, lensSizeEnd);
     if (!layout.isDrawable())
         return fail(QObject::tr("A page of %1 x %2 pixels is too small for a pitch test").arg(width).arg(height));
-    const unsigned int s = layout.stripWidth(), e = layout.stripHeight(), m = layout.margin();
+    const unsigned int s = layout.stripWidth(), m = layout.margin();
     const double hres = canvas.getHorizontalResolution(), vres = canvas.getVerticalResolution();
 
     canvas.setColor(White);
@@ -78,18 +78,8 @@ bool MechanicalPitchTest::generate(Canvas& canvas) {
         row.setColor(White);
         if (!generatePitchBar(row, strip.size, lensSizeStart) || !generateGuideLine(row, lensSizeStart))
             return false;
-        // The pattern is the same down the strip.
-        Canvas bar(s, e, hres, vres);
-        if (bar.getWidth() == 0 || !bar.compositeStretched(row, 0, 0, e, nullptr))
-            return fail(bar.errorString());
-        // A label of 0 points would be drawn at the library's default size.
-        if (layout.fontSize() > 0) {
-            bar.setFontSize(layout.fontSize());
-            bar.annotate(strip.label, 0, 0, s, e);
-        }
-        canvas.composite(bar, m, strip.top);
-        if (!canvas.errorString().isEmpty())
-            return fail(canvas.errorString());
+        if (const auto drawn = layout.drawStrip(canvas, k, row); !drawn)
+            return fail(drawn.error());
     }
     return true;
 }

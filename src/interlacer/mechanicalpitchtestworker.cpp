@@ -2,21 +2,11 @@
 
 #include "interlacer/canvas.h"
 #include "interlacer/mechanicalpitchtest.h"
-
-#include "common/statusbuilder.h"
+#include "interlacer/workerjob.h"
 
 #include <QDebug>
 
-#include <cmath>
-
 namespace {
-unsigned int pixels(double inches, double resolution) {
-    const double value = std::round(inches * resolution);
-    return value > 0.0 && value < 4294967295.0 ? static_cast<unsigned int>(value) : 0;
-}
-
-bool isPositive(double value) { return std::isfinite(value) && value > 0.0; }
-
 // PNG quality setting of the pitch-test prints.
 constexpr unsigned char PrintQuality = 95;
 } // namespace
@@ -27,8 +17,8 @@ MechanicalPitchTestWorker::MechanicalPitchTestWorker(const MechanicalPitchTestWo
       m_lensSizeEnd(payload.lensSizeEnd()),
       m_horizontalResolution(payload.horizontalResolution()),
       m_verticalResolution(payload.verticalResolution()),
-      m_width(pixels(payload.width(), payload.horizontalResolution())),
-      m_height(pixels(payload.height(), payload.verticalResolution())),
+      m_width(WorkerJob::pixels(payload.width(), payload.horizontalResolution())),
+      m_height(WorkerJob::pixels(payload.height(), payload.verticalResolution())),
       m_controller(std::make_shared<StatusController>()) {}
 
 MechanicalPitchTestWorker::~MechanicalPitchTestWorker() = default;
@@ -38,14 +28,11 @@ void MechanicalPitchTestWorker::setStatusController(std::shared_ptr<StatusContro
 }
 
 void MechanicalPitchTestWorker::report(const QString& message, Status::State state, int value) {
-    m_controller->setStatus(
-        StatusBuilder::builder()->setMessage(message)->setState(state)->setValue(std::uint8_t(value))->build());
+    WorkerJob::report(*m_controller, message, state, value);
 }
 
 void MechanicalPitchTestWorker::fail(const QString& reason) {
-    qCritical().noquote() << "MechanicalPitchTestWorker:" << reason;
-    m_controller->setStatus(
-        StatusBuilder::builder()->setMessage(reason)->setDescription(reason)->setState(Status::Failed)->build());
+    WorkerJob::reportFailure(*m_controller, "MechanicalPitchTestWorker", reason);
     emit error(reason);
 }
 
@@ -73,11 +60,12 @@ void MechanicalPitchTestWorker::logParameters() const {
 }
 
 void MechanicalPitchTestWorker::run() {
-    m_controller->setStatus(StatusBuilder::builder()->setMessage(tr("Initialization"))->setValue(100)->build());
+    report(tr("Initialization"), Status::Initial, 100);
     logParameters();
-    if (!isPositive(m_lensSizeStart) || !isPositive(m_lensSizeEnd))
+    if (!WorkerJob::isPositive(m_lensSizeStart) || !WorkerJob::isPositive(m_lensSizeEnd))
         return fail(tr("The start and end pitches must be greater than zero"));
-    if (!isPositive(m_horizontalResolution) || !isPositive(m_verticalResolution) || m_width == 0 || m_height == 0)
+    if (!WorkerJob::isPositive(m_horizontalResolution) || !WorkerJob::isPositive(m_verticalResolution) ||
+        m_width == 0 || m_height == 0)
         return fail(tr("The page has no area at the given resolutions"));
 
     MechanicalPitchTest test(m_lensSizeStart, m_lensSizeEnd);
@@ -94,11 +82,12 @@ void MechanicalPitchTestWorker::run() {
     report(tr("Writing image to disk"), Status::Initial, 100);
     canvas.setDepth(8);
     canvas.setCompression(PrintQuality);
-    if (canvas.save(m_outputFile, m_controller))
-        // The file is complete: a cancel that came too late does not undo it.
-        report(tr("Process completed"), Status::Completed);
-    else if (canvas.wasInterrupted() || m_controller->isInterrupted())
-        report(tr("Interrupted"), Status::Interrupted);
-    else
-        fail(canvas.errorString());
+    switch (WorkerJob::save(canvas, m_outputFile, m_controller)) {
+    case WorkerJob::SaveResult::Saved:
+        return report(tr("Process completed"), Status::Completed);
+    case WorkerJob::SaveResult::Interrupted:
+        return report(tr("Interrupted"), Status::Interrupted);
+    case WorkerJob::SaveResult::Failed:
+        return fail(canvas.errorString());
+    }
 }

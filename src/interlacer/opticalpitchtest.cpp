@@ -63,7 +63,7 @@ bool OpticalPitchTest::generate(Canvas& canvas) {
     const PitchTestLayout layout(width, height, cellSizeStart, cellSizeEnd);
     if (!layout.isDrawable())
         return fail(QObject::tr("A page of %1 x %2 pixels is too small for a pitch test").arg(width).arg(height));
-    const unsigned int s = layout.stripWidth(), e = layout.stripHeight(), m = layout.margin();
+    const unsigned int s = layout.stripWidth();
 
     report(QObject::tr("Generating vertical alignment bars"), 100);
     if (!drawBackground(canvas))
@@ -83,18 +83,8 @@ bool OpticalPitchTest::generate(Canvas& canvas) {
             return fail(row.errorString());
         if (!genetatePitchBar(row, strip.size))
             return false;
-        // The pattern is the same down the strip.
-        Canvas bar(s, e, hres, vres);
-        if (bar.getWidth() == 0 || !bar.compositeStretched(row, 0, 0, e, nullptr))
-            return fail(bar.errorString());
-        // A label of 0 points would be drawn at the library's default size.
-        if (layout.fontSize() > 0) {
-            bar.setFontSize(layout.fontSize());
-            bar.annotate(strip.label, 0, 0, s, e);
-        }
-        canvas.composite(bar, m, strip.top);
-        if (!canvas.errorString().isEmpty())
-            return fail(canvas.errorString());
+        if (const auto drawn = layout.drawStrip(canvas, k, row); !drawn)
+            return fail(drawn.error());
     }
     return true;
 }

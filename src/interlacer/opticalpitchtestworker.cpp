@@ -2,21 +2,11 @@
 
 #include "interlacer/canvas.h"
 #include "interlacer/opticalpitchtest.h"
-
-#include "common/statusbuilder.h"
+#include "interlacer/workerjob.h"
 
 #include <QDebug>
 
-#include <cmath>
-
 namespace {
-unsigned int pixels(double inches, double resolution) {
-    const double value = std::round(inches * resolution);
-    return value > 0.0 && value < 4294967295.0 ? static_cast<unsigned int>(value) : 0;
-}
-
-bool isPositive(double value) { return std::isfinite(value) && value > 0.0; }
-
 // Stripe views and cameras of the alignment background.
 constexpr std::uint16_t AlignmentViews = 100;
 
@@ -31,8 +21,8 @@ OpticalPitchTestWorker::OpticalPitchTestWorker(const OpticalPitchTestWorkerPaylo
       m_cellSizeEnd(payload.cellSizeEnd()),
       m_horizontalResolution(payload.horizontalResolution()),
       m_verticalResolution(payload.verticalResolution()),
-      m_width(pixels(payload.width(), payload.horizontalResolution())),
-      m_height(pixels(payload.height(), payload.verticalResolution())),
+      m_width(WorkerJob::pixels(payload.width(), payload.horizontalResolution())),
+      m_height(WorkerJob::pixels(payload.height(), payload.verticalResolution())),
       m_controller(std::make_shared<StatusController>()) {}
 
 OpticalPitchTestWorker::~OpticalPitchTestWorker() = default;
@@ -42,14 +32,11 @@ void OpticalPitchTestWorker::setStatusController(std::shared_ptr<StatusControlle
 }
 
 void OpticalPitchTestWorker::report(const QString& message, Status::State state, int value) {
-    m_controller->setStatus(
-        StatusBuilder::builder()->setMessage(message)->setState(state)->setValue(std::uint8_t(value))->build());
+    WorkerJob::report(*m_controller, message, state, value);
 }
 
 void OpticalPitchTestWorker::fail(const QString& reason) {
-    qCritical().noquote() << "OpticalPitchTestWorker:" << reason;
-    m_controller->setStatus(
-        StatusBuilder::builder()->setMessage(reason)->setDescription(reason)->setState(Status::Failed)->build());
+    WorkerJob::reportFailure(*m_controller, "OpticalPitchTestWorker", reason);
     emit error(reason);
 }
 
@@ -78,11 +65,12 @@ void OpticalPitchTestWorker::logParameters() const {
 }
 
 void OpticalPitchTestWorker::run() {
-    m_controller->setStatus(StatusBuilder::builder()->setMessage(tr("Initialization"))->setValue(100)->build());
+    report(tr("Initialization"), Status::Initial, 100);
     logParameters();
-    if (!isPositive(m_cellSizeStart) || !isPositive(m_cellSizeEnd))
+    if (!WorkerJob::isPositive(m_cellSizeStart) || !WorkerJob::isPositive(m_cellSizeEnd))
         return fail(tr("The start and end pitches must be greater than zero"));
-    if (!isPositive(m_horizontalResolution) || !isPositive(m_verticalResolution) || m_width == 0 || m_height == 0)
+    if (!WorkerJob::isPositive(m_horizontalResolution) || !WorkerJob::isPositive(m_verticalResolution) ||
+        m_width == 0 || m_height == 0)
         return fail(tr("The page has no area at the given resolutions"));
 
     OpticalPitchTest test(AlignmentViews, m_cellSizeStart, m_cellSizeEnd, m_type);
@@ -99,11 +87,12 @@ void OpticalPitchTestWorker::run() {
     report(tr("Writing image to disk"), Status::Initial, 100);
     canvas.setDepth(8);
     canvas.setCompression(PrintQuality);
-    if (canvas.save(m_outputFile, m_controller))
-        // The file is complete: a cancel that came too late does not undo it.
-        report(tr("Process completed"), Status::Completed);
-    else if (canvas.wasInterrupted() || m_controller->isInterrupted())
-        report(tr("Interrupted"), Status::Interrupted);
-    else
-        fail(canvas.errorString());
+    switch (WorkerJob::save(canvas, m_outputFile, m_controller)) {
+    case WorkerJob::SaveResult::Saved:
+        return report(tr("Process completed"), Status::Completed);
+    case WorkerJob::SaveResult::Interrupted:
+        return report(tr("Interrupted"), Status::Interrupted);
+    case WorkerJob::SaveResult::Failed:
+        return fail(canvas.errorString());
+    }
 }

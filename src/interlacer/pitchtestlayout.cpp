@@ -21,4 +21,20 @@ PitchTestLayout::PitchTestLayout(unsigned int width, unsigned int height, double
     }
 }
 
+std::expected<void, QString> PitchTestLayout::drawStrip(Canvas& page, int k, const Image& row) const {
+    const Strip& strip = m_strips[k];
+    Canvas bar(m_stripWidth, m_stripHeight, page.getHorizontalResolution(), page.getVerticalResolution());
+    if (bar.getWidth() == 0 || !bar.compositeStretched(row, 0, 0, m_stripHeight, nullptr))
+        return std::unexpected(bar.errorString());
+    // A label of 0 points would be drawn at the library's default size.
+    if (fontSize() > 0) {
+        bar.setFontSize(fontSize());
+        bar.annotate(strip.label, 0, 0, m_stripWidth, m_stripHeight);
+    }
+    page.composite(bar, m_margin, strip.top);
+    if (!page.errorString().isEmpty())
+        return std::unexpected(page.errorString());
+    return {};
+}
+
 QString PitchTestLayout::label(double size) { return QString::number(1.0 / size, 'f', 3); }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "interlacer/canvas.h"
+
 #include <QString>
 
 #include <array>
+#include <expected>
 
 // Where the ten strips of a pitch test lie on a page of width x height
 // pixels. The page is 51 units u = height / 51 high: one unit of margin at
@@ -28,6 +31,11 @@ public:
     const std::array<Strip, StripCount>& strips() const { return m_strips; }
     // False for pages too low or too narrow to hold a strip of one pixel.
     bool isDrawable() const { return m_stripHeight > 0 && m_stripWidth > 0; }
+
+    // Draws strip k on the page: its pattern row, the same all the way down,
+    // stretched to the strip height and labelled with the strip's pitch. The
+    // error says why the image library failed, when it says.
+    std::expected<void, QString> drawStrip(Canvas& page, int k, const Image& row) const;
 
     // "%.3f" of 1 / size, with a point whatever the locale.
     static QString label(double size);

@@ -1,10 +1,7 @@
 #include "interlacer/quiltworker.h"
 
 #include "interlacer/fileimageprovider.h"
-
-#include "common/statusbuilder.h"
-
-#include <QDebug>
+#include "interlacer/workerjob.h"
 
 QuiltWorker::QuiltWorker(const QuiltWorkerPayload& payload)
     : m_inputFiles(payload.inputFiles()),
@@ -23,14 +20,11 @@ void QuiltWorker::setStatusController(std::shared_ptr<StatusController> controll
 }
 
 void QuiltWorker::report(const QString& message, Status::State state, int value) {
-    m_controller->setStatus(
-        StatusBuilder::builder()->setMessage(message)->setState(state)->setValue(std::uint8_t(value))->build());
+    WorkerJob::report(*m_controller, message, state, value);
 }
 
 void QuiltWorker::fail(const QString& reason) {
-    qCritical().noquote() << "QuiltWorker:" << reason;
-    m_controller->setStatus(
-        StatusBuilder::builder()->setMessage(reason)->setDescription(reason)->setState(Status::Failed)->build());
+    WorkerJob::reportFailure(*m_controller, "QuiltWorker", reason);
     emit error(reason);
 }
 
@@ -64,12 +58,13 @@ void QuiltWorker::run() {
     report(tr("Writing image to disk"), Status::Initial, 100);
     image.setDepth(8);
     // With the controller a cancel during the encoding keeps the file untouched.
-    if (image.save(m_outputFile, m_controller)) {
+    switch (WorkerJob::save(image, m_outputFile, m_controller)) {
+    case WorkerJob::SaveResult::Saved:
         emit imageSaved(m_outputFile);
-        report(tr("Process completed"), Status::Completed);
-    } else if (image.wasInterrupted() || m_controller->isInterrupted()) {
-        report(tr("Interrupted"), Status::Interrupted);
-    } else {
-        fail(image.errorString());
+        return report(tr("Process completed"), Status::Completed);
+    case WorkerJob::SaveResult::Interrupted:
+        return report(tr("Interrupted"), Status::Interrupted);
+    case WorkerJob::SaveResult::Failed:
+        return fail(image.errorString());
     }
 }

@@ -6,11 +6,16 @@
 
 #include "common/statusbuilder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <csignal>
 
 namespace {
 
@@ -153,6 +158,9 @@ TEST_F(ImageTest, AStretchedCompositeEqualsCompositingTheScaledRow) {
 
 TEST_F(ImageTest, LabelsAreDrawnWithAFontThatExists) {
     EXPECT_TRUE(QFile::exists(Image::defaultFont())) << Image::defaultFont().toStdString();
+    // The shipped font with its licence, not whatever the system happens to hold.
+    EXPECT_TRUE(Image::defaultFont().endsWith("/default.ttf")) << Image::defaultFont().toStdString();
+    EXPECT_TRUE(QFile::exists(Image::defaultFont() + ".copyright"));
     Image image(120, 40);
     image.setColor(Color{1, 1, 1});
     image.setFontSize(20);
@@ -209,6 +217,36 @@ TEST_F(ImageTest, SaveProgressAndInterruption) {
     EXPECT_TRUE(canvas.wasInterrupted());
     EXPECT_EQ(readAll(target), "previous");
     EXPECT_FALSE(log.contains("BLOB"));
+}
+
+TEST_F(ImageTest, AWriteThatFailsHalfwayKeepsThePreviousFile) {
+    const QString target = path("kept.png");
+    {
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("previous");
+    }
+    Canvas canvas(64, 64, 100, 100);
+    for (unsigned int y = 0; y < 64; ++y) {
+        for (unsigned int x = 0; x < 64; ++x)
+            canvas.setColor(x, y, Color{(x * 7 % 64) / 63.0, (y * 13 % 64) / 63.0, ((x ^ y) % 64) / 63.0});
+    }
+    // Files may not grow past 100 bytes, so the encoded image is cut short on the way to disk.
+    rlimit previous{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = previous;
+    small.rlim_cur = 100;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    MessageLog log;
+    const bool saved = canvas.save(target, nullptr);
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, handler);
+
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(canvas.errorString().contains(target)) << canvas.errorString().toStdString();
+    EXPECT_EQ(readAll(target), "previous");
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.png"});
 }
 
 TEST_F(ImageTest, FailedLoadsAndSavesSayWhy) {

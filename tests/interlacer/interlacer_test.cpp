@@ -9,6 +9,7 @@
 
 #include <QTemporaryDir>
 
+#include <Magick++.h>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -264,6 +265,19 @@ TEST(InterlacerTest, AnInterruptBeforeTheFirstViewLeavesTheWindowBlack) {
             EXPECT_EQ(canvas.getColor(x, y), inside ? Color{} : (Color{1, 1, 1})) << x << "," << y;
         }
     }
+}
+
+TEST(InterlacerTest, AWindowBeyondTheMemoryBudgetFailsBeforeItsStripsExist) {
+    // The budget is the image library's memory limit, lowered here so that a
+    // small window exceeds it; a real page would exhaust the machine instead.
+    Canvas canvas(4, 4, 100, 100); // sets the library up
+    const auto limit = MagickLib::GetMagickResourceLimit(MagickLib::MemoryResource);
+    MagickLib::SetMagickResourceLimit(MagickLib::MemoryResource, 4 << 20);
+    auto interlacer = solidInterlacer(canvas, Window<unsigned int>(0, 0, 2000, 1000), 2);
+    const bool interlaced = interlacer->interlace();
+    MagickLib::SetMagickResourceLimit(MagickLib::MemoryResource, limit);
+    EXPECT_FALSE(interlaced);
+    EXPECT_EQ(interlacer->errorString(), "Not enough memory to interlace 2000 x 1000 pixels");
 }
 
 TEST(InterlacerTest, UnreadableViewStopsTheJobWithItsPath) {

@@ -59,6 +59,9 @@ TEST(InterlacerWorkerTest, LaysOutCopiesInsideTheMargins) {
          25, {W(50, 25, 900, 350)}},
         {"margins wider than the page", withCopies(page(10, 8, 100, 5), 1, 1), 800, 1000, 800, 800, 0, 0,
          {W(0, 0, 1000, 800)}},
+        // 2^32 + 40 pixels: must not wrap to a margin of 40 pixels.
+        {"margins beyond any pixel count", withCopies(page(10, 8, 100, 42949673.36), 1, 1), 800, 1000, 800, 800, 0,
+         0, {W(0, 0, 1000, 800)}},
         {"unknown picture size", withCopies(page(10, 8, 100, 0), 1, 1), -1, 1000, 800, 800, 0, 0,
          {W(0, 0, 1000, 800)}},
         {"no copies", withCopies(page(10, 8, 100, 0), 0, 2), 800, 1000, 800, 800, 0, 0, {}},
@@ -320,6 +323,8 @@ TEST_F(InterlacerWorkerJobTest, FailuresEndFailedWithTheReason) {
         {"missing folder", [this](auto& d) { d.outputFile = m_dir.filePath("missing/print.png"); }, "missing/print.png"},
         {"no pitch", [](auto& d) { d.cellSize = 0.0; }, "greater than zero"},
         {"no page", [](auto& d) { d.totalWidth = 0.0; }, "no area"},
+        {"no copies", [](auto& d) { d.cols = 0; }, "one row and one column"},
+        {"side images leaving no view", [](auto& d) { d.sideImagesToBlend = 1; }, "none of the 2 views"},
     };
     for (const Case& c : cases) {
         InterlacerWorkerPayload::Data data = job(2);
