@@ -95,7 +95,8 @@ InterlacerWorkerPayload InterlacerOptions::parse(const QStringList& arguments) {
     const int sideImages = optionalInteger(m_sideImagesToBlend, "Side images to blend", 0, std::nullopt);
     if (cols != 1) {
         const double mechanicalPitch = requiredNumber(m_mechanicalPitch, "Mechanical pitch", 1, 1000);
-        if (opticalPitch > mechanicalPitch)
+        // Equal pitches would divide by zero in the engine's viewing-distance formula.
+        if (opticalPitch >= mechanicalPitch)
             fail("Mechanical pitch must be greater than optical pitch.");
         data.lensSize = 1.0 / mechanicalPitch;
     }

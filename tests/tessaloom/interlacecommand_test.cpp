@@ -144,6 +144,7 @@ TEST_F(InterlaceCommandTest, EveryRejectedOptionGivesItsMessageAndTheHelp) {
         {{{"-c", {"2"}}, {"--mp", {"x"}}}, "Mechanical pitch is not a number."},
         {{{"-c", {"2"}}, {"--mp", {"1001"}}}, "Mechanical pitch must be between 1 and 1000."},
         {{{"-c", {"2"}}, {"--mp", {"19.9"}}}, "Mechanical pitch must be greater than optical pitch."},
+        {{{"-c", {"2"}}, {"--mp", {"20"}}}, "Mechanical pitch must be greater than optical pitch."},
         {{{"--ts", {}}}, "Transition speed is mandatory."},
         {{{"--mw", {"-0.1"}}}, "Margin left/right must not be negative."},
         {{{"--mh", {"-0.1"}}}, "Margin top/bottom must not be negative."},
@@ -311,7 +312,7 @@ TEST_F(InterlaceCommandTest, PayloadFollowsTheOptions) {
     options["--iw"] = {"10"};
     options["--ih"] = {"8"};
     options["-c"] = {"2"};
-    options["--mp"] = {"20"};
+    options["--mp"] = {"20.5"};
     options["-b"] = {""};
     options["--ib"] = {"3"};
     const InterlacerWorkerPayload payload =
@@ -323,7 +324,7 @@ TEST_F(InterlaceCommandTest, PayloadFollowsTheOptions) {
     EXPECT_TRUE(QFileInfo(payload.inputFiles().front()).isAbsolute());
     EXPECT_DOUBLE_EQ(payload.cellSize(), 1.0 / 20);
     ASSERT_TRUE(payload.lensSize().has_value());
-    EXPECT_DOUBLE_EQ(*payload.lensSize(), 1.0 / 20);
+    EXPECT_DOUBLE_EQ(*payload.lensSize(), 1.0 / 20.5);
     EXPECT_DOUBLE_EQ(payload.totalWidth(), 10);
     EXPECT_DOUBLE_EQ(payload.totalHeight(), 8);
     EXPECT_DOUBLE_EQ(payload.requestedMarginWidth(), 1);
