@@ -2,14 +2,10 @@
 
 #include "interlacer/canvas.h"
 #include "interlacer/mechanicalpitchtest.h"
+#include "interlacer/pitchtestjob.h"
 #include "interlacer/workerjob.h"
 
 #include <QDebug>
-
-namespace {
-// PNG quality setting of the pitch-test prints.
-constexpr unsigned char PrintQuality = 95;
-} // namespace
 
 MechanicalPitchTestWorker::MechanicalPitchTestWorker(const MechanicalPitchTestWorkerPayload& payload)
     : m_outputFile(payload.outputFile()),
@@ -62,32 +58,16 @@ void MechanicalPitchTestWorker::logParameters() const {
 void MechanicalPitchTestWorker::run() {
     report(tr("Initialization"), Status::Initial, 100);
     logParameters();
-    if (!WorkerJob::isPositive(m_lensSizeStart) || !WorkerJob::isPositive(m_lensSizeEnd))
-        return fail(tr("The start and end pitches must be greater than zero"));
-    if (!WorkerJob::isPositive(m_horizontalResolution) || !WorkerJob::isPositive(m_verticalResolution) ||
-        m_width == 0 || m_height == 0)
-        return fail(tr("The page has no area at the given resolutions"));
-
-    MechanicalPitchTest test(m_lensSizeStart, m_lensSizeEnd);
-    Canvas canvas(m_width, m_height, m_horizontalResolution, m_verticalResolution);
-    if (canvas.getWidth() == 0)
-        return fail(canvas.errorString());
-    test.setStatusController(m_controller);
-    const bool drawn = test.generate(canvas);
-    if (m_controller->isInterrupted())
-        return report(tr("Interrupted"), Status::Interrupted);
-    if (!drawn)
-        return fail(test.errorString());
-
-    report(tr("Writing image to disk"), Status::Initial, 100);
-    canvas.setDepth(8);
-    canvas.setCompression(PrintQuality);
-    switch (WorkerJob::save(canvas, m_outputFile, m_controller)) {
-    case WorkerJob::SaveResult::Saved:
-        return report(tr("Process completed"), Status::Completed);
-    case WorkerJob::SaveResult::Interrupted:
-        return report(tr("Interrupted"), Status::Interrupted);
-    case WorkerJob::SaveResult::Failed:
-        return fail(canvas.errorString());
-    }
+    const PitchTestJob::Page page{m_outputFile, m_horizontalResolution, m_verticalResolution, m_width, m_height};
+    const auto draw = [this](Canvas& canvas) -> std::expected<void, QString> {
+        MechanicalPitchTest test(m_lensSizeStart, m_lensSizeEnd);
+        test.setStatusController(m_controller);
+        if (!test.generate(canvas))
+            return std::unexpected(test.errorString());
+        return {};
+    };
+    const std::optional<QString> failure =
+        PitchTestJob::run(page, m_lensSizeStart, m_lensSizeEnd, m_controller, draw);
+    if (failure)
+        fail(*failure);
 }
