@@ -16,11 +16,16 @@ function(tessaloom_apply_flags target)
     endif()
 endfunction()
 
-# tessaloom_library(<target> [PUBLIC deps...] [PRIVATE deps...] [EXCLUDE files...])
-# Compiles the .cpp/.h/.ui/.qrc files directly in the calling folder.
+# tessaloom_library(<target> [RECURSE] [PUBLIC deps...] [PRIVATE deps...] [EXCLUDE files...])
+# Compiles the .cpp/.h/.ui/.qrc files directly in the calling folder; with RECURSE also those of its
+# sub-folders (one target whose files are grouped by concern).
 function(tessaloom_library target)
-    cmake_parse_arguments(ARG "" "" "PUBLIC;PRIVATE;EXCLUDE" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS
+    cmake_parse_arguments(ARG "RECURSE" "" "PUBLIC;PRIVATE;EXCLUDE" ${ARGN})
+    set(glob GLOB)
+    if(ARG_RECURSE)
+        set(glob GLOB_RECURSE)
+    endif()
+    file(${glob} sources CONFIGURE_DEPENDS
          "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h"
          "${CMAKE_CURRENT_SOURCE_DIR}/*.ui" "${CMAKE_CURRENT_SOURCE_DIR}/*.qrc")
     foreach(excluded IN LISTS ARG_EXCLUDE)
@@ -34,7 +39,7 @@ function(tessaloom_library target)
         target_link_libraries(${target} INTERFACE ${ARG_PUBLIC})
         return()
     endif()
-    file(GLOB headers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+    file(${glob} headers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
     add_library(${target} STATIC ${sources} ${headers})
     target_include_directories(${target} PUBLIC "${TESSALOOM_SOURCE_ROOT}")
     target_link_libraries(${target} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
@@ -42,12 +47,19 @@ function(tessaloom_library target)
     tessaloom_apply_flags(${target})
 endfunction()
 
-# tessaloom_test(<target> [GUI] LIBS <libs...>)
-# One GoogleTest executable from the *_test.cpp files of the calling folder.
-# GUI tests get a QApplication on the offscreen platform, others a QCoreApplication.
+# tessaloom_test(<target> [GUI] [RECURSE] LIBS <libs...>)
+# One GoogleTest executable from the *_test.cpp files of the calling folder (and, with RECURSE, of its
+# sub-folders). GUI tests get a QApplication on the offscreen platform, others a QCoreApplication.
 function(tessaloom_test target)
-    cmake_parse_arguments(ARG "GUI" "" "LIBS" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+    cmake_parse_arguments(ARG "GUI;RECURSE" "" "LIBS" ${ARGN})
+    set(glob GLOB)
+    if(ARG_RECURSE)
+        set(glob GLOB_RECURSE)
+    endif()
+    file(${glob} sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+    if(NOT sources)
+        return()
+    endif()
     add_executable(${target} ${sources})
     if(ARG_GUI)
         target_link_libraries(${target} PRIVATE tessaloom_test_gui_main)
