@@ -46,8 +46,13 @@ QWidget* placeholderPanel(const QString& title, QWidget* parent) {
 }
 
 QAction* windowAction(QWidget* window, const char* icon, const QString& text) {
-    auto* action = new QAction(QIcon::fromTheme(QString::fromLatin1(icon)), text, window);
-    return action;
+    return new QAction(QIcon::fromTheme(QString::fromLatin1(icon)), text, window);
+}
+
+// Object names let scripts and tests find each action without its translated text.
+void nameActions(const std::initializer_list<std::pair<QAction*, const char*>>& actions) {
+    for (const auto& [action, name] : actions)
+        action->setObjectName(QString::fromLatin1(name));
 }
 } // namespace
 
@@ -91,6 +96,16 @@ void TessaloomWindow::createActions() {
     m_aboutAction = new AboutAction(this);
     m_optionsAction = new OptionsAction(this);
     m_originalViewToggleAction = new OriginalViewToggleAction(this);
+
+    nameActions({{m_newProjectAction, "newProjectAction"},
+                 {m_openProjectAction, "openProjectAction"},
+                 {m_saveProjectAction, "saveProjectAction"},
+                 {m_saveProjectAsAction, "saveProjectAsAction"},
+                 {m_exitAction, "exitAction"},
+                 {m_stereoBaseAction, "stereoBaseAction"},
+                 {m_depthOfFieldAction, "depthOfFieldAction"},
+                 {m_aboutAction, "aboutAction"},
+                 {m_optionsAction, "optionsAction"}});
 }
 
 void TessaloomWindow::createComponents() {
@@ -110,6 +125,7 @@ void TessaloomWindow::createComponents() {
     m_simulationPanel->setMinimumWidth(panelWidth);
 
     m_tabWidget = new QTabWidget(this);
+    m_tabWidget->setObjectName(QStringLiteral("tabWidget"));
     m_tabWidget->addTab(new QWidget(m_tabWidget), tr("Image"));
     m_tabWidget->addTab(new QWidget(m_tabWidget), tr("Simulation"));
     m_tabWidget->addTab(new QWidget(m_tabWidget), tr("Video"));
@@ -138,11 +154,13 @@ QWidget* TessaloomWindow::createCentralWidget() {
 
 void TessaloomWindow::createMenus() {
     QMenu* file = menuBar()->addMenu(tr("&File"));
+    file->setObjectName(QStringLiteral("fileMenu"));
     file->addAction(m_newProjectAction);
     file->addAction(m_openProjectAction);
     m_recentFilesMenu = new RecentFilesMenu(RecentProjectCount, Config::getSettingsFile(),
                                             SessionProperties::Files::RECENT_FILES_PROPERTY, this);
     m_recentFilesMenu->setTitle(tr("Recent projects"));
+    m_recentFilesMenu->setObjectName(QStringLiteral("recentFilesMenu"));
     connect(m_recentFilesMenu, &RecentFilesMenu::recentFileSelected, this, &TessaloomWindow::onRecentFileSelected);
     file->addMenu(m_recentFilesMenu);
     file->addAction(m_saveProjectAction);
