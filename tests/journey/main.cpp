@@ -34,8 +34,11 @@ void saveAs(QWidget* dialog, const QString& path) {
     auto* files = qobject_cast<QFileDialog*>(dialog);
     if (!files)
         return closeDialog(dialog);
-    files->selectFile(path);
-    files->accept();
+    auto* edit = files->findChild<QLineEdit*>("fileNameEdit");
+    if (!edit)
+        return closeDialog(dialog);
+    edit->setText(path);
+    static_cast<QDialog*>(files)->accept(); // the file dialog reads the typed name
 }
 
 TessaloomWindow* mainWindow(Journey& journey) { return qobject_cast<TessaloomWindow*>(journey.window()); }

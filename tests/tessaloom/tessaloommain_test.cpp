@@ -34,7 +34,7 @@ TEST(TessaloomMainTest, SwitchPairChoosesTheCommandLineInterlacer) {
 
 // Without the exact pair the windowed program starts, and reads a lone --cmd as a switch.
 TEST(TessaloomMainTest, AnythingElseStartsTheWindow) {
-    const QStringList cases[] = {{}, {"--CMD", "interlace"}, {"--cmd", "draw"}};
+    const QStringList cases[] = {{}, {"--cmd", "draw"}, {"project.tessaloom", "--cmd"}};
     for (const QStringList& arguments : cases) {
         SCOPED_TRACE(arguments.join(' ').toStdString());
         const WindowedUser user;

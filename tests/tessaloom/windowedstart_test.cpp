@@ -66,6 +66,7 @@ TEST(WindowedStartTest, DisplayLogKeepsMessagesOnTheConsole) {
     user.start(process, {"--display-log"});
     QString console;
     EXPECT_TRUE(waitFor([&] {
+        process.waitForReadyRead(50);
         console += QString::fromLocal8Bit(process.readAll());
         return console.contains("Root tmp directory: ");
     })) << console.toStdString();

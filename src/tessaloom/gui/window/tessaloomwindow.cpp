@@ -31,6 +31,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QShowEvent>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>

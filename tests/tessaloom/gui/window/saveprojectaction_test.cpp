@@ -58,8 +58,7 @@ TEST_F(SaveProjectActionTest, FileNamesGetTheExtensionOnceInAnyLetterCase) {
     } cases[] = {{"plan", "plan.tessaloom"}, {"Plan.TESSALOOM", "Plan.TESSALOOM"}, {"a.b", "a.b.tessaloom"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
-        const auto project = DataSerializer::createDefaultProject();
-        std::shared_ptr<ProjectData> shared(project.release());
+        const std::shared_ptr<ProjectData> shared = DataSerializer::createDefaultProject();
         saveAs.setModel(shared);
         saveAs.saveProject(path(c.typed));
         EXPECT_TRUE(QFile::exists(path(c.written)));

@@ -146,16 +146,20 @@ TEST_F(TessaloomWindowTest, CloseAsksForUnsavedWorkAndRunningJobs) {
             modal.pressButton(c.jobAnswer);
         window.close();
         EXPECT_TRUE(modal.allAnswered());
-        if (c.unsavedAnswer)
+        if (c.unsavedAnswer) {
             EXPECT_EQ(modal.seen(0).text, "The project has not been saved. Are you sure you want to exit?");
-        if (c.jobAnswer)
+        }
+        if (c.jobAnswer) {
             EXPECT_EQ(modal.seen(c.unsavedAnswer ? 1 : 0).text, "A job is still running. Cancel it and exit?");
-        if (c.closed)
+        }
+        if (c.closed) {
             QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 10000);
-        else
+        } else {
             EXPECT_TRUE(window.isVisible());
-        if (job)
+        }
+        if (job) {
             EXPECT_EQ(job->interrupted(), c.interrupted);
+        }
     }
 }
 
