@@ -1,6 +1,7 @@
 #include "tessaloom/tessaloomcommand.h"
 
 #include "tessaloom/commandutils.h"
+#include "tessaloom/startuptheme.h"
 #include "tessaloom/tessaloomapplication.h"
 #include "tessaloom/gui/window/tessaloomwindow.h"
 #include "common/config.h"
@@ -82,11 +83,9 @@ void setDefaultLocale(const QString& name) {
 }
 
 void applyStoredTheme() {
-    const QString theme = SessionSettings::instance()->value(SessionProperties::Options::THEME).toString();
-    if (theme == QLatin1String("Light"))
-        ThemeUtils::setTheme(Theme::Light);
-    else if (theme == QLatin1String("Dark"))
-        ThemeUtils::setTheme(Theme::Dark);
+    const QString setting = SessionSettings::instance()->value(SessionProperties::Options::THEME).toString();
+    if (const std::optional<Theme> theme = StartupTheme::fromSetting(setting))
+        ThemeUtils::setTheme(*theme);
 }
 } // namespace
 

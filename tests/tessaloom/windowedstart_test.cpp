@@ -5,6 +5,8 @@
 
 #include <QSettings>
 
+#include <algorithm>
+
 namespace {
 struct Finished {
     int exitCode;
@@ -49,10 +51,16 @@ TEST(WindowedStartTest, FreshUserGetsDefaultsLogAndTemporaryFolder) {
     const QString log = user.logText();
     EXPECT_TRUE(log.section('\n', 0, 0).contains("Log initialized")) << log.toStdString();
     EXPECT_TRUE(log.contains("Default locale: it_IT"));
+    // The settings reach the file when the running program syncs them.
+    const QStringList defaults{"onlineSamples",     "offlineSamples", "depthToolMaxParallax",   "bokehQuality",
+                               "theme",             "interlacerToKeepHeight", "denoiserEnabled",
+                               "autoLoadInterlacedImage", "autoLoadVideo", "framesPerDegree", "length-unit"};
+    EXPECT_TRUE(waitFor([&] {
+        QSettings settings(user.settingsFile(), QSettings::IniFormat);
+        return settings.contains("deleteDir") &&
+               std::ranges::all_of(defaults, [&](const QString& key) { return settings.contains(key); });
+    })) << WindowedUser::readText(user.settingsFile()).toStdString();
     QSettings settings(user.settingsFile(), QSettings::IniFormat);
-    for (const char* key : {"onlineSamples", "offlineSamples", "depthToolMaxParallax", "theme", "length-unit",
-                            "interlacerToKeepHeight", "denoiserEnabled", "autoLoadVideo", "autoLoadInterlacedImage"})
-        EXPECT_TRUE(settings.contains(key)) << key;
     const QString runFolder = settings.value("deleteDir").toString();
     EXPECT_TRUE(runFolder.contains("tessaloom-tmp-")) << runFolder.toStdString();
     EXPECT_TRUE(QDir(runFolder).exists());

@@ -237,3 +237,17 @@ TEST_F(TessaloomWindowTest, MissingRecentEntryStaysListed) {
               QStringList{file});
 }
 } // namespace
+
+namespace {
+TEST_F(TessaloomWindowTest, OptionsAndAboutOpenWithoutAProject) {
+    TessaloomWindow window(QString{});
+    window.setModel(nullptr);
+    for (const char* name : {"optionsAction", "aboutAction"}) {
+        SCOPED_TRACE(name);
+        ModalHelper modal;
+        modal.cancel();
+        window.findChild<QAction*>(name)->trigger();
+        EXPECT_TRUE(modal.allAnswered());
+    }
+}
+} // namespace
