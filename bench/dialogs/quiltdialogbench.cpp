@@ -81,8 +81,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "could not write %s\n", qPrintable(path));
         return 1;
     }
-    std::printf("first view: %d x %d TIFF, %.1f MB on disk, written in %.0f ms\n", size.width(), size.height(),
-                QFileInfo(path).size() / 1e6, timer.nsecsElapsed() / 1e6);
+    std::printf("first view: %d x %d TIFF, %.1f MB on disk, written in %.0f ms\n", size.width(),
+                size.height(), QFileInfo(path).size() / 1e6, timer.nsecsElapsed() / 1e6);
 
     auto candidates = std::make_shared<FilesData>();
     for (int i = 0; i < views; ++i) {
@@ -96,8 +96,8 @@ int main(int argc, char** argv) {
         times.push_back(openDialog(candidates));
     const double first = times.front();
     std::sort(times.begin(), times.end());
-    std::printf("open quilt dialog (%d views): first %.2f ms, median %.2f ms, worst %.2f ms over %d runs\n", views,
-                first, times[times.size() / 2], times.back(), runs);
+    std::printf("open quilt dialog (%d views): first %.2f ms, median %.2f ms, worst %.2f ms over %d runs\n",
+                views, first, times[times.size() / 2], times.back(), runs);
 
     QuiltViewModel model(std::make_shared<QuiltData>(), candidates);
     model.reset();
@@ -106,7 +106,8 @@ int main(int argc, char** argv) {
 
     timer.restart();
     const QImage decoded = ImageUtils::loadImage(path, QuiltViewModel::MAX_BLOCK_SIZE, Qt::KeepAspectRatio);
-    std::printf("for comparison, decoding the first view into 1200 x 1200: %.0f ms (%d x %d; 0 x 0 when Qt refuses it)\n",
+    std::printf("for comparison, decoding the first view into 1200 x 1200: %.0f ms (%d x %d; 0 x 0 when Qt "
+                "refuses it)\n",
                 timer.nsecsElapsed() / 1e6, decoded.width(), decoded.height());
     return 0;
 }

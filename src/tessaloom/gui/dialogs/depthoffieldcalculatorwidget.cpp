@@ -18,7 +18,8 @@ DepthOfFieldCalculatorWidget::DepthOfFieldCalculatorWidget(QWidget* parent)
     connect(ui->calculateButton, &QPushButton::clicked, this, &DepthOfFieldCalculatorWidget::updateResult);
     // The widget as context: the connection ends with the dialog.
     if (SessionSettings* settings = SessionSettings::instance())
-        connect(settings, &SessionSettings::valueChanged, this, &DepthOfFieldCalculatorWidget::followUnitSetting);
+        connect(settings, &SessionSettings::valueChanged, this,
+                &DepthOfFieldCalculatorWidget::followUnitSetting);
 
     using namespace DialogFields;
     using Data = DepthOfFieldData;

@@ -17,8 +17,8 @@ namespace {
 constexpr int maximumLength = 10;
 }
 
-void setUpNumber(QLineEdit* field, QObject* owner, double bottom, double top, int decimals, const QString& placeholderMinimum,
-                 const QString& placeholderMaximum) {
+void setUpNumber(QLineEdit* field, QObject* owner, double bottom, double top, int decimals,
+                 const QString& placeholderMinimum, const QString& placeholderMaximum) {
     field->setValidator(new DoubleValidator(bottom, top, decimals, owner));
     field->setPlaceholderText(QStringLiteral("%1 - %2").arg(placeholderMinimum, placeholderMaximum));
     field->setMaxLength(maximumLength);
@@ -27,7 +27,8 @@ void setUpNumber(QLineEdit* field, QObject* owner, double bottom, double top, in
 void commitNumber(QLineEdit* field, QObject* context, Store store, std::function<void()> refresh) {
     QObject::connect(new LineEditCommitter(field), &LineEditCommitter::committed, context,
                      [field, store = std::move(store), refresh = std::move(refresh)] {
-                         const std::optional<QString> number = LocaleUtils::toCheckedStandardNumber(field->text());
+                         const std::optional<QString> number =
+                             LocaleUtils::toCheckedStandardNumber(field->text());
                          if (number)
                              store(*number);
                          else

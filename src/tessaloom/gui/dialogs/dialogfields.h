@@ -18,8 +18,8 @@ namespace DialogFields {
 using Store = std::function<void(const QString& text)>;
 
 // A DoubleValidator owned by owner with that range, the placeholder "min - max" and at most 10 characters.
-void setUpNumber(QLineEdit* field, QObject* owner, double bottom, double top, int decimals, const QString& placeholderMinimum,
-                 const QString& placeholderMaximum);
+void setUpNumber(QLineEdit* field, QObject* owner, double bottom, double top, int decimals,
+                 const QString& placeholderMinimum, const QString& placeholderMaximum);
 
 // Each commit hands the text in C form to store. Text holding the locale's
 // group separator is not stored ("1.000" is one thousand or one depending on

@@ -30,11 +30,9 @@ MechanicalPitchTestWidget::MechanicalPitchTestWidget(QWidget* parent)
     setUpNumber(ui->endPitchField, this, 0, 9999, 5, "1", "1000");
     commitNumber(ui->endPitchField, this, store(&Data::setEndPitch), refresh);
     setUpNumber(ui->horizontalResolutionField, this, 0, 99999, 3, "10", "10353");
-    commitNumber(ui->horizontalResolutionField, this, store(&Data::setHorizontalResolution),
-                 refresh);
+    commitNumber(ui->horizontalResolutionField, this, store(&Data::setHorizontalResolution), refresh);
     setUpNumber(ui->verticalResolutionField, this, 0, 99999, 3, "10", "10353");
-    commitNumber(ui->verticalResolutionField, this, store(&Data::setVerticalResolution),
-                 refresh);
+    commitNumber(ui->verticalResolutionField, this, store(&Data::setVerticalResolution), refresh);
     ui->widthField->setRange(0, 999, 5, 1, 100);
     commitLength(ui->widthField, this, store(&Data::setWidth));
     followUnit(ui->widthField, ui->widthUnitLabel);

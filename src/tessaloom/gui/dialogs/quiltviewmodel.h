@@ -21,7 +21,8 @@ public:
     // The side of the square into which reset fits the first view.
     static const int MAX_BLOCK_SIZE;
 
-    QuiltViewModel(std::shared_ptr<QuiltData> quilt, std::shared_ptr<FilesData> files, QObject* parent = nullptr);
+    QuiltViewModel(std::shared_ptr<QuiltData> quilt, std::shared_ptr<FilesData> files,
+                   QObject* parent = nullptr);
 
     QString blockWidth() const { return m_blockWidth; }
     void setBlockWidth(const QString& blockWidth) { m_blockWidth = blockWidth; }

@@ -33,7 +33,8 @@ bool checkBlock(QList<QString>& messages, const QString& text, const QString& ma
 
 } // namespace
 
-QuiltViewModelValidator::QuiltViewModelValidator(const std::shared_ptr<QuiltViewModel>& model, QObject* parent)
+QuiltViewModelValidator::QuiltViewModelValidator(const std::shared_ptr<QuiltViewModel>& model,
+                                                 QObject* parent)
     : QObject(parent)
     , m_model(model) {}
 
@@ -43,10 +44,12 @@ void QuiltViewModelValidator::validate() {
     m_messages.clear();
     unsigned width = 0;
     unsigned height = 0;
-    checkBlock(m_messages, m_model->blockWidth(), tr("Block width is mandatory."), tr("Block width is not a number."),
-               tr("Block width must be between 20 and 1200 pixels."), width);
+    checkBlock(m_messages, m_model->blockWidth(), tr("Block width is mandatory."),
+               tr("Block width is not a number."), tr("Block width must be between 20 and 1200 pixels."),
+               width);
     checkBlock(m_messages, m_model->blockHeight(), tr("Block height is mandatory."),
-               tr("Block height is not a number."), tr("Block height must be between 20 and 1200 pixels."), height);
+               tr("Block height is not a number."), tr("Block height must be between 20 and 1200 pixels."),
+               height);
     if (m_model->files().isEmpty() || m_model->cols() < 1 || m_model->rows() < 1)
         m_messages.append(tr("No images selected for the quilt."));
     else if (m_model->rows() > maximumGridSide || m_model->cols() > maximumGridSide)

@@ -48,7 +48,8 @@ void StereoBaseCalculatorWidget::setModel(const std::shared_ptr<StereoBaseData>&
     m_model = model;
     if (!m_model)
         return;
-    connect(m_model.get(), &StereoBaseData::angleOfViewChanged, this, &StereoBaseCalculatorWidget::showAngleOfView);
+    connect(m_model.get(), &StereoBaseData::angleOfViewChanged, this,
+            &StereoBaseCalculatorWidget::showAngleOfView);
     connect(m_model.get(), &StereoBaseData::targetDistanceChanged, this,
             &StereoBaseCalculatorWidget::showTargetDistance);
     updateView();

@@ -63,10 +63,10 @@ TEST(DepthOfFieldCalculatorTest, InputsThatAllowNoResultShowADash) {
         const char* shown;
     };
     const Case cases[] = {
-        {"0", "720", "40", "-"},     {"60", "720", "0", "-"},      {"60", "720", "180", "-"},
-        {"60", "720", "179.9", "0.00"}, {"", "720", "40", "-"},     {"inf", "720", "40", "-"},
-        {"60", "720", "nan", "-"},   {"60", "0", "40", "0.00"},    {"60", "", "40", "0.00"},
-        {"1e-160", "720", "40", "-"}, {"60", "inf", "40", "0.00"}, {"abc", "720", "40", "-"},
+        {"0", "720", "40", "-"},        {"60", "720", "0", "-"},     {"60", "720", "180", "-"},
+        {"60", "720", "179.9", "0.00"}, {"", "720", "40", "-"},      {"inf", "720", "40", "-"},
+        {"60", "720", "nan", "-"},      {"60", "0", "40", "0.00"},   {"60", "", "40", "0.00"},
+        {"1e-160", "720", "40", "-"},   {"60", "inf", "40", "0.00"}, {"abc", "720", "40", "-"},
     };
     DialogSettings settings;
     for (const Case& c : cases) {
@@ -76,7 +76,8 @@ TEST(DepthOfFieldCalculatorTest, InputsThatAllowNoResultShowADash) {
         data->setAngleOfView(c.angle);
         DepthOfFieldCalculatorWidget form;
         form.setModel(data);
-        EXPECT_EQ(result(form, "depthOfFieldField"), c.shown) << c.pitch << " " << c.resolution << " " << c.angle;
+        EXPECT_EQ(result(form, "depthOfFieldField"), c.shown)
+            << c.pitch << " " << c.resolution << " " << c.angle;
     }
 }
 
@@ -143,9 +144,9 @@ TEST(StereoBaseCalculatorTest, InputsThatAllowNoResultShowADash) {
         const char* shown;
     };
     const Case cases[] = {
-        {"30", "", "0.00"},    {"0", "100", "-"},    {"180", "100", "-"},    {"", "100", "-"},
-        {"nan", "100", "-"},   {"inf", "100", "-"},  {"30", "inf", "0.00"},  {"30", "1e308", "-"},
-        {"30", "0", "0.00"},
+        {"30", "", "0.00"},    {"0", "100", "-"},    {"180", "100", "-"},
+        {"", "100", "-"},      {"nan", "100", "-"},  {"inf", "100", "-"},
+        {"30", "inf", "0.00"}, {"30", "1e308", "-"}, {"30", "0", "0.00"},
     };
     DialogSettings settings;
     for (const Case& c : cases) {

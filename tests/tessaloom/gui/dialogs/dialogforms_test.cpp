@@ -47,15 +47,15 @@ TEST(DialogFormsTest, TitleTabOrderBuddiesAndDefaultButton) {
     const Form forms[] = {
         {"MechanicalPitchTestWidget",
          [] { return new MechanicalPitchTestWidget; },
-         {"startPitchField", "endPitchField", "horizontalResolutionField", "verticalResolutionField", "widthField",
-          "heightField", "generateButton"},
+         {"startPitchField", "endPitchField", "horizontalResolutionField", "verticalResolutionField",
+          "widthField", "heightField", "generateButton"},
          {},
          {{"startPitchLabel", "startPitchField"}, {"heightLabel", "heightField"}},
          "generateButton"},
         {"OpticalPitchTestWidget",
          [] { return new OpticalPitchTestWidget; },
-         {"typeComboBox", "startPitchField", "endPitchField", "horizontalResolutionField", "verticalResolutionField",
-          "widthField", "heightField", "generateButton"},
+         {"typeComboBox", "startPitchField", "endPitchField", "horizontalResolutionField",
+          "verticalResolutionField", "widthField", "heightField", "generateButton"},
          {},
          {{"typeLabel", "typeComboBox"}, {"widthLabel", "widthField"}},
          "generateButton"},
@@ -111,6 +111,7 @@ TEST(DialogFormsTest, CalculatorTextsKeepTheirUnitsAndResultsAreReadOnly) {
     EXPECT_TRUE(depthResult->font().bold());
     StereoBaseCalculatorWidget stereo;
     EXPECT_EQ(stereo.findChild<QLabel*>("angleOfViewUnitLabel")->text(), QString::fromUtf8("\u00b0"));
-    EXPECT_EQ(stereo.findChild<QLabel*>("targetDistanceUnitLabel")->text(), "in") << "the form's inch replaced";
+    EXPECT_EQ(stereo.findChild<QLabel*>("targetDistanceUnitLabel")->text(), "in")
+        << "the form's inch replaced";
     EXPECT_TRUE(stereo.findChild<QLineEdit*>("stereoBaseField")->isReadOnly());
 }

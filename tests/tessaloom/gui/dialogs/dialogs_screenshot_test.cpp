@@ -68,7 +68,8 @@ TEST(DialogsScreenshot, EveryDialogInInchesAndCentimetres) {
         shoot(optical, "Optical pitch test", "optical-pitch-test" + suffix);
 
         auto* quilt = new QuiltWidget;
-        quilt->setModel(std::make_shared<QuiltViewModel>(project->quilt(), views.list(12, QSize(1600, 1200))));
+        quilt->setModel(
+            std::make_shared<QuiltViewModel>(project->quilt(), views.list(12, QSize(1600, 1200))));
         shoot(quilt, "Quilt", "quilt" + suffix);
 
         auto* depth = new DepthOfFieldCalculatorWidget;

@@ -35,9 +35,9 @@ struct Optical {
     static std::shared_ptr<Data> part(const ProjectData& project) { return project.opticalPitchTest(); }
 };
 
-constexpr std::array<const char*, 6> fieldNames = {"startPitchField",           "endPitchField",
-                                                    "horizontalResolutionField", "verticalResolutionField",
-                                                    "widthField",                "heightField"};
+constexpr std::array<const char*, 6> fieldNames = {
+    "startPitchField",         "endPitchField", "horizontalResolutionField",
+    "verticalResolutionField", "widthField",    "heightField"};
 
 // A fresh project and a form bound to its pitch-test part.
 template <typename Kind> class PitchTestWidgetTest : public ::testing::Test {
@@ -106,15 +106,16 @@ TYPED_TEST(PitchTestWidgetTest, SizesAreStoredInInchesAndFollowTheUnit) {
 TYPED_TEST(PitchTestWidgetTest, FieldsAreSetUpFromTheirTable) {
     DialogSettings settings;
     this->open();
-    const std::array<const char*, 6> placeholders = {"1 - 1000", "1 - 1000", "10 - 10353",
+    const std::array<const char*, 6> placeholders = {"1 - 1000",   "1 - 1000", "10 - 10353",
                                                      "10 - 10353", "1 - 100",  "1 - 100"};
     for (std::size_t i = 0; i < fieldNames.size(); ++i) {
         EXPECT_EQ(this->field(fieldNames[i])->placeholderText(), placeholders[i]) << fieldNames[i];
         EXPECT_EQ(this->field(fieldNames[i])->maxLength(), 10) << fieldNames[i];
     }
-    EXPECT_EQ(this->form->qt_metacast(("Observer<" + QByteArray(TypeParam::Data::staticMetaObject.className()) + ">")
-                                          .constData()),
-              static_cast<Observer<typename TypeParam::Data>*>(this->form));
+    EXPECT_EQ(
+        this->form->qt_metacast(
+            ("Observer<" + QByteArray(TypeParam::Data::staticMetaObject.className()) + ">").constData()),
+        static_cast<Observer<typename TypeParam::Data>*>(this->form));
 }
 
 TYPED_TEST(PitchTestWidgetTest, GenerateListsEveryMessageInOneBoxAndStaysOpen) {

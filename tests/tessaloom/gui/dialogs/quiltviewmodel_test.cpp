@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 
 // Resources of a static library are registered by name, outside any namespace.
-static void registerPlaceholder() { Q_INIT_RESOURCE(commonresources); }
+static void registerPlaceholder() {
+    Q_INIT_RESOURCE(commonresources);
+}
 
 namespace {
 
@@ -32,10 +34,10 @@ TEST(QuiltViewModelTest, ResetProposesTheMostNearlySquareGrid) {
         int rows;
         int cols;
     };
-    const Grid grids[] = {{1, 1, 1},   {2, 2, 1},   {3, 2, 2},   {4, 2, 2},   {5, 3, 2},    {6, 3, 2},
-                          {7, 3, 3},   {8, 4, 2},   {9, 3, 3},   {10, 5, 2},  {11, 4, 3},   {12, 4, 3},
-                          {13, 4, 4},  {14, 7, 2},  {15, 5, 3},  {16, 4, 4},  {17, 5, 4},   {22, 11, 2},
-                          {23, 5, 5},  {24, 6, 4},  {48, 8, 6},  {97, 10, 10}, {101, 11, 10}};
+    const Grid grids[] = {{1, 1, 1},  {2, 2, 1},  {3, 2, 2},  {4, 2, 2},    {5, 3, 2},    {6, 3, 2},
+                          {7, 3, 3},  {8, 4, 2},  {9, 3, 3},  {10, 5, 2},   {11, 4, 3},   {12, 4, 3},
+                          {13, 4, 4}, {14, 7, 2}, {15, 5, 3}, {16, 4, 4},   {17, 5, 4},   {22, 11, 2},
+                          {23, 5, 5}, {24, 6, 4}, {48, 8, 6}, {97, 10, 10}, {101, 11, 10}};
     const ViewFiles views;
     for (const Grid& g : grids) {
         QuiltViewModel model(std::make_shared<QuiltData>(), views.list(g.views));
@@ -67,7 +69,8 @@ TEST(QuiltViewModelTest, DisabledViewsStayOutButTheFirstStillGivesTheBlockSize) 
     EXPECT_EQ(messagesOf(std::make_shared<QuiltViewModel>(std::make_shared<QuiltData>(),
                                                           views.list(3, QSize(800, 600), 3)))
                   .size(),
-              3) << "without reset: both block texts empty and no files";
+              3)
+        << "without reset: both block texts empty and no files";
 }
 
 TEST(QuiltViewModelTest, TheBlockFitsTheFirstViewInto1200AndUnreadableViewsGiveThePlaceholder) {
@@ -77,7 +80,8 @@ TEST(QuiltViewModelTest, TheBlockFitsTheFirstViewInto1200AndUnreadableViewsGiveT
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
     broken.write("not a picture");
     broken.close();
-    const QSize placeholder = ImageUtils::loadImage(views.path("missing.png"), 1200, Qt::KeepAspectRatio).size();
+    const QSize placeholder =
+        ImageUtils::loadImage(views.path("missing.png"), 1200, Qt::KeepAspectRatio).size();
     ASSERT_FALSE(placeholder.isEmpty());
 
     struct Block {
@@ -90,8 +94,10 @@ TEST(QuiltViewModelTest, TheBlockFitsTheFirstViewInto1200AndUnreadableViewsGiveT
         {views.picture("tall.png", QSize(1000, 2400)), "500", "1200"},
         {views.picture("small.png", QSize(800, 600)), "800", "600"},
         {views.picture("edge.png", QSize(1200, 10)), "1200", "10"},
-        {views.path("broken.png"), QString::number(placeholder.width()), QString::number(placeholder.height())},
-        {views.path("missing.png"), QString::number(placeholder.width()), QString::number(placeholder.height())},
+        {views.path("broken.png"), QString::number(placeholder.width()),
+         QString::number(placeholder.height())},
+        {views.path("missing.png"), QString::number(placeholder.width()),
+         QString::number(placeholder.height())},
     };
     for (const Block& b : blocks) {
         auto files = std::make_shared<FilesData>();
@@ -105,7 +111,8 @@ TEST(QuiltViewModelTest, TheBlockFitsTheFirstViewInto1200AndUnreadableViewsGiveT
 
 TEST(QuiltViewModelTest, ResetIsSilentAndLeavesAnEmptyCandidateListAlone) {
     const ViewFiles views;
-    auto model = std::make_shared<QuiltViewModel>(std::make_shared<QuiltData>(), std::make_shared<FilesData>());
+    auto model =
+        std::make_shared<QuiltViewModel>(std::make_shared<QuiltData>(), std::make_shared<FilesData>());
     QSignalSpy rows(model.get(), &QuiltViewModel::rowsChanged);
     model->reset();
     EXPECT_EQ(model->rows(), 1);

@@ -104,7 +104,6 @@ TEST_F(QuiltWidgetTest, APickedLayoutStaysInTheProjectWhenTheDialogIsCancelled) 
     EXPECT_FALSE(frame->accepted());
     EXPECT_EQ(project->quilt()->layout(), QuiltLayout::TOP_DOWN);
     EXPECT_FALSE(project->saved());
-
 }
 
 // Enter in a block field used to press "Reset", the first auto-default button after it.
