@@ -145,7 +145,7 @@ void ModalHelper::closeWindow(QWidget* window) {
         window->close();
 }
 
-void ModalHelper::guardForgottenWindows(std::chrono::milliseconds timeout) {
+QObject* ModalHelper::guardForgottenWindows(std::chrono::milliseconds timeout) {
     auto* timer = new QTimer(qApp);
     auto watched = std::make_shared<QPointer<QWidget>>();
     auto since = std::make_shared<qint64>(0);
@@ -168,6 +168,7 @@ void ModalHelper::guardForgottenWindows(std::chrono::milliseconds timeout) {
         closeWindow(modal);
     });
     timer->start(250);
+    return timer;
 }
 
 bool ModalHelper::eventFilter(QObject* watched, QEvent* event) {

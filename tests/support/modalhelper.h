@@ -71,7 +71,8 @@ public:
     // loaded or selected so far (the typed names win). For use inside answer().
     static void enterFileNames(QFileDialog* dialog, const QStringList& names);
     // Closes, with a test failure, modal windows left open for the timeout while no helper exists.
-    static void guardForgottenWindows(std::chrono::milliseconds timeout = std::chrono::seconds(15));
+    // Returns the guard; deleting it ends the watch.
+    static QObject* guardForgottenWindows(std::chrono::milliseconds timeout = std::chrono::seconds(15));
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
