@@ -7,9 +7,7 @@
 
 bool WindowShot::enabled() { return !folder().isEmpty(); }
 
-QString WindowShot::skipReason() {
-    return QStringLiteral("%1 is not set: no screenshots").arg(QLatin1String(folderVariable));
-}
+std::string WindowShot::skipReason() { return std::string(folderVariable) + " is not set: no screenshots"; }
 
 QString WindowShot::folder() { return qEnvironmentVariable(folderVariable); }
 

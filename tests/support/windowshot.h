@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <string>
+
 class QWidget;
 
 // Saves pictures of shown windows for people to look at. The folder comes from the environment
@@ -18,7 +20,7 @@ public:
     static constexpr const char* folderVariable = "TESSALOOM_SCREENSHOT_DIR";
 
     static bool enabled();
-    static QString skipReason();
+    static std::string skipReason();
     static QString folder();
     // Waits until the window is exposed and painted, then writes <folder>/<name>.png. Returns the
     // written path, or "" when disabled or the picture could not be written.
