@@ -27,8 +27,9 @@ preferences-system screenshot simulate single-view stereo-base stretch-verticall
 trim-sequence user-desktop user-home video zoom-fit-best zoom-in zoom-original zoom-out""".split()
 
 # Style sheets add to the palette: fields, lists and selections keep the
-# palette's colours; only tool tips, read-only fields, disabled text and
-# splitter handles get rules. ASCII only (the program reads them as Latin-1).
+# palette's colours (selections too, so a disabled list keeps its dimmed
+# selection); only tool tips, read-only fields, disabled text and splitter
+# handles get rules. ASCII only (the program reads them as Latin-1).
 LIGHT_QSS = """/* Light look: Fusion's palette with a few additions. */
 QToolTip {
     color: #1d232b;
@@ -42,10 +43,6 @@ QLineEdit:read-only, QPlainTextEdit[readOnly="true"], QTextEdit[readOnly="true"]
 QLabel:disabled, QCheckBox:disabled, QRadioButton:disabled, QGroupBox:disabled,
 QLineEdit:disabled, QAbstractSpinBox:disabled, QComboBox:disabled, QAbstractItemView:disabled {
     color: #80868e;
-}
-QAbstractItemView, QLineEdit, QAbstractSpinBox, QPlainTextEdit, QTextEdit {
-    selection-background-color: palette(highlight);
-    selection-color: palette(highlighted-text);
 }
 QSplitter::handle:hover {
     background-color: palette(highlight);
@@ -64,10 +61,7 @@ QLineEdit:read-only, QPlainTextEdit[readOnly="true"], QTextEdit[readOnly="true"]
 }
 QLineEdit:disabled, QAbstractSpinBox:disabled, QComboBox:disabled, QAbstractItemView:disabled {
     color: #9a9a9a;
-}
-QAbstractItemView, QLineEdit, QAbstractSpinBox, QPlainTextEdit, QTextEdit {
-    selection-background-color: palette(highlight);
-    selection-color: palette(highlighted-text);
+    selection-color: #c8c8c8;
 }
 QSplitter::handle:hover {
     background-color: palette(highlight);
@@ -324,14 +318,15 @@ GLYPHS = {
         rect(x, 4.5, 3, 15, 0.5, colour=None, fill="ink", opacity=o) for x, o in ((5, 0.85), (10.5, 0.5), (16, 0.2))),
     "cog": gear(12, 12, 9.8, 7.2, 8, 3),
     "cogs": gear(9, 9, 7.4, 5.3, 8, 2.2) + gear(17.4, 17.4, 5.2, 3.6, 6, 1.5),
-    "color-picker": line(4.5, 19.5, 12.5, 11.5, width=2.6) + line(11, 8.5, 15.5, 13, width=2.2)
-                    + circle(16.8, 7.2, 3.4, colour=None, fill="ink") + dot(3.5, 20.5, 1.5, "accent"),
+    "color-picker": path("M3,21 L3.8,18 L11.5,10.3 L13.7,12.5 L6,20.2 Z", fill="accent", opacity=0.45, width=1.4)
+                    + line(10, 8.8, 15.2, 14, width=2.4) + line(13.4, 10.6, 15.6, 8.4, width=2.2)
+                    + circle(17.3, 6.7, 3.2, colour=None, fill="ink"),
     "computer": rect(2.5, 3.5, 19, 13, 1.5) + rect(4.5, 5.5, 15, 9, 0.5, colour=None, fill="accent", opacity=0.3)
                 + line(12, 16.5, 12, 20) + line(8, 20.5, 16, 20.5),
     "depth-of-field": aperture(),
     "depth-of-field-2": path("M4,4 Q6,12 4,20 Q2,12 4,4 Z", fill="accent", opacity=0.3)
                         + path("M4.5,6 L14,12 L21.5,16.5 M4.5,18 L14,12 L21.5,7.5", width=1.3)
-                        + line(11, 21, 17, 21, "accent", 2) + line(14, 12, 14, 21, "accent", 1.2),
+                        + path("M10.5,19 V21 M10.5,20 H17.5 M17.5,19 V21", "accent", 1.5) + dot(14, 12, 1.6, "accent"),
     "depth-tool": layers(),
     "depth-tool-reset": layers(0, 0, 0.72)
                         + path("M21,16.5 A4.5,4.5 0 1 1 18.3,12.4", "accent", 2) + path("M18.6,9.8 L18.3,12.4 L20.9,12.9", "accent", 2),
@@ -414,9 +409,7 @@ GLYPHS = {
     "menu-expand": path("M6,6 L12,12 L6,18", width=2) + path("M12,6 L18,12 L12,18", width=2),
     "more": dot(5, 12, 2) + dot(12, 12, 2) + dot(19, 12, 2),
     "optical-pitch-test": lens_bumps(2.5, 21.5, 11, 4, "accent", 1.6) + line(2.5, 11, 2.5, 20) + line(21.5, 11, 21.5, 20)
-                          + line(2.5, 20, 21.5, 20) + stripes(4.5, 19.5, 12.5, 18.5, 8, ("ink",), 1.1)
-                          + line(12, 2.5, 12, 7.5, "accent", 1.2) + line(9, 3, 10.5, 7.5, "accent", 1.2)
-                          + line(15, 3, 13.5, 7.5, "accent", 1.2),
+                          + line(2.5, 20, 21.5, 20) + stripes(4.5, 19.5, 12.5, 18.5, 8, ("ink",), 1.1),
     "overlapped-images": rect(2.5, 3, 13, 11, 1.5, fill="ink", opacity=0.2) + rect(8.5, 10, 13, 11, 1.5, fill="accent", opacity=0.4),
     "preferences-system": line(3, 6, 21, 6) + line(3, 12, 21, 12) + line(3, 18, 21, 18)
                           + circle(15, 6, 2.3, fill="accent") + circle(8, 12, 2.3, fill="accent") + circle(17, 18, 2.3, fill="accent"),
