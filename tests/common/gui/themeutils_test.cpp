@@ -103,6 +103,14 @@ TEST_F(ThemeUtilsTest, WidgetMadeBeforeASwitchTakesTheNewLook) {
     EXPECT_EQ(field.grab().toImage().pixelColor(40, 12), lightBase);
 }
 
+TEST_F(ThemeUtilsTest, UnknownThemeKeepsIconThemeAndStyle) {
+    ThemeUtils::setTheme(Dark);
+    ThemeUtils::setTheme(static_cast<Theme>(7));
+    EXPECT_EQ(QIcon::themeName(), "dark-style");
+    EXPECT_NE(currentStyle<DarkStyle>(), nullptr);
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor(53, 53, 53));
+}
+
 TEST_F(ThemeUtilsTest, UpdateStyleOfNullWidgetDoesNothing) {
     ThemeUtils::setTheme(Dark);
     ThemeUtils::updateStyle(nullptr);
