@@ -7,7 +7,9 @@
 
 bool WindowShot::enabled() { return !folder().isEmpty(); }
 
-std::string WindowShot::skipReason() { return std::string(folderVariable) + " is not set: no screenshots"; }
+QString WindowShot::skipReason() {
+    return QLatin1String(folderVariable) + QStringLiteral(" is not set: no screenshots");
+}
 
 QString WindowShot::folder() { return qEnvironmentVariable(folderVariable); }
 

@@ -2,8 +2,6 @@
 
 #include <QString>
 
-#include <string>
-
 class QWidget;
 
 // Saves pictures of shown windows for people to look at. The folder comes from the environment
@@ -11,7 +9,7 @@ class QWidget;
 //
 //     TEST(SimpleDialogScreenshot, Progress) {
 //         if (!WindowShot::enabled())
-//             GTEST_SKIP() << WindowShot::skipReason();
+//             GTEST_SKIP() << WindowShot::skipReason().toStdString();
 //         ...show the window...
 //         EXPECT_FALSE(WindowShot::save(dialog, "simple-dialog-40").isEmpty());
 //     }
@@ -20,7 +18,7 @@ public:
     static constexpr const char* folderVariable = "TESSALOOM_SCREENSHOT_DIR";
 
     static bool enabled();
-    static std::string skipReason();
+    static QString skipReason();
     static QString folder();
     // Waits until the window is exposed and painted, then writes <folder>/<name>.png. Returns the
     // written path, or "" when disabled or the picture could not be written.

@@ -41,7 +41,7 @@ class SharedDialogsScreenshotTest : public ::testing::TestWithParam<Look> {
 protected:
     void SetUp() override {
         if (!WindowShot::enabled())
-            GTEST_SKIP() << WindowShot::skipReason();
+            GTEST_SKIP() << WindowShot::skipReason().toStdString();
         ThemeUtils::setTheme(GetParam().theme);
     }
     QString shotName(const QString& what) const { return what + "-" + GetParam().name; }
