@@ -1,6 +1,7 @@
 #include "dialogsfixture.h"
 
 #include "tessaloom/gui/dialogs/optionswidget.h"
+#include "tessaloom/gui/dialogs/unitawarelineedit.h"
 
 #include "support/modalhelper.h"
 #include "support/qtprinters.h"
@@ -19,6 +20,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
@@ -166,10 +168,24 @@ TEST_F(OptionsWidgetTest, LengthUnitIsStoredByName) {
     EXPECT_EQ(unit->currentText(), "Inches");
     EXPECT_EQ(stored(Options::LENGTH_UNIT).toString(), "mm");
 
+    // A length field open elsewhere follows at once.
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    UnitAwareLineEdit length;
+    length.setValue("10");
+    EXPECT_EQ(length.text(), "10");
+    QSignalSpy labels(&length, &UnitAwareLineEdit::unitLabelChanged);
+
     QSignalSpy spy(SessionSettings::instance(), &SessionSettings::valueChanged);
     unit->setCurrentIndex(unit->findText("Centimeters"));
+    EXPECT_EQ(length.text(), "25.4");
+    EXPECT_EQ(length.value(), "10");
+    EXPECT_EQ(labels.count(), 1);
+    EXPECT_EQ(length.currentUnitLabel(), "cm");
     unit->setCurrentIndex(unit->findText("Inches"));
+    EXPECT_EQ(length.text(), "10");
     EXPECT_EQ(writes(spy), (QList<Write>{{Options::LENGTH_UNIT, "cm"}, {Options::LENGTH_UNIT, "inch"}}));
+    QLocale::setDefault(previous);
 }
 
 TEST_F(OptionsWidgetTest, ACheckBoxToggledTwiceWritesTwice) {
