@@ -130,6 +130,8 @@ void SimulationVideoWidget::keepSingleImageWhileTypeHidden() {
 }
 
 bool SimulationVideoWidget::validate() {
+    if (!m_model)
+        return false;
     const QStringList messages = m_model->validate();
     if (messages.isEmpty())
         return true;
