@@ -262,7 +262,8 @@ TEST_F(OptionsWidgetTest, TempDirectoryIsChosenCancelledOrRefused) {
 TEST_F(OptionsWidgetTest, Screenshot) {
     if (!WindowShot::enabled())
         GTEST_SKIP() << WindowShot::skipReason().toStdString();
-    for (const auto& [theme, name] : {std::pair{Light, "light"}, std::pair{Dark, "dark"}}) {
+    for (const auto& [theme, name] : {std::pair{Light, "Light"}, std::pair{Dark, "Dark"}}) {
+        settings.set(Options::THEME, name);
         ThemeUtils::setTheme(theme);
         auto* options = new OptionsWidget;
         options->resize(options->sizeHint());
@@ -271,7 +272,7 @@ TEST_F(OptionsWidgetTest, Screenshot) {
         auto* tabs = options->findChild<QTabWidget*>("tabWidget");
         for (int page = 0; page < tabs->count(); ++page) {
             tabs->setCurrentIndex(page);
-            const QString file = QString("options-%1-%2").arg(name, tabs->widget(page)->objectName());
+            const QString file = QString("options-%1-%2").arg(QString(name).toLower(), tabs->widget(page)->objectName());
             EXPECT_FALSE(WindowShot::save(dialog, file).isEmpty());
         }
         dialog->close();
