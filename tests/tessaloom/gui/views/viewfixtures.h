@@ -34,6 +34,16 @@ inline QImage quarters(const QSize& size) {
     return image;
 }
 
+// Gives the record a name and thumbnail and preview blobs of a plain picture.
+inline void describe(FileData& file, const QString& name, QColor color = Qt::darkCyan,
+                     QSize thumbnail = QSize(80, 60)) {
+    file.setFileName(name);
+    file.setFilePath("/views/" + name);
+    file.setThumbnail(ImageUtils::imageToBlob(filled(thumbnail, color)));
+    file.setImage(ImageUtils::imageToBlob(filled(thumbnail * 4, color)));
+    file.setThumbnailGenerated(true);
+}
+
 // A view named name whose thumbnail and preview blobs show a plain picture.
 inline std::shared_ptr<FileData> view(const QString& name, QColor color = Qt::darkCyan,
                                       QSize thumbnail = QSize(80, 60)) {
@@ -49,10 +59,12 @@ inline std::shared_ptr<FileData> view(const QString& name, QColor color = Qt::da
 // Views named A, B, C, ... for a string such as "ABCDEF"; a lower-case letter is disabled.
 inline std::shared_ptr<FilesData> views(const QString& letters) {
     auto files = std::make_shared<FilesData>();
+    // Described once in the list, so that nothing stays queued for a first announcement.
     for (const QChar letter : letters) {
-        auto file = view(QString(letter.toUpper()));
+        files->append(std::make_shared<FileData>());
+        const auto& file = files->item(static_cast<int>(files->size() - 1));
+        describe(*file, QString(letter.toUpper()));
         file->setEnabled(letter.isUpper());
-        files->append(file);
     }
     return files;
 }
