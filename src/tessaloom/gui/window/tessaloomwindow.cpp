@@ -1,14 +1,20 @@
 #include "tessaloom/gui/window/tessaloomwindow.h"
 
 #include "tessaloom/actions/runningjobs.h"
+#include "tessaloom/gui/panels/simulationmenubar.h"
+#include "tessaloom/gui/panels/simulationrenderwidget.h"
+#include "tessaloom/gui/panels/videotabwidget.h"
 #include "tessaloom/gui/views/sidebarscrollarea.h"
 #include "tessaloom/gui/window/aboutaction.h"
 #include "tessaloom/gui/window/depthoffieldaction.h"
+#include "tessaloom/gui/window/loadinterlacedimageaction.h"
 #include "tessaloom/gui/window/optionsaction.h"
 #include "tessaloom/gui/window/originalviewtoggleaction.h"
 #include "tessaloom/gui/window/saveprojectaction.h"
 #include "tessaloom/gui/window/saveprojectasaction.h"
+#include "tessaloom/gui/window/simulateaction.h"
 #include "tessaloom/gui/window/stereobaseaction.h"
+#include "tessaloom/gui/window/videotabmediator.h"
 #include "common/config.h"
 #include "common/gui/fileutils.h"
 #include "common/gui/recentfilesmenu.h"
@@ -89,11 +95,14 @@ void TessaloomWindow::createActions() {
     connect(m_saveProjectAsAction, &SaveProjectAsAction::projectSaved, this,
             [this](const QString& path) { m_recentFilesMenu->adjustForCurrentFile(path); });
 
+    m_loadInterlacedImageAction = new LoadInterlacedImageAction(this);
+
     m_exitAction = windowAction(this, "application-exit", tr("Exit"));
     connect(m_exitAction, &QAction::triggered, this, &TessaloomWindow::onExitAction);
 
     m_stereoBaseAction = new StereoBaseAction(this);
     m_depthOfFieldAction = new DepthOfFieldAction(this);
+    m_simulateAction = new SimulateAction(this);
     m_aboutAction = new AboutAction(this);
     m_optionsAction = new OptionsAction(this);
     m_originalViewToggleAction = new OriginalViewToggleAction(this);
@@ -102,7 +111,9 @@ void TessaloomWindow::createActions() {
                  {m_openProjectAction, "openProjectAction"},
                  {m_saveProjectAction, "saveProjectAction"},
                  {m_saveProjectAsAction, "saveProjectAsAction"},
+                 {m_loadInterlacedImageAction, "loadInterlacedImageAction"},
                  {m_exitAction, "exitAction"},
+                 {m_simulateAction, "simulateAction"},
                  {m_stereoBaseAction, "stereoBaseAction"},
                  {m_depthOfFieldAction, "depthOfFieldAction"},
                  {m_aboutAction, "aboutAction"},
@@ -110,12 +121,25 @@ void TessaloomWindow::createActions() {
 }
 
 void TessaloomWindow::createComponents() {
+    m_videoTab = new VideoTabWidget(this);
+    m_videoTab->setObjectName(QStringLiteral("videoTab"));
+    m_videoTab->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_videoTab->setContentsMargins(5, 5, 5, 0);
+
+    m_simulationView = new SimulationRenderWidget(this);
+    m_simulationView->setObjectName(QStringLiteral("simulationView"));
+    m_simulationView->setSimulationMediator(m_simulationMediator);
+    m_simulationView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_simulationView->setContentsMargins(5, 5, 5, 0);
+
     m_printPanel = placeholderPanel(tr("Print settings"), this);
-    m_simulationPanel = placeholderPanel(tr("Simulation settings"), this);
+    m_simulationPanel = new SimulationMenuBar(m_loadInterlacedImageAction, m_simulateAction, this);
+    m_simulationPanel->setObjectName(QStringLiteral("simulationPanel"));
 
     m_leftSidebar = new SidebarScrollArea(this);
     m_rightSidebar = new SidebarScrollArea(this);
-    for (auto [sidebar, panel] : {std::pair{m_leftSidebar, m_printPanel}, std::pair{m_rightSidebar, m_simulationPanel}}) {
+    using SidebarPanel = std::pair<SidebarScrollArea*, QWidget*>;
+    for (auto [sidebar, panel] : {SidebarPanel{m_leftSidebar, m_printPanel}, SidebarPanel{m_rightSidebar, m_simulationPanel}}) {
         sidebar->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         sidebar->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         sidebar->setWidgetResizable(true);
@@ -128,11 +152,12 @@ void TessaloomWindow::createComponents() {
     m_tabWidget = new QTabWidget(this);
     m_tabWidget->setObjectName(QStringLiteral("tabWidget"));
     m_tabWidget->addTab(new QWidget(m_tabWidget), tr("Image"));
-    m_tabWidget->addTab(new QWidget(m_tabWidget), tr("Simulation"));
-    m_tabWidget->addTab(new QWidget(m_tabWidget), tr("Video"));
+    m_tabWidget->addTab(m_simulationView, tr("Simulation"));
+    m_tabWidget->addTab(m_videoTab, tr("Video"));
     m_tabWidget->tabBar()->setFocusPolicy(Qt::NoFocus);
 
     setCentralWidget(createCentralWidget());
+    new VideoTabMediator(m_simulationView->getSimulationVideoAction(), m_videoTab, m_tabWidget, this);
     connect(m_simulationMediator.get(), &SimulationMediator::init, this, [this] { m_tabWidget->setCurrentIndex(1); });
 }
 
@@ -167,9 +192,14 @@ void TessaloomWindow::createMenus() {
     file->addAction(m_saveProjectAction);
     file->addAction(m_saveProjectAsAction);
     file->addSeparator();
+    file->addAction(m_loadInterlacedImageAction);
+    file->addSeparator();
     file->addAction(m_exitAction);
 
     QMenu* tools = menuBar()->addMenu(tr("Tools"));
+    tools->setObjectName(QStringLiteral("toolsMenu"));
+    tools->addAction(m_simulateAction);
+    tools->addSeparator();
     tools->addAction(m_stereoBaseAction);
     tools->addAction(m_depthOfFieldAction);
     tools->addSeparator();
@@ -207,10 +237,15 @@ void TessaloomWindow::setModel(const std::shared_ptr<ProjectData>& project) {
 }
 
 void TessaloomWindow::fanOut() {
+    m_simulationPanel->setModel(m_project);
+    m_simulationView->setModel(m_project);
     m_saveProjectAction->setModel(m_project);
     m_saveProjectAsAction->setModel(m_project);
     m_depthOfFieldAction->setModel(m_project->depthOfField());
     m_stereoBaseAction->setModel(m_project->stereoBase());
+    m_loadInterlacedImageAction->setModel(m_project->simulation());
+    m_simulateAction->setModel(m_project);
+    m_simulateAction->setSimulationMediator(m_simulationMediator);
 }
 
 void TessaloomWindow::onNewProjectAction() {

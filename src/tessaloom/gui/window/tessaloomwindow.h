@@ -8,6 +8,7 @@
 
 class AboutAction;
 class DepthOfFieldAction;
+class LoadInterlacedImageAction;
 class OptionsAction;
 class OriginalViewToggleAction;
 class ProjectData;
@@ -18,8 +19,12 @@ class RecentFilesMenu;
 class SaveProjectAction;
 class SaveProjectAsAction;
 class SidebarScrollArea;
+class SimulateAction;
 class SimulationMediator;
+class SimulationMenuBar;
+class SimulationRenderWidget;
 class StereoBaseAction;
+class VideoTabWidget;
 
 // The program's one main window. Owns the current project and hands it, or the
 // part each one observes, to every component; runs new, open, recent, save and
@@ -67,15 +72,19 @@ private:
     QAction* m_openProjectAction = nullptr;
     SaveProjectAction* m_saveProjectAction = nullptr;
     SaveProjectAsAction* m_saveProjectAsAction = nullptr;
+    LoadInterlacedImageAction* m_loadInterlacedImageAction = nullptr;
     QAction* m_exitAction = nullptr;
     StereoBaseAction* m_stereoBaseAction = nullptr;
     DepthOfFieldAction* m_depthOfFieldAction = nullptr;
+    SimulateAction* m_simulateAction = nullptr;
     AboutAction* m_aboutAction = nullptr;
     OptionsAction* m_optionsAction = nullptr;
     OriginalViewToggleAction* m_originalViewToggleAction = nullptr;
 
+    VideoTabWidget* m_videoTab = nullptr;
+    SimulationRenderWidget* m_simulationView = nullptr;
     QWidget* m_printPanel = nullptr;
-    QWidget* m_simulationPanel = nullptr;
+    SimulationMenuBar* m_simulationPanel = nullptr;
     SidebarScrollArea* m_leftSidebar = nullptr;
     SidebarScrollArea* m_rightSidebar = nullptr;
     QTabWidget* m_tabWidget = nullptr;
