@@ -10,6 +10,7 @@
 #include "common/statuscontroller.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QFutureWatcher>
 #include <QIcon>
 #include <QtConcurrent>
@@ -35,6 +36,7 @@ void showFailure(const SimulationJob::Setup& setup, JobEnd& end) {
     if (end.failure.isEmpty() || end.failureShown)
         return;
     end.failureShown = true;
+    qWarning() << "SimulationJob:" << setup.title << "failed:" << end.failure;
     SimpleMessageBox::critical(setup.parent, QCoreApplication::translate("SimulationJob", "Error"), end.failure,
                                QMessageBox::Ok, QMessageBox::Ok);
 }

@@ -28,6 +28,9 @@ public:
         float rotation;
         CameraController::RotationAxis axis;
         QSize size;
+        float zoom;
+        float panX;
+        float panY;
     };
     struct Record {
         QList<Render> renders;
@@ -69,7 +72,8 @@ public:
 
     QImage render(int width, int height) override {
         const int call = static_cast<int>(m_record->renders.size());
-        m_record->renders.append({m_controller->rotation(), m_controller->rotationAxis(), QSize(width, height)});
+        m_record->renders.append({m_controller->rotation(), m_controller->rotationAxis(), QSize(width, height),
+                                  m_controller->zoom(), m_controller->panX(), m_controller->panY()});
         reportInner();
         if (call == m_record->interruptInRender && m_record->interrupt)
             m_record->interrupt->interrupt();

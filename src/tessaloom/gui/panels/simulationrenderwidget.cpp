@@ -144,8 +144,9 @@ void SimulationRenderWidget::updateView() {
     if (!m_project)
         return;
     const CameraController& camera = *m_display->cameraController();
-    m_zoomInAction->setEnabled(camera.maxZoom() > camera.zoom());
-    m_zoomOutAction->setEnabled(camera.zoom() > camera.minZoom());
+    // The camera keeps the last scene's pose after a new project: no zoom until the next scene.
+    m_zoomInAction->setEnabled(m_sceneShown && camera.maxZoom() > camera.zoom());
+    m_zoomOutAction->setEnabled(m_sceneShown && camera.zoom() > camera.minZoom());
     const int angle = static_cast<int>(std::round(camera.rotation() * 180.0 / Pi));
     QScrollBar* shown = verticalLenses() ? m_horizontalBar : m_verticalBar;
     QScrollBar* hidden = verticalLenses() ? m_verticalBar : m_horizontalBar;
@@ -183,6 +184,7 @@ void SimulationRenderWidget::createScene() {
     }
     scene.resetCamera(*m_display->cameraController());
     m_display->renderScene();
+    m_sceneShown = true;
     updateView();
 }
 
@@ -217,6 +219,7 @@ void SimulationRenderWidget::setModel(const std::shared_ptr<ProjectData>& model)
         bar->setValue(0);
     }
     m_display->clearScene();
+    m_sceneShown = false;
     if (!m_project)
         return;
     connect(m_project->print().get(), &PrintData::lensOrientationChanged, this,

@@ -68,4 +68,5 @@ private:
     QtDisplay* m_display = nullptr;
     std::shared_ptr<ProjectData> m_project;
     std::shared_ptr<SimulationMediator> m_mediator;
+    bool m_sceneShown = false;
 };

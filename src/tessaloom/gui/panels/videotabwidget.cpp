@@ -121,11 +121,6 @@ void VideoTabWidget::createToolbar() {
 
 void VideoTabWidget::addHamburgerMenuAction(QAction* action) { m_hamburgerMenu->addAction(action); }
 
-bool VideoTabWidget::isBusy() const {
-    return m_loadWatcher1.isRunning() || m_loadWatcher2.isRunning() || m_displayWatcher1.isRunning() ||
-           m_displayWatcher2.isRunning();
-}
-
 void VideoTabWidget::chooseFiles(int view, const QString& title) {
     const QStringList paths = FileUtils::getOpenFiles(this, title, Config::getSettingsFile(),
                                                       SessionProperties::Files::LAST_OPEN_DIR, m_fileFilter);
@@ -167,7 +162,8 @@ void VideoTabWidget::loadImageSequence(const QStringList& paths) {
 
 void VideoTabWidget::startLoad(int view, Loader loader) {
     QFutureWatcher<LoadResult>& watcher = loadWatcherOf(view);
-    if (watcher.isRunning()) {
+    if (m_loadPending[view - 1]) {
+        // Its result is never shown: the new future replaces it on the watcher.
         controllerOf(view)->interrupt();
         watcher.waitForFinished();
     }
@@ -186,6 +182,7 @@ void VideoTabWidget::startLoad(int view, Loader loader) {
 
     framesOf(view).clear();
     updateSliderState();
+    m_loadPending[view - 1] = true;
     watcher.setFuture(QtConcurrent::run(std::move(loader), controller));
 }
 
@@ -196,6 +193,7 @@ void VideoTabWidget::onFrames2Loaded() { onFramesLoaded(2); }
 void VideoTabWidget::onFramesLoaded(int view) {
     // Read first: the waiting window interrupts the controller when it closes after this.
     const bool cancelled = controllerOf(view)->isInterrupted();
+    m_loadPending[view - 1] = false;
     QFuture<LoadResult> future = loadWatcherOf(view).future();
     if (future.resultCount() == 0)
         return;
@@ -234,7 +232,7 @@ void VideoTabWidget::setViewFrames(int view, Frames frames) {
     }
     if (!m_frames1.empty() || !m_frames2.empty()) {
         m_requestedFrame = 0;
-        if (!m_displayWatcher1.isRunning() && !m_displayWatcher2.isRunning())
+        if (!m_displayPending[0] && !m_displayPending[1])
             startDisplay(0);
     }
     if (view == 1)
@@ -256,7 +254,7 @@ void VideoTabWidget::updateSliderRange() {
 }
 
 void VideoTabWidget::updateSliderState() {
-    const bool loading = m_loadWatcher1.isRunning() || m_loadWatcher2.isRunning();
+    const bool loading = m_loadPending[0] || m_loadPending[1];
     m_frameSlider->setEnabled(!loading && (!m_frames1.empty() || !m_frames2.empty()));
 }
 
@@ -264,7 +262,7 @@ void VideoTabWidget::displayFrame(int index) {
     if ((m_frames1.empty() && m_frames2.empty()) || index < 0)
         return;
     m_requestedFrame = index;
-    if (!m_displayWatcher1.isRunning() && !m_displayWatcher2.isRunning())
+    if (!m_displayPending[0] && !m_displayPending[1])
         startDisplay(index);
 }
 
@@ -286,6 +284,7 @@ void VideoTabWidget::startDisplay(int index) {
         }
         const double zoom = preview->currentScale();
         const QSize size(static_cast<int>(frame.width() * zoom), static_cast<int>(frame.height() * zoom));
+        m_displayPending[view - 1] = true;
         displayWatcherOf(view).setFuture(QtConcurrent::run([frame, size] {
             return frame.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         }));
@@ -297,6 +296,7 @@ void VideoTabWidget::onDisplayFinished1() { onDisplayFinished(1); }
 void VideoTabWidget::onDisplayFinished2() { onDisplayFinished(2); }
 
 void VideoTabWidget::onDisplayFinished(int view) {
+    m_displayPending[view - 1] = false;
     QFuture<QImage> future = displayWatcherOf(view).future();
     const QImage scaled = future.resultCount() > 0 ? future.result() : QImage();
     const Frames& frames = framesOf(view);
@@ -304,6 +304,6 @@ void VideoTabWidget::onDisplayFinished(int view) {
         previewOf(view)->setPreScaledImage(frames[static_cast<std::size_t>(clampedIndex(m_currentFrame, frames))],
                                            scaled);
     const int other = view == 1 ? 2 : 1;
-    if (m_currentFrame != m_requestedFrame && !displayWatcherOf(other).isRunning())
+    if (m_currentFrame != m_requestedFrame && !m_displayPending[other - 1])
         startDisplay(m_requestedFrame);
 }

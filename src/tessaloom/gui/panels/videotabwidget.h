@@ -40,6 +40,9 @@ public:
     // Reads the chosen files into a view (1 or 2): the first file alone when it
     // is an ".mp4" or ".webm" video, otherwise all of them as one sequence.
     void loadFiles(int view, const QStringList& paths);
+    // Runs the loader for a view on the pool under the "Loading video" window;
+    // a load of that view still running is interrupted and waited for first.
+    void startLoad(int view, Loader loader);
 
     const Frames& frames1() const { return m_frames1; }
     const Frames& frames2() const { return m_frames2; }
@@ -52,8 +55,8 @@ public:
     QAction* horizontalSplitAction() const { return m_horizontalSplitAction; }
     QAction* verticalSplitAction() const { return m_verticalSplitAction; }
     QMenu* hamburgerMenu() const { return m_hamburgerMenu; }
-    // True while a load or a scale of either view runs.
-    bool isBusy() const;
+    // True from the start of a load or a scale of either view until its result is handled.
+    bool isBusy() const { return m_loadPending[0] || m_loadPending[1] || m_displayPending[0] || m_displayPending[1]; }
 
 signals:
     void frames1Loaded();
@@ -64,7 +67,6 @@ private:
     void chooseFiles(int view, const QString& title);
     void loadVideoFile(const QString& path);
     void loadImageSequence(const QStringList& paths);
-    void startLoad(int view, Loader loader);
     void onFrames1Loaded();
     void onFrames2Loaded();
     void onFramesLoaded(int view);
@@ -107,4 +109,8 @@ private:
     QAction* m_horizontalSplitAction = nullptr;
     QAction* m_verticalSplitAction = nullptr;
     QString m_fileFilter;
+    // Set when a view's watcher is given a task, cleared when its result is handled; a
+    // finished task whose signal is still queued counts as running.
+    bool m_loadPending[2] = {false, false};
+    bool m_displayPending[2] = {false, false};
 };
