@@ -290,7 +290,8 @@ TEST(InterlacerTest, UnreadableViewStopsTheJobWithItsPath) {
     builder.cellSize = 0.05;
     std::unique_ptr<Interlacer> interlacer = builder.build();
     EXPECT_FALSE(interlacer->interlace());
-    EXPECT_EQ(interlacer->errorString(), "Cannot read view /no/such/view.png");
+    EXPECT_EQ(interlacer->errorString(),
+              "Cannot read view /no/such/view.png: cannot open the file: No such file or directory");
 }
 
 TEST(InterlacerTest, EmptyProviderLeavesTheWindowBlack) {
