@@ -69,6 +69,8 @@ Image::Image(unsigned int width, unsigned int height, double xResolution, double
 
 Image::Image(unsigned int width, unsigned int height) { create(width, height, 72.0, 72.0); }
 
+Image::Image(WithoutPixels) { create(0, 0, 72.0, 72.0); }
+
 Image::Image(Image&& other) noexcept = default;
 Image& Image::operator=(Image&& other) noexcept = default;
 Image::~Image() = default;
@@ -455,7 +457,7 @@ bool Image::save(const QString& path, std::shared_ptr<StatusController> controll
     m_interrupted = false;
     m_errorString.clear();
     m_saveTimings = {};
-    if (!hasPixels()) {
+    if (getWidth() == 0 || getHeight() == 0) {
         fail(tr("There is no image to save"));
         return false;
     }

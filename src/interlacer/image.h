@@ -59,7 +59,7 @@ public:
     virtual bool readPixels(unsigned int y, unsigned int rows, std::uint16_t* rgb) const;
     // Writes a block of interleaved RGB quanta, rowStride quanta apart, into
     // the window; the parts of the window outside the image are dropped.
-    bool writePixels(const Window<unsigned int>& window, const std::uint16_t* rgb, std::size_t rowStride);
+    virtual bool writePixels(const Window<unsigned int>& window, const std::uint16_t* rgb, std::size_t rowStride);
 
     void setColor(const Color& color);
     void setColor(const Window<unsigned int>& window, const Color& color);
@@ -78,8 +78,8 @@ public:
     void setDepth(unsigned char bits);
     void setCompression(unsigned char quality);
     void setResolution(double x, double y);
-    double getXResolution() const;
-    double getYResolution() const;
+    virtual double getXResolution() const;
+    virtual double getYResolution() const;
 
     // Reads the file whole and decodes it. An image whose header declares
     // more pixels than the image library's memory budget holds is refused
@@ -106,13 +106,19 @@ public:
     static QString defaultFont();
 
 protected:
+    // Chooses the image-library settings of a new image without its pixels,
+    // for subclasses that keep pixels of their own.
+    struct WithoutPixels {};
+    explicit Image(WithoutPixels);
+
     bool hasPixels() const;
+    // Rows y .. y + rows - 1 for saving; called from several threads at once.
+    virtual bool readRows(unsigned int y, unsigned int rows, std::uint16_t* rgb) const;
 
 private:
     void create(unsigned int width, unsigned int height, double xResolution, double yResolution);
     void fail(const QString& reason);
 
-    bool readRows(unsigned int y, unsigned int rows, std::uint16_t* rgb) const;
     bool fitsMemoryBudget(const QByteArray& bytes);
 
     std::unique_ptr<Magick::Image> m_image;
