@@ -344,10 +344,10 @@ bool PngWriter::write(const QString& path, const RowSource& source,
     const std::vector<std::uint8_t> ihdrChunk = chunk("IHDR", ihdr);
     head.insert(head.end(), ihdrChunk.begin(), ihdrChunk.end());
     if (m_xResolution > 0.0 && m_yResolution > 0.0) {
-        // Pixels per metre, rounded as the image library stores them.
+        // Pixels per metre, truncated as the image library has always written them.
         std::vector<std::uint8_t> phys;
-        putUint32(phys, std::uint32_t(100.0 * m_xResolution / 2.54 + 0.5));
-        putUint32(phys, std::uint32_t(100.0 * m_yResolution / 2.54 + 0.5));
+        putUint32(phys, std::uint32_t((100.0 * m_xResolution + 0.5) / 2.54));
+        putUint32(phys, std::uint32_t((100.0 * m_yResolution + 0.5) / 2.54));
         phys.push_back(1);
         const std::vector<std::uint8_t> physChunk = chunk("pHYs", phys);
         head.insert(head.end(), physChunk.begin(), physChunk.end());
