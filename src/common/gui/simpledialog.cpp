@@ -1,0 +1,37 @@
+#include "common/gui/simpledialog.h"
+
+#include <QCloseEvent>
+#include <QFontMetrics>
+#include <QVBoxLayout>
+
+SimpleDialog::SimpleDialog(QWidget* content, QWidget* parent)
+    : QDialog(parent)
+    , m_content(content) {
+    m_content->setParent(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_content);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setModal(true);
+
+    const int narrowest = QFontMetrics(font()).horizontalAdvance(QString(60, QLatin1Char('X')));
+    if (narrowest > minimumWidth())
+        setMinimumWidth(narrowest);
+    adjustSize();
+    setFixedSize(size());
+}
+
+SimpleDialog::~SimpleDialog() = default;
+
+void SimpleDialog::reject() {
+    // QDialog::reject would hide (and so delete) the dialog without a close event, and the owner
+    // would never hear of the cancel.
+    close();
+}
+
+void SimpleDialog::closeEvent(QCloseEvent* event) {
+    emit cancelRequested();
+    event->accept();
+}
