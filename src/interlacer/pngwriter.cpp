@@ -32,7 +32,7 @@ constexpr std::size_t FetchBytes = std::size_t(1) << 20;
 // every thread gets several.
 constexpr std::size_t BandBytes = std::size_t(4) << 20;
 constexpr unsigned int BandsPerThread = 4;
-// Output grows in steps of this many bytes.
+// Deflate output is taken this many bytes at a time.
 constexpr std::size_t OutputStep = std::size_t(256) << 10;
 
 void logCritical(const QString& line) { qCritical().noquote() << line; }
@@ -234,17 +234,17 @@ private:
         return true;
     }
 
+    // Deflates into a staging buffer of the band and appends what came out.
     static bool deflateInto(z_stream& stream, const std::uint8_t* data, std::size_t size, int flush,
                             std::vector<std::uint8_t>& out) {
+        thread_local std::vector<std::uint8_t> stage(OutputStep);
         stream.next_in = const_cast<Bytef*>(data);
         stream.avail_in = uInt(size);
         while (true) {
-            const std::size_t used = out.size();
-            out.resize(used + OutputStep);
-            stream.next_out = out.data() + used;
-            stream.avail_out = uInt(OutputStep);
+            stream.next_out = stage.data();
+            stream.avail_out = uInt(stage.size());
             const int result = deflate(&stream, flush);
-            out.resize(used + (OutputStep - stream.avail_out));
+            out.insert(out.end(), stage.data(), stage.data() + (stage.size() - stream.avail_out));
             if (result == Z_STREAM_ERROR)
                 return false;
             if (flush == Z_FINISH) {
