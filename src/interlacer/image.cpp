@@ -13,6 +13,7 @@
 #include <Magick++.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -319,6 +320,29 @@ void Image::annotate(const QString& text, unsigned int x, unsigned int y, unsign
     } catch (const std::exception& e) {
         logCritical("Error annotating image");
         logCritical(e.what());
+    }
+}
+
+void Image::annotateAt(const QString& text, int x, int y, unsigned int width, unsigned int height) {
+    if (!hasPixels())
+        return;
+    try {
+        const Magick::Geometry box(width, height, unsigned(std::abs(x)), unsigned(std::abs(y)), x < 0, y < 0);
+        m_image->annotate(text.toStdString(), box, Magick::CenterGravity);
+    } catch (const std::exception& e) {
+        logCritical("Error annotating image");
+        logCritical(e.what());
+    }
+}
+
+double Image::textWidth(const QString& text) const {
+    try {
+        Magick::TypeMetric metric;
+        const_cast<Magick::Image&>(*m_image).fontTypeMetrics(text.toStdString(), &metric);
+        return metric.textWidth();
+    } catch (const std::exception& e) {
+        logCritical(QString("Error measuring text: %1").arg(e.what()));
+        return -1.0;
     }
 }
 

@@ -73,6 +73,12 @@ public:
     bool compositeStretched(const Image& source, unsigned int x, unsigned int y, unsigned int rows,
                             std::shared_ptr<StatusController> controller);
     void annotate(const QString& text, unsigned int x, unsigned int y, unsigned int width, unsigned int height);
+    // Draws the text as annotate does in the box whose top-left corner is
+    // (x, y), which may lie outside the image: an image holding only the part
+    // of the box around the text gets the same pixels there.
+    void annotateAt(const QString& text, int x, int y, unsigned int width, unsigned int height);
+    // Width in pixels that annotate gives the text with the current font and size.
+    double textWidth(const QString& text) const;
     void setFont(const QString& font);
     void setFontSize(unsigned int points);
     void setDepth(unsigned char bits);

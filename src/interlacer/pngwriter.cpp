@@ -439,12 +439,14 @@ bool PngWriter::write(const QString& path, const RowSource& source,
         return false;
     }
 
+    // The stream's checksum in an IDAT of its own, then the end.
     std::vector<std::uint8_t> tail;
     openChunk(tail, "IDAT");
     putUint32(tail, std::uint32_t(adler));
     closeChunk(tail, 0);
+    const std::size_t end = tail.size();
     openChunk(tail, "IEND");
-    closeChunk(tail, 12 + 4);
+    closeChunk(tail, end);
     const auto writeStart = Clock::now();
     if (!writeAll(tail)) {
         file.cancelWriting();
