@@ -1,6 +1,9 @@
 #include "support/modalhelper.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QItemSelectionModel>
+#include <QSignalBlocker>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
@@ -13,9 +16,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 qint64 now() { return QDateTime::currentMSecsSinceEpoch(); }
+
+int liveHelpers = 0;
 
 QString plain(QString text) { return text.remove('&'); }
 
@@ -30,6 +37,7 @@ QAbstractButton* findButton(QWidget* window, const QString& text) {
 
 ModalHelper::ModalHelper(std::chrono::milliseconds timeout)
     : m_timeout(timeout) {
+    ++liveHelpers;
     qApp->installEventFilter(this);
     m_waitingSince = now();
     m_timer.setInterval(10);
@@ -38,20 +46,23 @@ ModalHelper::ModalHelper(std::chrono::milliseconds timeout)
 }
 
 ModalHelper::~ModalHelper() {
+    --liveHelpers;
     qApp->removeEventFilter(this);
     EXPECT_TRUE(m_steps.isEmpty()) << m_steps.size() << " modal window(s) expected but never shown";
 }
 
 ModalHelper& ModalHelper::pressButton(const QString& text) {
-    return answer([text](QWidget* window) {
-        if (QAbstractButton* button = findButton(window, text)) {
-            button->click();
-            return;
-        }
-        ADD_FAILURE() << "no button \"" << text.toStdString() << "\" in \"" << window->windowTitle().toStdString()
-                      << "\"";
-        closeWindow(window);
-    });
+    return answer([text](QWidget* window) { clickButton(window, text); });
+}
+
+void ModalHelper::clickButton(QWidget* window, const QString& text) {
+    if (QAbstractButton* button = findButton(window, text)) {
+        button->click();
+        return;
+    }
+    ADD_FAILURE() << "no button \"" << text.toStdString() << "\" in \"" << window->windowTitle().toStdString()
+                  << "\"";
+    closeWindow(window);
 }
 
 ModalHelper& ModalHelper::typeFileName(const QString& name, const QString& filterPrefix) {
@@ -75,22 +86,45 @@ ModalHelper& ModalHelper::typeFileName(const QString& name, const QString& filte
             emit types->activated(index);
             emit types->textActivated(types->itemText(index));
         }
-        auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
-        if (!edit) {
-            ADD_FAILURE() << "file dialog without a name field";
-            closeWindow(window);
-            return;
-        }
-        edit->setText(name);
-        static_cast<QDialog*>(dialog)->accept(); // QFileDialog::accept reads the typed name
+        enterFileNames(dialog, {name});
     });
 }
 
 ModalHelper& ModalHelper::typeFileNames(const QStringList& names) {
-    QStringList quoted;
-    for (const QString& name : names)
-        quoted.append('"' + name + '"');
-    return typeFileName(quoted.join(' '));
+    return answer([names](QWidget* window) {
+        if (auto* dialog = qobject_cast<QFileDialog*>(window)) {
+            enterFileNames(dialog, names);
+            return;
+        }
+        ADD_FAILURE() << "expected a file dialog, got \"" << window->windowTitle().toStdString() << "\"";
+        closeWindow(window);
+    });
+}
+
+void ModalHelper::enterFileNames(QFileDialog* dialog, const QStringList& names) {
+    auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+    if (!edit) {
+        ADD_FAILURE() << "file dialog without a name field";
+        closeWindow(dialog);
+        return;
+    }
+    // The dialog prefers what its view selected (typing selects the names the view has loaded yet)
+    // to what was typed: clear the selection and type without the dialog's auto-completion.
+    for (auto* view : dialog->findChildren<QAbstractItemView*>())
+        if (view->selectionModel())
+            view->selectionModel()->clearSelection();
+    QString text = names.value(0);
+    if (names.size() > 1) {
+        QStringList quoted;
+        for (const QString& name : names)
+            quoted.append('"' + name + '"');
+        text = quoted.join(' ');
+    }
+    {
+        const QSignalBlocker blocker(edit);
+        edit->setText(text);
+    }
+    static_cast<QDialog*>(dialog)->accept(); // QFileDialog::accept checks and takes the typed names
 }
 
 ModalHelper& ModalHelper::cancel() {
@@ -109,6 +143,32 @@ void ModalHelper::closeWindow(QWidget* window) {
         dialog->done(QDialog::Rejected);
     else
         window->close();
+}
+
+QObject* ModalHelper::guardForgottenWindows(std::chrono::milliseconds timeout) {
+    auto* timer = new QTimer(qApp);
+    auto watched = std::make_shared<QPointer<QWidget>>();
+    auto since = std::make_shared<qint64>(0);
+    QObject::connect(timer, &QTimer::timeout, timer, [timeout, watched, since] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (liveHelpers > 0 || !modal || !modal->isVisible()) {
+            *watched = nullptr;
+            return;
+        }
+        if (modal != *watched) {
+            *watched = modal;
+            *since = now();
+            return;
+        }
+        if (now() - *since < timeout.count())
+            return;
+        ADD_FAILURE() << "modal window \"" << modal->windowTitle().toStdString()
+                      << "\" opened with no ModalHelper to answer it: closed";
+        *watched = nullptr;
+        closeWindow(modal);
+    });
+    timer->start(250);
+    return timer;
 }
 
 bool ModalHelper::eventFilter(QObject* watched, QEvent* event) {

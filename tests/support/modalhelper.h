@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFileDialog>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -26,6 +27,9 @@
 // and the name filters. A window still open when its step is done, or one shown when no step is
 // left, is closed after the timeout and the test fails; a step whose window never comes fails
 // too. So a forgotten box never hangs a test. GUI thread only; one helper at a time.
+//
+// The GUI test main also calls guardForgottenWindows(): a modal window that stays open while no
+// helper exists is closed after 15 s and fails the running test.
 class ModalHelper final : public QObject {
     Q_OBJECT
 public:
@@ -59,8 +63,16 @@ public:
     const QList<Window>& seen() const { return m_seen; }
     Window seen(qsizetype index) const { return index < m_seen.size() ? m_seen[index] : Window{}; }
 
+    // Clicks the shown button of that text ("&" ignored); fails and closes the window when there is none.
+    static void clickButton(QWidget* window, const QString& text);
     // Closes any modal window: done(Rejected) for dialogs, close() otherwise.
     static void closeWindow(QWidget* window);
+    // Types the names into a file dialog's name field and accepts, whatever the folder view has
+    // loaded or selected so far (the typed names win). For use inside answer().
+    static void enterFileNames(QFileDialog* dialog, const QStringList& names);
+    // Closes, with a test failure, modal windows left open for the timeout while no helper exists.
+    // Returns the guard; deleting it ends the watch.
+    static QObject* guardForgottenWindows(std::chrono::milliseconds timeout = std::chrono::seconds(15));
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -50,5 +50,6 @@ QPixmap DarkStyle::generatedIconPixmap(QIcon::Mode iconMode, const QPixmap& pixm
         for (int x = 0; x < image.width(); ++x)
             line[x] = (line[x] & 0xFF000000u) | 0x808080u;
     }
-    return QPixmap::fromImage(image);
+    // Kept unpremultiplied so that the grey survives exactly under partial alpha.
+    return QPixmap::fromImage(image, Qt::NoFormatConversion);
 }

@@ -19,8 +19,10 @@ SimpleDialog::SimpleDialog(QWidget* content, QWidget* parent)
     const int narrowest = QFontMetrics(font()).horizontalAdvance(QString(60, QLatin1Char('X')));
     if (narrowest > minimumWidth())
         setMinimumWidth(narrowest);
+    // adjustSize keeps a window within two thirds of the screen; a content that needs more would be
+    // cut off once the size is fixed.
     adjustSize();
-    setFixedSize(size());
+    setFixedSize(size().expandedTo(minimumSizeHint()));
 }
 
 SimpleDialog::~SimpleDialog() = default;
@@ -32,6 +34,10 @@ void SimpleDialog::reject() {
 }
 
 void SimpleDialog::closeEvent(QCloseEvent* event) {
-    emit cancelRequested();
+    // An owner may close it again before the deferred delete; the cancel is told once.
+    if (!m_closed) {
+        m_closed = true;
+        emit cancelRequested();
+    }
     event->accept();
 }

@@ -24,4 +24,5 @@ protected:
 
 private:
     QWidget* m_content;
+    bool m_closed = false;
 };
