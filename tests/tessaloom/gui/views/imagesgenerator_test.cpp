@@ -1,6 +1,7 @@
 #include "common/messagecapture.h"
 #include "generationfixtures.h"
 #include "viewfixtures.h"
+#include "support/qtprinters.h"
 
 #include "common/imageutils.h"
 #include "data/filesdata.h"
