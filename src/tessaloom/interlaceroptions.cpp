@@ -26,6 +26,11 @@ const char* const copiesDescription = "The interlacer will generate multiple int
                                       "sequence as specified by the parameters rows and cols.";
 
 bool inRange(double value, double low, double high) { return value >= low && value <= high; }
+
+// Carries the message of a failed check out of the nested checks.
+struct Rejection {
+    QString message;
+};
 } // namespace
 
 InterlacerOptions::InterlacerOptions()
@@ -67,9 +72,24 @@ InterlacerOptions::InterlacerOptions()
                          m_marginHeight, m_autoBlend, m_sideImagesToBlend, m_stretchImage});
 }
 
-void InterlacerOptions::fail(const QString& message) { InterlaceCommand::showError(m_parser, message); }
+void InterlacerOptions::fail(const QString& message) { throw Rejection{message}; }
+
+std::expected<InterlacerWorkerPayload, QString> InterlacerOptions::check(const QStringList& arguments) {
+    try {
+        return checked(arguments);
+    } catch (const Rejection& rejection) {
+        return std::unexpected(rejection.message);
+    }
+}
 
 InterlacerWorkerPayload InterlacerOptions::parse(const QStringList& arguments) {
+    std::expected<InterlacerWorkerPayload, QString> payload = check(arguments);
+    if (!payload)
+        InterlaceCommand::showError(m_parser, payload.error());
+    return std::move(*payload);
+}
+
+InterlacerWorkerPayload InterlacerOptions::checked(const QStringList& arguments) {
     if (!m_parser.parse(arguments))
         fail(m_parser.errorText());
 
