@@ -27,6 +27,10 @@ const char* const copiesDescription = "The interlacer will generate multiple int
 
 bool inRange(double value, double low, double high) { return value >= low && value <= high; }
 
+// Qt reads a path that starts with ":" as one of the program's own resources;
+// on the command line it is a file in the working folder.
+QString fileSystemPath(const QString& path) { return path.startsWith(':') ? "./" + path : path; }
+
 // Carries the message of a failed check out of the nested checks.
 struct Rejection {
     QString message;
@@ -147,7 +151,7 @@ InterlacerWorkerPayload InterlacerOptions::checked(const QStringList& arguments)
 QStringList InterlacerOptions::inputFiles() {
     if (!m_parser.isSet(m_inputDir))
         fail("Input directory is mandatory.");
-    const QFileInfo folder(m_parser.value(m_inputDir));
+    const QFileInfo folder(fileSystemPath(m_parser.value(m_inputDir)));
     if (!folder.exists() || !folder.isDir())
         fail("Input directory does not exist or is not a directory.");
     const QFileInfoList entries =
@@ -164,7 +168,7 @@ QStringList InterlacerOptions::inputFiles() {
 QString InterlacerOptions::outputFile() {
     if (!m_parser.isSet(m_outputFile))
         fail("Output file is mandatory.");
-    const QString path = m_parser.value(m_outputFile);
+    const QString path = fileSystemPath(m_parser.value(m_outputFile));
     const QFileInfo info(path);
     // A link that names no file is in use too: probing it would create a file
     // wherever it points and then delete the link.

@@ -34,6 +34,18 @@ constexpr int LastElementType = ONNX_TENSOR_ELEMENT_DATA_TYPE_UINT4;
     std::abort();
 }
 
+// The payload bytes, repeated, as the tensor's floats: NaNs, infinities and all.
+void fill(float* values, const std::uint8_t* payload, std::size_t size) {
+    const std::size_t bytes = std::size_t(Side) * Side * sizeof(float);
+    auto* target = reinterpret_cast<std::uint8_t*>(values);
+    if (size == 0) {
+        std::memset(target, 0, bytes);
+        return;
+    }
+    for (std::size_t done = 0; done < bytes; done += size)
+        std::memcpy(target + done, payload, std::min(size, bytes - done));
+}
+
 // An accepted output must convert to a map of the requested size.
 void convert(const float* values, const std::vector<std::int64_t>& shape, int type, int width, int height) {
     const QImage map = TensorImageConverter::float32TensorToQImage(values, Side, Side, width, height, true);
@@ -69,15 +81,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (accepted && (!count || *count != std::uint64_t(Side) * Side))
         fault("an accepted output of the wrong size", shape, type);
 
-    // The payload bytes, repeated, as the tensor's floats: NaNs, infinities and all.
-    std::vector<float> values(std::size_t(Side) * Side);
-    if (size > offset) {
-        std::vector<std::uint8_t> bytes(values.size() * sizeof(float));
-        for (std::size_t i = 0; i < bytes.size(); ++i)
-            bytes[i] = data[offset + i % (size - offset)];
-        std::memcpy(values.data(), bytes.data(), bytes.size());
-    }
-
     if (count && *count <= LargestMadeTensor && type <= LastElementType) {
         try {
             Ort::AllocatorWithDefaultOptions allocator;
@@ -88,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 fault("the made tensor and its description are judged apart", shape, type);
             if (made) {
                 float* tensorValues = tensor.GetTensorMutableData<float>();
-                std::copy(values.begin(), values.end(), tensorValues);
+                fill(tensorValues, data + offset, size - offset);
                 convert(tensorValues, shape, type, width, height);
                 return 0;
             }
@@ -96,7 +99,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             // The runtime makes no tensor of this type; the description was judged above.
         }
     }
-    if (accepted)
+    if (accepted) {
+        std::vector<float> values(std::size_t(Side) * Side);
+        fill(values.data(), data + offset, size - offset);
         convert(values.data(), shape, type, width, height);
+    }
     return 0;
 }
