@@ -2,6 +2,9 @@
 
 #include <QDebug>
 #include <QFileInfo>
+#include <QImageWriter>
+#include <QObject>
+#include <QSaveFile>
 
 ImageVideoEncoder::ImageVideoEncoder(const QString& fileName)
     : m_fileName(fileName) {}
@@ -24,6 +27,22 @@ void ImageVideoEncoder::addFrame(const QImage& frame) {
         qWarning() << "ImageVideoEncoder: Skipping null frame" << path;
         return;
     }
-    if (!frame.save(path))
-        qWarning() << "ImageVideoEncoder: Failed to save frame:" << path;
+    // Through a temporary file, so that a frame that fails (a full disk) keeps an earlier file of its name.
+    QSaveFile file(path);
+    QString reason;
+    if (!file.open(QIODevice::WriteOnly)) {
+        reason = file.errorString();
+    } else {
+        QImageWriter writer(&file, QFileInfo(path).suffix().toLower().toLatin1());
+        if (!writer.write(frame)) {
+            reason = writer.errorString();
+            file.cancelWriting();
+        } else if (!file.commit()) {
+            reason = file.errorString();
+        }
+    }
+    if (reason.isEmpty())
+        return;
+    qWarning() << "ImageVideoEncoder: Failed to save frame:" << path << reason;
+    fail(QObject::tr("Cannot write the image file \"%1\": %2").arg(path, reason));
 }
