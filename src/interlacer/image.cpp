@@ -3,6 +3,7 @@
 #include "interlacer/imagelibrary.h"
 #include "interlacer/imageprogress.h"
 
+#include "common/devicewriter.h"
 #include "common/statusbuilder.h"
 
 #include <QDebug>
@@ -405,16 +406,16 @@ bool Image::save(const QString& path, std::shared_ptr<StatusController> controll
         return false;
 
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Unbuffered, so that a full disk fails the write with its cause, not a later commit without one.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         fail(tr("Cannot write the image file \"%1\": %2").arg(path, file.errorString()));
         logCritical(QString("Error opening write only image file \"%1\"").arg(path));
         return false;
     }
-    const qint64 written = file.write(static_cast<const char*>(blob.data()), qint64(blob.length()));
-    if (written != qint64(blob.length())) {
+    if (!DeviceWriter::writeAll(file, static_cast<const char*>(blob.data()), qint64(blob.length()))) {
         fail(tr("Cannot write the image file \"%1\": %2").arg(path, file.errorString()));
         logCritical(QString("Error writing image file \"%1\"").arg(path));
-        logCritical(QString("Only %1 out of %2 bytes written").arg(written).arg(blob.length()));
+        logCritical(QString("%1 bytes could not be written").arg(blob.length()));
         file.cancelWriting();
         return false;
     }
