@@ -197,7 +197,8 @@ DepthEstimator::estimateDepth(const QImage& image, std::shared_ptr<StatusControl
             qWarning().noquote() << error;
             return std::unexpected(error);
         }
-        if (const std::expected<void, QString> checked = DepthOutputCheck::check(outputs.front(), MODEL_SIDE); !checked) {
+        if (const std::expected<void, QString> checked = DepthOutputCheck::check(outputs.front(), MODEL_SIDE);
+            !checked) {
             error = checked.error();
             qWarning().noquote() << "DepthEstimator:" << error;
             report(failedStatus(error));

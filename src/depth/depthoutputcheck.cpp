@@ -20,7 +20,8 @@ std::expected<std::uint64_t, QString> DepthOutputCheck::elementCount(std::span<c
     std::uint64_t count = 1;
     for (const std::int64_t dimension : shape) {
         if (dimension < 0)
-            return std::unexpected(QString("Model output has a negative dimension: %1").arg(joinDimensions(shape)));
+            return std::unexpected(
+                QString("Model output has a negative dimension: %1").arg(joinDimensions(shape)));
         const auto size = static_cast<std::uint64_t>(dimension);
         if (size != 0 && count > std::numeric_limits<std::uint64_t>::max() / size)
             return std::unexpected(QString("Model output is too large: %1").arg(joinDimensions(shape)));
@@ -39,7 +40,8 @@ std::expected<void, QString> DepthOutputCheck::check(int elementType, std::span<
         return std::unexpected(count.error());
     const std::uint64_t expected = std::uint64_t(side) * std::uint64_t(side);
     if (*count != expected)
-        return std::unexpected(QString("Model output must hold %1 x %1 values, got %2").arg(side).arg(*count));
+        return std::unexpected(
+            QString("Model output must hold %1 x %1 values, got %2").arg(side).arg(*count));
     // The right count in another layout ([1, side / 2, 2 * side]) would read as a scrambled map.
     const std::size_t rank = shape.size();
     if (rank < 2 || shape[rank - 2] != side || shape[rank - 1] != side)

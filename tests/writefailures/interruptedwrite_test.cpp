@@ -35,8 +35,8 @@ struct CancelledRun {
     Status::State state = Status::Initial;
 };
 
-using JobRunner =
-    std::function<void(const QString& output, const QString& work, const std::shared_ptr<StatusController>& controller)>;
+using JobRunner = std::function<void(const QString& output, const QString& work,
+                                     const std::shared_ptr<StatusController>& controller)>;
 
 CancelledRun runCancelled(const JobRunner& job, const QString& output, const QString& work, qsizetype cancelAt) {
     auto controller = std::make_shared<StatusController>();
