@@ -3,6 +3,7 @@
 #include "depth/bandrunner.h"
 #include "depth/boxwindow.h"
 #include "depth/columnwindow.h"
+#include "depth/pixellanes.h"
 
 #include "common/statusbuilder.h"
 #include "common/threadutils.h"
@@ -21,8 +22,9 @@ namespace {
 constexpr int PYRAMID_LEVELS = 10;
 constexpr int TOP_LEVEL = PYRAMID_LEVELS - 1;
 constexpr int ROWS_PER_BAND = 8;
-constexpr int MIN_COLUMNS_PER_BAND = 16;
-constexpr int MAX_COLUMNS_PER_BAND = 64;
+constexpr int COLUMNS_PER_STRIP = 256;
+constexpr int TILES_PER_THREAD = 4;
+constexpr int WINDOWS_PER_CHUNK = 8;
 
 void report(StatusController& controller, const QString& message, const QString& description, int value) {
     controller.setStatus(StatusBuilder::builder()
@@ -62,15 +64,16 @@ std::array<LevelBlend, 256> levelBlends(float focusDepth, float radius) {
     return blends;
 }
 
+// The channels of lo moved the fraction frac towards those of hi, truncated
+// and clamped to 0..255.
 std::uint32_t mix(std::uint32_t lo, std::uint32_t hi, float frac) {
-    std::uint32_t result = 0;
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        const int low = int((lo >> shift) & 0xff);
-        const int high = int((hi >> shift) & 0xff);
-        const int channel = std::clamp(int(float(high - low) * frac + float(low)), 0, 255);
-        result |= std::uint32_t(channel) << shift;
-    }
-    return result;
+    using PixelLanes::Floats;
+    using PixelLanes::Lanes;
+    const Lanes low = PixelLanes::unpack(lo);
+    const Lanes high = PixelLanes::unpack(hi);
+    const Floats mixed =
+        __builtin_convertvector(high - low, Floats) * frac + __builtin_convertvector(low, Floats);
+    return PixelLanes::pack(__builtin_convertvector(mixed, Lanes));
 }
 
 // Where each level's pixels come from. Level i is the image box-blurred with the
@@ -144,8 +147,8 @@ PassMarks passMarks(int pass, int passes) {
 
 // "Applying blur" at the values a blend row by row gives: before row y the value
 // start + y x range / height, each time it reaches the next step of 5. The
-// strips of columns end in any order, so a value is given once the columns done
-// make up the share of the image that its rows do.
+// tiles end in any order, so a value is given once the tiles done make up the
+// share of the image that its rows do.
 class BlendSteps {
 public:
     BlendSteps(const PassMarks& marks, int height)
@@ -161,9 +164,9 @@ public:
     }
 
     // False once the job is interrupted.
-    bool reach(StatusController& controller, int columnsDone, int width) {
+    bool reach(StatusController& controller, int tilesDone, int tiles) {
         while (m_next < m_steps.size() &&
-               std::int64_t(m_steps[m_next].row) * width <= std::int64_t(columnsDone) * m_height) {
+               std::int64_t(m_steps[m_next].row) * tiles <= std::int64_t(tilesDone) * m_height) {
             if (controller.isInterrupted())
                 return false;
             report(controller, QObject::tr("Blurring"), QObject::tr("Applying blur"), m_steps[m_next].value);
@@ -212,26 +215,51 @@ public:
     }
 
     bool blend(BlendSteps& steps) {
+        const Tiles tiles = tileLayout();
         return BandRunner::run(
-            m_width, columnsPerBand(),
-            [this](int begin, int end) {
+            tiles.count(), 1,
+            [this, &tiles](int tile, int) {
                 if (m_controller.isInterrupted())
                     return false;
-                blendStrip(begin, end - begin);
+                const int strip = tile % tiles.strips;
+                const int firstColumn = strip * tiles.columns;
+                const int firstRow = tile / tiles.strips * tiles.rows;
+                blendTile(firstColumn, std::min(tiles.columns, m_width - firstColumn), firstRow,
+                          std::min(tiles.rows, m_height - firstRow));
                 return true;
             },
-            [this, &steps](int done) { return steps.reach(m_controller, done, m_width); });
+            [this, &steps, &tiles](int done) { return steps.reach(m_controller, done, tiles.count()); });
     }
 
 private:
-    // Enough strips for every thread to take several, none so narrow that its
-    // rows stop filling cache lines.
-    int columnsPerBand() const {
-        const int strips = 4 * BandRunner::threadCount();
-        return std::clamp((m_width + strips - 1) / strips, MIN_COLUMNS_PER_BAND, MAX_COLUMNS_PER_BAND);
+    // The blend runs over tiles of whole strips of columns and chunks of rows.
+    struct Tiles {
+        int columns;
+        int rows;
+        int strips;
+        int chunks;
+        int count() const { return strips * chunks; }
+    };
+
+    // Strips wide enough for their rows to stream from memory; as many chunks
+    // as give every thread several tiles, each a good many windows tall, as a
+    // tile's column sums start afresh over a whole window.
+    Tiles tileLayout() const {
+        Tiles tiles{};
+        tiles.columns = std::min(m_width, COLUMNS_PER_STRIP);
+        tiles.strips = (m_width + tiles.columns - 1) / tiles.columns;
+        const int wantedChunks = (TILES_PER_THREAD * BandRunner::threadCount() + tiles.strips - 1) / tiles.strips;
+        int widestWindow = 1;
+        for (const BoxWindow& window : m_plan.windows)
+            widestWindow = int(std::max<std::uint64_t>(std::uint64_t(widestWindow), window.size()));
+        const std::int64_t rows = std::max<std::int64_t>((m_height + wantedChunks - 1) / wantedChunks,
+                                                         std::int64_t(WINDOWS_PER_CHUNK) * widestWindow);
+        tiles.rows = int(std::min<std::int64_t>(rows, m_height));
+        tiles.chunks = (m_height + tiles.rows - 1) / tiles.rows;
+        return tiles;
     }
 
-    void blendStrip(int first, int count) {
+    void blendTile(int first, int count, int firstRow, int rowCount) {
         const std::size_t blurs = m_plan.windows.size();
         // Every level is the image itself: the blend keeps every pixel.
         if (blurs == 0)
@@ -239,11 +267,11 @@ private:
         std::vector<ColumnWindow> columns;
         columns.reserve(blurs);
         for (std::size_t s = 0; s < blurs; ++s)
-            columns.emplace_back(m_plan.windows[s], m_rowBlurs[s].bits, m_rowBlurs[s].bytesPerLine,
-                                 m_height, first, count);
+            columns.emplace_back(m_plan.windows[s], m_rowBlurs[s].bits, m_rowBlurs[s].bytesPerLine, m_height,
+                                 first, count, firstRow);
         std::vector<std::uint32_t> blurred(blurs * std::size_t(count));
 
-        for (int y = 0; y < m_height; ++y) {
+        for (int y = firstRow; y < firstRow + rowCount; ++y) {
             std::uint32_t* pixels = m_image.row(y) + first;
             for (std::size_t s = 0; s < blurs; ++s)
                 columns[s].nextRow(blurred.data() + s * std::size_t(count));

@@ -5,6 +5,9 @@
 #include <bit>
 
 namespace {
+using PixelLanes::Lanes;
+using PixelLanes::pack;
+using PixelLanes::unpack;
 using Sums = std::array<std::uint64_t, 4>;
 
 // With size <= 2^l and sum < 2^(8 + l), m = ceil(2^k / size) for k = 8 + 2l
@@ -29,7 +32,8 @@ void slide(Sums& sums, std::uint32_t leaving, std::uint32_t entering) {
 
 BoxWindow::BoxWindow(int radius)
     : m_radius(std::max(1, radius))
-    , m_size(2 * std::uint64_t(m_radius) + 1) {
+    , m_size(2 * std::uint64_t(m_radius) + 1)
+    , m_inverse(1.0f / float(m_size)) {
     const int bits = int(std::bit_width(m_size - 1)); // size <= 2^bits
     if (bits <= MAX_EXACT_BITS) {
         m_exact = true;
@@ -39,10 +43,31 @@ BoxWindow::BoxWindow(int radius)
 }
 
 void BoxWindow::blurRow(const std::uint32_t* in, std::uint32_t* out, int count) const {
+    if (fitsLanes())
+        blurRowInLanes(in, out, count);
+    else
+        blurWideRow(in, out, count);
+}
+
+// Window of column 0: the first pixel stands for the radius + 1 columns up to
+// 0, the last pixel for those beyond the row's end. Later pixels slide it.
+void BoxWindow::blurRowInLanes(const std::uint32_t* in, std::uint32_t* out, int count) const {
+    const int last = count - 1;
+    const int inside = std::min(m_radius, last);
+    Lanes sums = unpack(in[0]) * (m_radius + 1);
+    for (int k = 1; k <= inside; ++k)
+        sums += unpack(in[k]);
+    sums += unpack(in[last]) * (m_radius - inside);
+
+    for (int x = 0; x < count; ++x) {
+        out[x] = pack(divide(sums));
+        sums += unpack(in[std::min(x + m_radius + 1, last)]) - unpack(in[std::max(x - m_radius, 0)]);
+    }
+}
+
+void BoxWindow::blurWideRow(const std::uint32_t* in, std::uint32_t* out, int count) const {
     const int last = count - 1;
     const long long radius = m_radius;
-    // Window of column 0: the first pixel stands for the radius + 1 columns up
-    // to 0, the last pixel for those beyond the row's end.
     Sums sums{};
     add(sums, in[0], std::uint64_t(radius) + 1);
     const int inside = int(std::min<long long>(radius, last));

@@ -2,25 +2,39 @@
 
 #include <algorithm>
 
+using PixelLanes::pack;
+using PixelLanes::unpack;
+
 ColumnWindow::ColumnWindow(const BoxWindow& window, const std::uint8_t* bits, std::ptrdiff_t bytesPerLine,
-                           int height, int first, int count)
+                           int height, int first, int count, int firstRow)
     : m_window(window)
     , m_bits(bits)
     , m_bytesPerLine(bytesPerLine)
     , m_height(height)
     , m_first(first)
     , m_count(count)
-    , m_sums(std::size_t(4) * std::size_t(count), 0) {
-    // Window of row 0: the first row stands for the radius + 1 rows up to 0,
-    // the last row for those beyond the image's end.
-    const int last = height - 1;
-    const int radius = window.radius();
-    add(row(0), std::uint64_t(radius) + 1);
-    const int inside = std::min(radius, last);
-    for (int k = 1; k <= inside; ++k)
-        add(row(k), 1);
-    if (radius > inside)
-        add(row(last), std::uint64_t(radius - inside));
+    , m_y(firstRow) {
+    if (window.fitsLanes())
+        m_lanes.assign(std::size_t(count), PixelLanes::Lanes{});
+    else
+        m_sums.assign(std::size_t(4) * std::size_t(count), 0);
+
+    // The window of rows firstRow - radius to firstRow + radius, with the rows
+    // beyond either edge standing in for the edge row: each row is added once,
+    // times the number of window places it fills.
+    const long long last = height - 1;
+    const long long top = static_cast<long long>(firstRow) - window.radius();
+    const long long bottom = static_cast<long long>(firstRow) + window.radius();
+    if (last == 0) {
+        add(row(0), window.size());
+        return;
+    }
+    if (top <= 0)
+        add(row(0), std::uint64_t(std::min(bottom, 0LL) - top + 1));
+    for (long long y = std::max(top, 1LL); y <= std::min(bottom, last - 1); ++y)
+        add(row(y), 1);
+    if (bottom >= last)
+        add(row(last), std::uint64_t(bottom - std::max(top, last) + 1));
 }
 
 const std::uint32_t* ColumnWindow::row(long long y) const {
@@ -29,6 +43,13 @@ const std::uint32_t* ColumnWindow::row(long long y) const {
 }
 
 void ColumnWindow::add(const std::uint32_t* pixels, std::uint64_t times) {
+    if (!m_lanes.empty()) {
+        // times <= size, so every lane stays below 255 x size.
+        const int weight = int(times);
+        for (int x = 0; x < m_count; ++x)
+            m_lanes[std::size_t(x)] += unpack(pixels[x]) * weight;
+        return;
+    }
     std::uint64_t* alpha = m_sums.data();
     std::uint64_t* red = alpha + m_count;
     std::uint64_t* green = red + m_count;
@@ -42,13 +63,22 @@ void ColumnWindow::add(const std::uint32_t* pixels, std::uint64_t times) {
 }
 
 void ColumnWindow::nextRow(std::uint32_t* out) {
+    const long long radius = m_window.radius();
+    const std::uint32_t* leaving = row(m_y - radius);
+    const std::uint32_t* entering = row(m_y + radius + 1);
+    ++m_y;
+    if (!m_lanes.empty()) {
+        PixelLanes::Lanes* sums = m_lanes.data();
+        for (int x = 0; x < m_count; ++x) {
+            out[x] = pack(m_window.divide(sums[x]));
+            sums[x] += unpack(entering[x]) - unpack(leaving[x]);
+        }
+        return;
+    }
     std::uint64_t* alpha = m_sums.data();
     std::uint64_t* red = alpha + m_count;
     std::uint64_t* green = red + m_count;
     std::uint64_t* blue = green + m_count;
-    const long long radius = m_window.radius();
-    const std::uint32_t* leaving = row(m_y - radius);
-    const std::uint32_t* entering = row(m_y + radius + 1);
     for (int x = 0; x < m_count; ++x) {
         out[x] = (m_window.divide(alpha[x]) << 24) | (m_window.divide(red[x]) << 16) |
                  (m_window.divide(green[x]) << 8) | m_window.divide(blue[x]);
@@ -57,5 +87,4 @@ void ColumnWindow::nextRow(std::uint32_t* out) {
         green[x] += std::uint64_t((entering[x] >> 8) & 0xff) - std::uint64_t((leaving[x] >> 8) & 0xff);
         blue[x] += std::uint64_t(entering[x] & 0xff) - std::uint64_t(leaving[x] & 0xff);
     }
-    ++m_y;
 }

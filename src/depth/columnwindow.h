@@ -1,6 +1,7 @@
 #pragma once
 
 #include "depth/boxwindow.h"
+#include "depth/pixellanes.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,11 +13,12 @@
 // run on different threads.
 class ColumnWindow final {
 public:
-    // `bits` holds `height` rows of 32-bit pixels, `bytesPerLine` apart.
+    // `bits` holds `height` rows of 32-bit pixels, `bytesPerLine` apart; the
+    // window starts at row `firstRow`.
     ColumnWindow(const BoxWindow& window, const std::uint8_t* bits, std::ptrdiff_t bytesPerLine, int height,
-                 int first, int count);
+                 int first, int count, int firstRow = 0);
 
-    // Writes the averages of the next row, from the top, and moves down a row.
+    // Writes the averages of the next row and moves down a row.
     void nextRow(std::uint32_t* out);
 
 private:
@@ -29,7 +31,9 @@ private:
     int m_height;
     int m_first;
     int m_count;
-    int m_y = 0;
-    // One sum per column for each channel, alpha first.
+    int m_y;
+    // The sums of one column in the lanes of a vector, or, for wider windows,
+    // one 64-bit sum per column for each channel, alpha first.
+    std::vector<PixelLanes::Lanes> m_lanes;
     std::vector<std::uint64_t> m_sums;
 };
