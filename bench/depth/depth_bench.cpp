@@ -28,6 +28,10 @@
 #include <QThreadPool>
 #include <QTemporaryDir>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -35,9 +39,13 @@
 #include <vector>
 
 namespace {
-// The resident-memory high-water mark is reset before each job, so that every
-// job's peak is its own (Linux; without /proc the figures read 0).
+// The resident-memory high-water mark is reset before each job, after freed
+// memory went back to the system, so that every job's peak is its own (Linux;
+// without /proc the figures read 0).
 void resetPeakMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
     QFile clear("/proc/self/clear_refs");
     if (clear.open(QIODevice::WriteOnly))
         clear.write("5");
