@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -120,6 +121,19 @@ std::array<bool, 256> depthsPresent(const QImage& depth) {
     return present;
 }
 
+// The pixels a pass starts from when they are not yet the result's: the
+// caller's RGB32 or ARGB32 image, read in place. RGB32 gets an opaque alpha on
+// the way, as a conversion to ARGB32 gives it.
+struct SourcePixels {
+    const std::uint8_t* bits = nullptr;
+    std::ptrdiff_t bytesPerLine = 0;
+    std::uint32_t alpha = 0;
+
+    const std::uint32_t* row(int y) const {
+        return reinterpret_cast<const std::uint32_t*>(bits + y * bytesPerLine);
+    }
+};
+
 // Rows of 32-bit pixels, taken once on the calling thread so that the bands
 // touch raw memory only.
 struct Pixels {
@@ -190,9 +204,12 @@ private:
 // of a pixel reads only that pixel of each level).
 class BlurPass {
 public:
+    // A source, when given, is copied into the image row by row as it is read.
     BlurPass(StatusController& controller, QImage& image, const QImage& depth, const LevelPlan& plan,
-             const std::array<LevelBlend, 256>& blends, std::vector<QImage>& rowBlurs)
+             const std::array<LevelBlend, 256>& blends, std::vector<QImage>& rowBlurs,
+             const std::optional<SourcePixels>& source)
         : m_controller(controller)
+        , m_source(source)
         , m_image(image)
         , m_width(image.width())
         , m_height(image.height())
@@ -207,9 +224,16 @@ public:
         return BandRunner::run(m_height, ROWS_PER_BAND, [this](int begin, int end) {
             if (m_controller.isInterrupted())
                 return false;
-            for (int y = begin; y < end; ++y)
+            for (int y = begin; y < end; ++y) {
+                std::uint32_t* pixels = m_image.row(y);
+                if (m_source) {
+                    const std::uint32_t* in = m_source->row(y);
+                    for (int x = 0; x < m_width; ++x)
+                        pixels[x] = in[x] | m_source->alpha;
+                }
                 for (std::size_t s = 0; s < m_plan.windows.size(); ++s)
-                    m_plan.windows[s].blurRow(m_image.row(y), m_rowBlurs[s].row(y), m_width);
+                    m_plan.windows[s].blurRow(pixels, m_rowBlurs[s].row(y), m_width);
+            }
             return true;
         });
     }
@@ -289,6 +313,7 @@ private:
     }
 
     StatusController& m_controller;
+    std::optional<SourcePixels> m_source;
     Pixels m_image;
     int m_width;
     int m_height;
@@ -321,15 +346,24 @@ QImage BokehUtils::blur(const std::shared_ptr<StatusController>& statusControlle
         radius = std::min(radius, float(longerSide));
     }
 
-    // The result, blurred in place pass after pass. Qt gives null images when
-    // memory runs out; a large photo must fail the blur, not crash in a band.
-    QImage current = image.convertToFormat(QImage::Format_ARGB32);
+    // The result, blurred in place pass after pass. RGB32 and ARGB32 pixels are
+    // copied in by the first pass as it reads them; other formats are converted
+    // once. Qt gives null images when memory runs out; a large photo must fail
+    // the blur, not crash in a band.
+    const bool readInPlace =
+        (image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32) && settings.passes >= 1;
+    QImage current = readInPlace ? QImage(image.size(), QImage::Format_ARGB32)
+                                 : image.convertToFormat(QImage::Format_ARGB32);
     QImage depth = depthMap.convertToFormat(QImage::Format_Grayscale8);
     if (!depth.isNull() && depth.size() != current.size())
         depth = depth.scaled(current.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     // bits() makes the pixels the result's own, copying those shared with the input.
     if (current.isNull() || depth.isNull() || current.bits() == nullptr)
         return {};
+    std::optional<SourcePixels> source;
+    if (readInPlace)
+        source = SourcePixels{image.constBits(), image.bytesPerLine(),
+                              image.format() == QImage::Format_RGB32 ? 0xff000000u : 0u};
 
     const std::array<LevelBlend, 256> blends = levelBlends(settings.focusDepth, radius);
     const LevelPlan plan = planLevels(radius, blends, depthsPresent(depth));
@@ -344,7 +378,8 @@ QImage BokehUtils::blur(const std::shared_ptr<StatusController>& statusControlle
     for (int pass = 0; pass < settings.passes; ++pass) {
         const PassMarks marks = passMarks(pass, settings.passes);
         report(*controller, QObject::tr("Blurring"), QObject::tr("Creating blur pyramid"), marks.base);
-        BlurPass blurPass(*controller, current, depth, plan, blends, rowBlurs);
+        BlurPass blurPass(*controller, current, depth, plan, blends, rowBlurs,
+                          pass == 0 ? source : std::nullopt);
         if (!blurPass.blurRows() || controller->isInterrupted())
             return {};
         BlendSteps steps(marks, current.height());
