@@ -85,11 +85,13 @@ std::string duration(const Figure& figure) {
 }
 
 void printTable(int threads, const std::vector<Row>& rows) {
-    std::printf("\n| Job, %d thread(s) | 1 pass | 5 passes (the default) | peak memory, 1 / 5 passes |\n", threads);
+    std::printf("\n| Job, %d thread(s) | 1 pass | 5 passes (the default) | peak memory, 1 / 5 passes |\n",
+                threads);
     std::printf("|---|---|---|---|\n");
     for (const Row& row : rows)
         std::printf("| %s | %s | %s | %lld / %lld MB |\n", row.job.c_str(), duration(row.onePass).c_str(),
-                    duration(row.fivePasses).c_str(), row.onePass.peakMegabytes, row.fivePasses.peakMegabytes);
+                    duration(row.fivePasses).c_str(), row.onePass.peakMegabytes,
+                    row.fivePasses.peakMegabytes);
     std::printf("\n");
 }
 

@@ -102,8 +102,9 @@ LevelPlan planLevels(float maxRadius, const std::array<LevelBlend, 256>& blends,
         const int wholeRadius = int(radius);
         if (!needed[std::size_t(i)] || radius == 0.0f || wholeRadius < 1)
             continue;
-        auto same = std::find_if(plan.windows.begin(), plan.windows.end(),
-                                 [wholeRadius](const BoxWindow& window) { return window.radius() == wholeRadius; });
+        auto same =
+            std::find_if(plan.windows.begin(), plan.windows.end(),
+                         [wholeRadius](const BoxWindow& window) { return window.radius() == wholeRadius; });
         if (same == plan.windows.end())
             same = plan.windows.insert(plan.windows.end(), BoxWindow(wholeRadius));
         plan.blurOf[std::size_t(i)] = int(same - plan.windows.begin());
@@ -272,7 +273,8 @@ private:
         Tiles tiles{};
         tiles.columns = std::min(m_width, COLUMNS_PER_STRIP);
         tiles.strips = (m_width + tiles.columns - 1) / tiles.columns;
-        const int wantedChunks = (TILES_PER_THREAD * BandRunner::threadCount() + tiles.strips - 1) / tiles.strips;
+        const int wantedTiles = TILES_PER_THREAD * BandRunner::threadCount();
+        const int wantedChunks = (wantedTiles + tiles.strips - 1) / tiles.strips;
         int widestWindow = 1;
         for (const BoxWindow& window : m_plan.windows)
             widestWindow = int(std::max<std::uint64_t>(std::uint64_t(widestWindow), window.size()));
@@ -283,31 +285,61 @@ private:
         return tiles;
     }
 
+    // The blurs that some depth byte of the tile blends, by index into the plan's windows.
+    std::vector<bool> blursOfTile(int first, int count, int firstRow, int rowCount) const {
+        std::array<bool, 256> present{};
+        for (int y = firstRow; y < firstRow + rowCount; ++y) {
+            const uchar* depth = m_depth.constScanLine(y) + first;
+            for (int x = 0; x < count; ++x)
+                present[depth[x]] = true;
+        }
+        std::vector<bool> needed(m_plan.windows.size(), false);
+        for (std::size_t depth = 0; depth < present.size(); ++depth) {
+            if (!present[depth])
+                continue;
+            for (const int level : {m_blends[depth].lo, m_blends[depth].hi})
+                if (const int blur = m_plan.blurOf[std::size_t(level)]; blur >= 0)
+                    needed[std::size_t(blur)] = true;
+        }
+        return needed;
+    }
+
+    // Only the blurs the tile blends are brought down its columns: a smooth depth
+    // map spans few levels in a tile.
     void blendTile(int first, int count, int firstRow, int rowCount) {
-        const std::size_t blurs = m_plan.windows.size();
-        // Every level is the image itself: the blend keeps every pixel.
-        if (blurs == 0)
-            return;
+        const std::vector<bool> needed = blursOfTile(first, count, firstRow, rowCount);
         std::vector<ColumnWindow> columns;
-        columns.reserve(blurs);
-        for (std::size_t s = 0; s < blurs; ++s)
+        std::vector<int> columnsOfBlur(needed.size(), -1);
+        for (std::size_t s = 0; s < needed.size(); ++s) {
+            if (!needed[s])
+                continue;
+            columnsOfBlur[s] = int(columns.size());
             columns.emplace_back(m_plan.windows[s], m_rowBlurs[s].bits, m_rowBlurs[s].bytesPerLine, m_height,
                                  first, count, firstRow);
-        std::vector<std::uint32_t> blurred(blurs * std::size_t(count));
+        }
+        // Every level the tile blends is the image itself: the blend keeps its pixels.
+        if (columns.empty())
+            return;
+        std::vector<std::uint32_t> blurred(columns.size() * std::size_t(count));
 
         for (int y = firstRow; y < firstRow + rowCount; ++y) {
             std::uint32_t* pixels = m_image.row(y) + first;
-            for (std::size_t s = 0; s < blurs; ++s)
-                columns[s].nextRow(blurred.data() + s * std::size_t(count));
-            std::array<const std::uint32_t*, PYRAMID_LEVELS> levels;
+            for (std::size_t c = 0; c < columns.size(); ++c)
+                columns[c].nextRow(blurred.data() + c * std::size_t(count));
+            // Levels the tile does not blend stay null; no depth byte leads there.
+            std::array<const std::uint32_t*, PYRAMID_LEVELS> levels{};
             for (std::size_t level = 0; level < levels.size(); ++level) {
                 const int blur = m_plan.blurOf[level];
-                levels[level] = blur < 0 ? pixels : blurred.data() + std::size_t(blur) * std::size_t(count);
+                if (blur < 0)
+                    levels[level] = pixels;
+                else if (const int column = columnsOfBlur[std::size_t(blur)]; column >= 0)
+                    levels[level] = blurred.data() + std::size_t(column) * std::size_t(count);
             }
             const uchar* depth = m_depth.constScanLine(y) + first;
             for (int x = 0; x < count; ++x) {
                 const LevelBlend& blend = m_blends[depth[x]];
-                pixels[x] = mix(levels[std::size_t(blend.lo)][x], levels[std::size_t(blend.hi)][x], blend.frac);
+                pixels[x] =
+                    mix(levels[std::size_t(blend.lo)][x], levels[std::size_t(blend.hi)][x], blend.frac);
             }
         }
     }
@@ -350,8 +382,9 @@ QImage BokehUtils::blur(const std::shared_ptr<StatusController>& statusControlle
     // copied in by the first pass as it reads them; other formats are converted
     // once. Qt gives null images when memory runs out; a large photo must fail
     // the blur, not crash in a band.
-    const bool readInPlace =
-        (image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32) && settings.passes >= 1;
+    const bool opaqueOrStraight =
+        image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32;
+    const bool readInPlace = opaqueOrStraight && settings.passes >= 1;
     QImage current = readInPlace ? QImage(image.size(), QImage::Format_ARGB32)
                                  : image.convertToFormat(QImage::Format_ARGB32);
     QImage depth = depthMap.convertToFormat(QImage::Format_Grayscale8);

@@ -5,6 +5,10 @@
 using PixelLanes::pack;
 using PixelLanes::unpack;
 
+namespace {
+constexpr int PREFETCH_ROWS = 8;
+}
+
 ColumnWindow::ColumnWindow(const BoxWindow& window, const std::uint8_t* bits, std::ptrdiff_t bytesPerLine,
                            int height, int first, int count, int firstRow)
     : m_window(window)
@@ -66,6 +70,11 @@ void ColumnWindow::nextRow(std::uint32_t* out) {
     const long long radius = m_window.radius();
     const std::uint32_t* leaving = row(m_y - radius);
     const std::uint32_t* entering = row(m_y + radius + 1);
+    // The rows come from far apart in memory, too many streams for the
+    // processor to foresee: the row entering a few steps on is asked for now.
+    const auto* ahead = reinterpret_cast<const char*>(row(m_y + radius + 1 + PREFETCH_ROWS));
+    for (int byte = 0; byte < m_count * 4; byte += 64)
+        __builtin_prefetch(ahead + byte);
     ++m_y;
     if (!m_lanes.empty()) {
         PixelLanes::Lanes* sums = m_lanes.data();

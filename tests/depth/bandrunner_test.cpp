@@ -89,7 +89,8 @@ TEST(BandRunnerTest, TakesFreeThreadsOfTheGlobalPool) {
 // calling thread does every band instead of waiting for a queued task.
 TEST(BandRunnerTest, FinishesOnThePoolsOnlyThread) {
     GlobalPoolSize pool(1);
-    QFuture<BandRun> future = QtConcurrent::run(QThreadPool::globalInstance(), [] { return countItems(100, 3); });
+    QFuture<BandRun> future =
+        QtConcurrent::run(QThreadPool::globalInstance(), [] { return countItems(100, 3); });
     QDeadlineTimer deadline(60000);
     while (!future.isFinished() && !deadline.hasExpired())
         QThread::msleep(5);

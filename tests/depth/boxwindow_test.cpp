@@ -16,7 +16,8 @@ TEST(BoxWindowTest, DividesEverySumExactly) {
         ASSERT_TRUE(window.fitsLanes());
         const std::int32_t size = 2 * radius + 1;
         for (std::int32_t sum = 0; sum <= 255 * size; sum += 4) {
-            const PixelLanes::Lanes quotients = window.divide(PixelLanes::Lanes{sum, sum + 1, sum + 2, sum + 3});
+            const PixelLanes::Lanes quotients =
+                window.divide(PixelLanes::Lanes{sum, sum + 1, sum + 2, sum + 3});
             for (int lane = 0; lane < 4 && sum + lane <= 255 * size; ++lane)
                 ASSERT_EQ(quotients[lane], (sum + lane) / size) << "sum " << sum + lane;
         }
@@ -27,9 +28,12 @@ TEST(BoxWindowTest, DividesEverySumExactly) {
         const BoxWindow window(radius);
         ASSERT_FALSE(window.fitsLanes());
         const std::uint64_t size = window.size();
-        for (std::uint64_t sum = 0; sum <= 255 * size; sum += size / 7 + 1)
-            for (const std::uint64_t near : {sum, std::min(sum + size - 1, 255 * size), std::min(sum + size, 255 * size)})
+        const std::uint64_t largest = 255 * size;
+        for (std::uint64_t sum = 0; sum <= largest; sum += size / 7 + 1)
+            for (const std::uint64_t step : {std::uint64_t(0), size - 1, size}) {
+                const std::uint64_t near = std::min(sum + step, largest);
                 ASSERT_EQ(window.divide(near), near / size) << "sum " << near;
+            }
     }
 }
 } // namespace

@@ -11,7 +11,8 @@
 namespace {
 std::vector<std::uint32_t> rowsFrom(const QImage& image, const BoxWindow& window, int first, int count,
                                     int firstRow) {
-    ColumnWindow columns(window, image.constBits(), image.bytesPerLine(), image.height(), first, count, firstRow);
+    ColumnWindow columns(window, image.constBits(), image.bytesPerLine(), image.height(), first, count,
+                         firstRow);
     std::vector<std::uint32_t> rows(std::size_t(count) * std::size_t(image.height() - firstRow));
     for (int y = firstRow; y < image.height(); ++y)
         columns.nextRow(rows.data() + std::size_t(y - firstRow) * std::size_t(count));
@@ -32,7 +33,8 @@ TEST(ColumnWindowTest, StartsAtAnyRowAsIfItHadComeDownFromTheTop) {
         const std::vector<std::uint32_t> fromTop = rowsFrom(image, window, 2, 3, 0);
         for (const int firstRow : {1, 17, 48, 49}) {
             SCOPED_TRACE(testing::Message() << "radius " << radius << ", from row " << firstRow);
-            const std::vector<std::uint32_t> expected(fromTop.begin() + std::ptrdiff_t(firstRow) * 3, fromTop.end());
+            const std::vector<std::uint32_t> expected(fromTop.begin() + std::ptrdiff_t(firstRow) * 3,
+                                                      fromTop.end());
             EXPECT_EQ(rowsFrom(image, window, 2, 3, firstRow), expected);
         }
     }

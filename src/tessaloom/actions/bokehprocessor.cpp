@@ -142,8 +142,8 @@ BokehProcessor::Futures BokehProcessor::run(const std::shared_ptr<FileData>& fil
                          workingSize](std::shared_ptr<StatusController>) {
                 return prepareStoredDepth(blob, path, workingSize);
             });
-        auto refocus = [storedDepth, workingSize, params,
-                        controller](const std::expected<QImage, QString>& loaded) mutable -> QFuture<Outcome> {
+        auto refocus = [storedDepth, workingSize, params, controller](
+                           const std::expected<QImage, QString>& loaded) mutable -> QFuture<Outcome> {
             if (!loaded)
                 return readyError(loaded.error());
             const QImage image = ImageFit::toWorkingSize(*loaded, workingSize);
