@@ -373,4 +373,26 @@ TEST(BokehUtilsTest, CancelDuringAPassEndsTheBlurWithoutAnImage) {
         EXPECT_LT(reported.back().value, 60);
     }
 }
+
+// In one pass a pixel's blend depends only on its own depth byte: stripes of
+// depth give, in each stripe, what a flat map of the stripe's depth gives
+// there, whichever levels the tiles around it blend.
+TEST(BokehUtilsTest, EachPixelBlendsByItsOwnDepth) {
+    GlobalPoolSize pool(GlobalPoolSize::parallel());
+    const QImage image = noise(700, 60);
+    const int stripeDepths[] = {0, 40, 120, 200, 255, 90, 10};
+    QImage stripes(image.size(), QImage::Format_Grayscale8);
+    for (int y = 0; y < stripes.height(); ++y)
+        for (int x = 0; x < stripes.width(); ++x)
+            stripes.scanLine(y)[x] = uchar(stripeDepths[x / 100]);
+    const BokehUtils::Settings blurSettings = settings(0.1f, 1.0f, 0.02f, 1);
+    const QImage blurred = BokehUtils::blur(nullptr, image, stripes, blurSettings);
+    ASSERT_FALSE(blurred.isNull());
+    for (int stripe = 0; stripe < 7; ++stripe) {
+        SCOPED_TRACE(stripeDepths[stripe]);
+        const QImage flat =
+            BokehUtils::blur(nullptr, image, flatDepth(image.size(), stripeDepths[stripe]), blurSettings);
+        EXPECT_EQ(blurred.copy(stripe * 100, 0, 100, 60), flat.copy(stripe * 100, 0, 100, 60));
+    }
+}
 } // namespace
