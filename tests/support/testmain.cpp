@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #ifdef TESSALOOM_TEST_GUI
+#include "support/modalhelper.h"
+
 #include <QApplication>
 using TestApplication = QApplication;
 #else
@@ -21,6 +23,9 @@ int main(int argc, char** argv) {
     TestApplication app(argc, argv);
     TestApplication::setOrganizationName("Marrowfield");
     TestApplication::setApplicationName("Tessaloom");
+#ifdef TESSALOOM_TEST_GUI
+    ModalHelper::guardForgottenWindows();
+#endif
     ::testing::InitGoogleMock(&argc, argv);
     return RUN_ALL_TESTS();
 }
