@@ -24,9 +24,9 @@
 #include <QImage>
 #include <QRandomGenerator>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QThreadPool>
-#include <QTemporaryDir>
 
 #if defined(__GLIBC__)
 #include <malloc.h>

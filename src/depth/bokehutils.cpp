@@ -200,9 +200,10 @@ private:
     std::size_t m_next = 0;
 };
 
-// One pass: the row halves of the level blurs, then strip by strip of columns
-// their column halves and the blend, written over the image in place (the blend
-// of a pixel reads only that pixel of each level).
+// One pass: the row halves of the level blurs in bands of rows, then tile by
+// tile their column halves and the blend, written over the image in place (the
+// blend of a pixel reads only that pixel of each level). Both run in bands on
+// the global pool; the calling thread reports the progress.
 class BlurPass {
 public:
     // A source, when given, is copied into the image row by row as it is read.
