@@ -9,8 +9,8 @@ namespace {
 
 QPainterPath rectanglePath(int left, int top, int right, int bottom) {
     QPainterPath path;
-    path.addPolygon(QPolygon({QPoint(left, top), QPoint(right, top), QPoint(right, bottom), QPoint(left, bottom),
-                              QPoint(left, top)}));
+    path.addPolygon(QPolygon({QPoint(left, top), QPoint(right, top), QPoint(right, bottom),
+                              QPoint(left, bottom), QPoint(left, top)}));
     path.closeSubpath();
     return path;
 }
@@ -27,7 +27,8 @@ void ColorBox::setColor(const QColor& color) {
 }
 
 void ColorBox::mousePressEvent(QMouseEvent*) {
-    const QColor chosen = QColorDialog::getColor(m_color, this, tr("Colors"), QColorDialog::DontUseNativeDialog);
+    const QColor chosen =
+        QColorDialog::getColor(m_color, this, tr("Colors"), QColorDialog::DontUseNativeDialog);
     if (chosen.isValid())
         setColor(chosen);
 }

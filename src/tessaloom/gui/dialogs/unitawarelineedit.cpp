@@ -64,14 +64,14 @@ void UnitAwareLineEdit::setRange(double minimum, double maximum, int decimals, d
 
 void UnitAwareLineEdit::applyUnit() {
     QValidator* previous = m_validator;
-    m_validator = new DoubleValidator(m_unit->fromInches(m_minimum), m_unit->fromInches(m_maximum), m_decimals,
-                                      this);
+    m_validator =
+        new DoubleValidator(m_unit->fromInches(m_minimum), m_unit->fromInches(m_maximum), m_decimals, this);
     setValidator(m_validator);
     delete previous;
     const QLocale locale;
-    setPlaceholderText(QStringLiteral("%1 - %2")
-                           .arg(formatValue(m_unit->fromInches(m_placeholderMinimum), m_decimals, locale),
-                                formatValue(m_unit->fromInches(m_placeholderMaximum), m_decimals, locale)));
+    setPlaceholderText(QStringLiteral("%1 - %2").arg(
+        formatValue(m_unit->fromInches(m_placeholderMinimum), m_decimals, locale),
+        formatValue(m_unit->fromInches(m_placeholderMaximum), m_decimals, locale)));
 }
 
 void UnitAwareLineEdit::setValue(const QString& inches) {

@@ -69,9 +69,10 @@ TEST(UnitAwareLineEditTest, TypedTextReadsInTheDefaultLocaleWithoutGroupSeparato
         const char* value;
     };
     const Typed cases[] = {
-        {"cm", "en_US", "33.02", "13"},      {"cm", "it_IT", "33,02", "13"},  {"inch", "de_DE", "40,040", "40.04"},
-        {"cm", "en_US", "10", "3.937007874"}, {"inch", "de_DE", "1.000", ""}, {"inch", "en_US", "1,000", ""},
-        {"inch", "en_US", "12a", ""},        {"cm", "en_US", "", ""},
+        {"cm", "en_US", "33.02", "13"},       {"cm", "it_IT", "33,02", "13"},
+        {"inch", "de_DE", "40,040", "40.04"}, {"cm", "en_US", "10", "3.937007874"},
+        {"inch", "de_DE", "1.000", ""},       {"inch", "en_US", "1,000", ""},
+        {"inch", "en_US", "12a", ""},         {"cm", "en_US", "", ""},
     };
     for (const Typed& c : cases) {
         DialogSettings settings(c.unit, c.locale);
@@ -149,8 +150,10 @@ TEST(UnitAwareLineEditTest, DefaultsAndAnUnknownUnit) {
         const char* label;
         const char* placeholder;
     };
-    const Default cases[] = {
-        {"inch", "in", "0 - 9999"}, {"cm", "cm", "0 - 25397.46"}, {"furlong", "in", "0 - 9999"}, {"", "in", "0 - 9999"}};
+    const Default cases[] = {{"inch", "in", "0 - 9999"},
+                             {"cm", "cm", "0 - 25397.46"},
+                             {"furlong", "in", "0 - 9999"},
+                             {"", "in", "0 - 9999"}};
     for (const Default& c : cases) {
         DialogSettings settings(c.unit);
         UnitAwareLineEdit field;
@@ -167,10 +170,11 @@ TEST(FormatValueTest, FixedDecimalsWithoutGroupingOrTrailingZeros) {
         const char* text;
     };
     const Format cases[] = {
-        {2.54, 5, "en_US", "2.54"},      {254, 5, "en_US", "254"},       {1234.5, 5, "en_US", "1234.5"},
-        {1234.5, 5, "it_IT", "1234,5"},  {1234.5, 5, "de_DE", "1234,5"}, {1234567, 2, "en_US", "1234567"},
-        {0, 5, "en_US", "0"},            {2.123456, 3, "en_US", "2.123"}, {100, 0, "de_DE", "100"},
-        {2537.46, 5, "en_US", "2537.46"},
+        {2.54, 5, "en_US", "2.54"},     {254, 5, "en_US", "254"},
+        {1234.5, 5, "en_US", "1234.5"}, {1234.5, 5, "it_IT", "1234,5"},
+        {1234.5, 5, "de_DE", "1234,5"}, {1234567, 2, "en_US", "1234567"},
+        {0, 5, "en_US", "0"},           {2.123456, 3, "en_US", "2.123"},
+        {100, 0, "de_DE", "100"},       {2537.46, 5, "en_US", "2537.46"},
     };
     for (const Format& c : cases)
         EXPECT_EQ(formatValue(c.value, c.decimals, QLocale(c.locale)), c.text) << c.value << " " << c.locale;

@@ -1,0 +1,6 @@
+#include "tessaloom/gui/views/imagefilter.h"
+
+ImageFilter::ImageFilter(QObject* parent)
+    : QObject(parent) {}
+
+ImageFilter::~ImageFilter() = default;
