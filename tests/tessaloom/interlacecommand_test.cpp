@@ -282,7 +282,9 @@ TEST_F(InterlaceCommandTest, UnreadableViewFailsWithExitTwo) {
     broken.close();
     const RunResult result = runInterlacer(flatten(validOptions()));
     EXPECT_EQ(result.exitCode, 2);
-    EXPECT_TRUE(result.errorText.trimmed().endsWith(views() + "/c.png")) << result.errorText.toStdString();
+    EXPECT_TRUE(result.errorText.trimmed().section('\n', -1).startsWith("Cannot read view " + views() +
+                                                                      "/c.png: it cannot be decoded"))
+        << result.errorText.toStdString();
     EXPECT_FALSE(QFile::exists(path("out/print.png")));
 }
 

@@ -5,6 +5,7 @@
 #include "tessaloom/gui/views/markedscrollbar.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QIcon>
@@ -159,9 +160,14 @@ void AbstractImageListView::leaveEvent(QEvent* event) {
     QWidget::leaveEvent(event);
 }
 
+QString AbstractImageListView::dragToken() const {
+    return QString("%1:%2").arg(QCoreApplication::applicationPid()).arg(reinterpret_cast<quintptr>(model()));
+}
+
 bool AbstractImageListView::isOwnDrag(const QDropEvent* event) const {
-    const auto* source = qobject_cast<const AbstractImageListView*>(event->source());
-    return source && model() && source->model() == model();
+    const QMimeData* data = event->mimeData();
+    return model() && data && data->hasFormat(DRAG_SOURCE_FORMAT) &&
+           QString::fromUtf8(data->data(DRAG_SOURCE_FORMAT)) == dragToken();
 }
 
 void AbstractImageListView::dragEnterEvent(QDragEnterEvent* event) {
@@ -208,7 +214,10 @@ void AbstractImageListView::startDrag(Qt::DropActions) {
     if (!model())
         return;
     auto* drag = new QDrag(this);
-    drag->setMimeData(model()->mimeData(selectedIndexes()));
+    QMimeData* data = model()->mimeData(selectedIndexes());
+    // Names the list model the drag started on, so that strips on other models refuse it.
+    data->setData(DRAG_SOURCE_FORMAT, dragToken().toUtf8());
+    drag->setMimeData(data);
     drag->exec(Qt::MoveAction);
 }
 

@@ -16,6 +16,9 @@ class QAction;
 class AbstractImageListView : public QListView {
     Q_OBJECT
 public:
+    // MIME format naming the process and list model a strip drag started on.
+    static constexpr const char* DRAG_SOURCE_FORMAT = "application/x-tessaloom-strip-source";
+
     explicit AbstractImageListView(QWidget* parent = nullptr);
     ~AbstractImageListView() override;
 
@@ -44,6 +47,8 @@ public:
     // Drop row for a viewport position: the item's row, plus 1 on its right half.
     int dropPosition(const QPoint& position) const;
     bool isDragging() const { return m_dragging; }
+    // The value a drag started here carries in DRAG_SOURCE_FORMAT.
+    QString dragToken() const;
 
     virtual void updateScrollbarsHighlight();
 
@@ -69,7 +74,7 @@ protected:
 private:
     void createActions();
     QList<int> selectedRows() const;
-    // Only drags that started in a strip showing the same list model reorder it.
+    // Only drags that started in a strip of this process showing the same list model reorder it.
     bool isOwnDrag(const QDropEvent* event) const;
 
     QAction* m_reverseAction = nullptr;

@@ -67,11 +67,14 @@ AbstractThumbDelegate::Buttons AbstractThumbDelegate::buttons(const QRect& itemR
 }
 
 QPixmap AbstractThumbDelegate::buttonPixmap(const QString& iconName) {
+    // Keyed by the icon theme too, so that a change of look does not keep the old artwork.
+    const QString key = QIcon::themeName() + "/" + iconName;
     QPixmap pixmap;
-    if (!QPixmapCache::find(iconName, &pixmap)) {
+    if (!QPixmapCache::find(key, &pixmap)) {
         pixmap = QIcon::fromTheme(iconName).pixmap(QSize(BUTTON_ICON_SIZE, BUTTON_ICON_SIZE), QIcon::Normal,
                                                    QIcon::Off);
-        QPixmapCache::insert(iconName, pixmap);
+        if (!pixmap.isNull())
+            QPixmapCache::insert(key, pixmap);
     }
     return pixmap;
 }

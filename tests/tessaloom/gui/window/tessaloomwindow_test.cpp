@@ -7,6 +7,7 @@
 #include "support/modalhelper.h"
 
 #include <QFile>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QSettings>
 #include <QTest>
@@ -248,6 +249,38 @@ TEST_F(TessaloomWindowTest, OptionsAndAboutOpenWithoutAProject) {
         modal.cancel();
         window.findChild<QAction*>(name)->trigger();
         EXPECT_TRUE(modal.allAnswered());
+    }
+}
+} // namespace
+
+namespace {
+// Types into a calculator field as a user does: the text, then Return, then the dialog is closed.
+ModalHelper::Action typeAndClose(const char* field, const char* text) {
+    return [field, text](QWidget* dialog) {
+        auto* edit = dialog->findChild<QLineEdit*>(field);
+        ASSERT_NE(edit, nullptr) << field;
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+        ModalHelper::closeWindow(dialog);
+    };
+}
+
+TEST_F(TessaloomWindowTest, CalculatorEditsLandInTheProjectAndMakeItUnsaved) {
+    TessaloomWindow window(QString{});
+    for (const char* action : {"depthOfFieldAction", "stereoBaseAction"}) {
+        SCOPED_TRACE(action);
+        window.setModel(DataSerializer::createDefaultProject());
+        ModalHelper modal;
+        modal.answer(typeAndClose("angleOfViewField", "33"));
+        window.findChild<QAction*>(action)->trigger();
+        EXPECT_TRUE(modal.allAnswered());
+        const QString stored = QString(action) == "depthOfFieldAction" ? window.project()->depthOfField()->angleOfView()
+                                                                        : window.project()->stereoBase()->angleOfView();
+        EXPECT_EQ(stored, "33");
+        EXPECT_FALSE(window.project()->saved());
+        EXPECT_TRUE(window.findChild<QAction*>("saveProjectAction")->isEnabled());
     }
 }
 } // namespace
