@@ -8,7 +8,7 @@
 bool WindowShot::enabled() { return !folder().isEmpty(); }
 
 QString WindowShot::skipReason() {
-    return QStringLiteral("%1 is not set: no screenshots").arg(QLatin1String(folderVariable));
+    return QLatin1String(folderVariable) + QStringLiteral(" is not set: no screenshots");
 }
 
 QString WindowShot::folder() { return qEnvironmentVariable(folderVariable); }

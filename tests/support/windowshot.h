@@ -9,7 +9,7 @@ class QWidget;
 //
 //     TEST(SimpleDialogScreenshot, Progress) {
 //         if (!WindowShot::enabled())
-//             GTEST_SKIP() << WindowShot::skipReason();
+//             GTEST_SKIP() << WindowShot::skipReason().toStdString();
 //         ...show the window...
 //         EXPECT_FALSE(WindowShot::save(dialog, "simple-dialog-40").isEmpty());
 //     }

@@ -1,11 +1,11 @@
+#include "tessaloom/windoweduser.h"
+
 #include <QProcess>
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
 namespace {
-const char* const WindowedMessage = "The windowed program is not built yet; use --cmd interlace.";
-
 // The real executable picks its mode from the arguments before anything else.
 TEST(TessaloomMainTest, SwitchPairChoosesTheCommandLineInterlacer) {
     const struct {
@@ -17,10 +17,6 @@ TEST(TessaloomMainTest, SwitchPairChoosesTheCommandLineInterlacer) {
         {{"-i", "no-such-folder", "--cmd", "Interlace"}, "Input directory does not exist or is not a directory."},
         // Only the first pair is blanked; the second is a switch and a word the parser accepts.
         {{"--cmd", "interlace", "--cmd", "interlace"}, "Input directory is mandatory."},
-        {{}, WindowedMessage},
-        {{"--CMD", "interlace"}, WindowedMessage},
-        {{"--cmd=interlace"}, WindowedMessage},
-        {{"project.tessaloom", "--cmd"}, WindowedMessage},
     };
     for (const auto& c : cases) {
         const QString joined = c.arguments.join(' ');
@@ -33,6 +29,21 @@ TEST(TessaloomMainTest, SwitchPairChoosesTheCommandLineInterlacer) {
         const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
         EXPECT_EQ(errors.section('\n', 0, 0).toStdString(), c.firstLine);
         EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
+    }
+}
+
+// Without the exact pair the windowed program starts, and reads a lone --cmd as a switch.
+TEST(TessaloomMainTest, AnythingElseStartsTheWindow) {
+    const QStringList cases[] = {{}, {"--cmd", "draw"}, {"project.tessaloom", "--cmd"}};
+    for (const QStringList& arguments : cases) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const WindowedUser user;
+        QProcess process;
+        user.start(process, arguments);
+        EXPECT_TRUE(waitFor([&] { return user.logText().contains("Root tmp directory: "); }))
+            << process.readAllStandardError().toStdString();
+        EXPECT_EQ(process.state(), QProcess::Running);
+        stop(process, user);
     }
 }
 } // namespace

@@ -167,8 +167,7 @@ QString FileUtils::getOpenFolder(QWidget* parent, const QString& caption, const 
 }
 
 FileUtils::Customization FileUtils::createCleanFolderDialogCustomization(const QString& text, Customization next) {
-    Q_UNUSED(text)
-    return [next](QFileDialog* dialog) {
+    return [text, next](QFileDialog* dialog) {
         for (QLineEdit* edit : descendants<QLineEdit>(dialog))
             edit->hide();
         static const QStringList fileWords{"directory", "folder", "file", "type"};
@@ -182,6 +181,9 @@ FileUtils::Customization FileUtils::createCleanFolderDialogCustomization(const Q
             combos[i]->hide();
         for (QDialogButtonBox* buttons : descendants<QDialogButtonBox>(dialog))
             buttons->setOrientation(Qt::Horizontal);
+        // The accept button names what the chosen folder is for.
+        if (!text.isEmpty())
+            dialog->setLabelText(QFileDialog::Accept, text);
         if (next)
             next(dialog);
     };

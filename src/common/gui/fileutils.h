@@ -37,7 +37,7 @@ public:
                                  Customization customization = {});
 
     // A customization that leaves a folder chooser with only the path selector, the folder view
-    // and the buttons, then calls next (when set).
+    // and the buttons, names the accept button with the text (when given), then calls next (when set).
     static Customization createCleanFolderDialogCustomization(const QString& text, Customization next = {});
 };
 

@@ -233,8 +233,9 @@ TEST_F(FileUtilsTest, CleanFolderChooserShowsOnlyThePathSelectorTheViewAndTheBut
         EXPECT_TRUE(aViewIsShown);
         ModalHelper::closeWindow(window);
     });
-    EXPECT_EQ(FileUtils::getOpenFolder(nullptr, "Export", folder(), customization), "");
+    EXPECT_EQ(FileUtils::getOpenFolder(nullptr, "Export Depth Maps", folder(), customization), "");
     EXPECT_EQ(nextCalls, 1);
+    EXPECT_TRUE(modal.seen(0).buttons.contains("Export")) << modal.seen(0).buttons.join(", ").toStdString();
 
     // A copy works again and an empty next is fine.
     const FileUtils::Customization copy = customization;

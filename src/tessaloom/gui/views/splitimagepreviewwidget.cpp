@@ -44,6 +44,8 @@ void SplitImagePreviewWidget::createComponents() {
     m_divider = new QWidget(m_container);
     m_divider->setCursor(Qt::SplitHCursor);
     m_divider->setAutoFillBackground(false);
+    // A style sheet that paints widget backgrounds would otherwise cover the pictures under it.
+    m_divider->setStyleSheet("background: transparent;");
     m_divider->installEventFilter(this);
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);

@@ -249,7 +249,12 @@ TEST_F(SplitTest, ResizingKeepsTheFractionAndTheDividerPaintsOneLine) {
     QPainter painter(&device);
     divider->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
     painter.end();
-    const auto rects = device.ofKind(RecordedPrimitive::Rect);
+    // Everything but the line is see-through.
+    QList<RecordedPrimitive> rects;
+    for (const RecordedPrimitive& r : device.ofKind(RecordedPrimitive::Rect)) {
+        if (r.brush.style() != Qt::NoBrush && r.brush.color().alpha() > 0)
+            rects.append(r);
+    }
     ASSERT_EQ(rects.size(), 1);
     EXPECT_EQ(rects[0].rect.toRect(), QRect(4, 0, 1, divider->height()));
     EXPECT_EQ(rects[0].brush.color(), divider->palette().color(QPalette::Mid));

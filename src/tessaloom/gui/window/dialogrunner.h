@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+class QAction;
+class QWidget;
+
+// Shows a content widget in a modal SimpleDialog and returns when it closes;
+// the dialog deletes itself with its content.
+class DialogRunner final {
+public:
+    DialogRunner() = delete;
+
+    static void run(const QAction& action, QWidget* content, const QString& title, const QString& iconName);
+};

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "common/gui/simplemainwindow.h"
+
+#include <QString>
+
+#include <memory>
+
+class AboutAction;
+class DepthOfFieldAction;
+class OptionsAction;
+class OriginalViewToggleAction;
+class ProjectData;
+class QAction;
+class QTabWidget;
+class QToolBar;
+class RecentFilesMenu;
+class SaveProjectAction;
+class SaveProjectAsAction;
+class SidebarScrollArea;
+class SimulationMediator;
+class StereoBaseAction;
+
+// The program's one main window. Owns the current project and hands it, or the
+// part each one observes, to every component; runs new, open, recent, save and
+// the questions before unsaved work or running jobs are lost. GUI thread only.
+class TessaloomWindow final : public SimpleMainWindow {
+    Q_OBJECT
+public:
+    explicit TessaloomWindow(const QString& projectPath, QWidget* parent = nullptr);
+    ~TessaloomWindow() override;
+
+    void setModel(const std::shared_ptr<ProjectData>& project);
+    std::shared_ptr<ProjectData> project() const { return m_project; }
+    void loadFile(const QString& path);
+
+public slots:
+    void onNewProjectAction();
+    void onOpenProjectAction();
+    void onExitAction();
+    void onRecentFileSelected(const QString& path);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void createActions();
+    void createComponents();
+    void createMenus();
+    void createToolbars();
+    QWidget* createCentralWidget();
+    void fanOut();
+
+    bool confirmDiscardingChanges(const QString& question);
+    bool confirmStoppingJobs();
+    void stopJobsThenClose();
+
+    std::shared_ptr<SimulationMediator> m_simulationMediator;
+    std::shared_ptr<ProjectData> m_project;
+    QString m_projectPath;
+    bool m_loadScheduled = false;
+    bool m_closeConfirmed = false;
+    bool m_waitingForJobs = false;
+
+    QAction* m_newProjectAction = nullptr;
+    QAction* m_openProjectAction = nullptr;
+    SaveProjectAction* m_saveProjectAction = nullptr;
+    SaveProjectAsAction* m_saveProjectAsAction = nullptr;
+    QAction* m_exitAction = nullptr;
+    StereoBaseAction* m_stereoBaseAction = nullptr;
+    DepthOfFieldAction* m_depthOfFieldAction = nullptr;
+    AboutAction* m_aboutAction = nullptr;
+    OptionsAction* m_optionsAction = nullptr;
+    OriginalViewToggleAction* m_originalViewToggleAction = nullptr;
+
+    QWidget* m_printPanel = nullptr;
+    QWidget* m_simulationPanel = nullptr;
+    SidebarScrollArea* m_leftSidebar = nullptr;
+    SidebarScrollArea* m_rightSidebar = nullptr;
+    QTabWidget* m_tabWidget = nullptr;
+    RecentFilesMenu* m_recentFilesMenu = nullptr;
+    QToolBar* m_fileToolbar = nullptr;
+    QToolBar* m_toolsToolbar = nullptr;
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QDir>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QMainWindow;
+
+// Drives the real program from inside its own event loop, one step at a time,
+// and saves a picture of the whole screen after each step.
+class Journey final : public QObject {
+    Q_OBJECT
+public:
+    using Step = std::function<void(Journey&)>;
+
+    Journey(QString outputFolder, QList<Step> steps);
+
+    void begin();
+    // Writes <folder>/NN-name.png of the whole screen.
+    void shoot(const QString& name);
+    // Shoots the next modal window once it is up, then lets the step close it.
+    void whenModalShown(const QString& name, const std::function<void(QWidget*)>& answer);
+    QMainWindow* window() const;
+    void trigger(const QString& actionName);
+    void fail(const QString& why);
+
+private:
+    void runNext();
+
+    QDir m_folder;
+    QList<Step> m_steps;
+    int m_next = 0;
+    int m_shots = 0;
+};

@@ -1,0 +1,286 @@
+#include "tessaloom/gui/window/tessaloomwindow.h"
+#include "tessaloom/gui/window/windowfixture.h"
+#include "tessaloom/actions/runningjobs.h"
+#include "common/statuscontroller.h"
+#include "data/dataserializer.h"
+#include "data/projectdata.h"
+#include "support/modalhelper.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QSettings>
+#include <QTest>
+#include <QToolBar>
+#include <QtConcurrent>
+
+#include <atomic>
+
+namespace {
+// Texts of a menu's or toolbar's entries, "-" for a separator and "|" for a spacer widget.
+QStringList entries(const QList<QAction*>& actions) {
+    QStringList texts;
+    for (QAction* action : actions)
+        texts << (action->isSeparator() ? QStringLiteral("-") : action->text().isEmpty() ? "|" : action->text());
+    return texts;
+}
+
+QMenu* menu(QMainWindow& window, const QString& title) {
+    for (QAction* action : window.menuBar()->actions())
+        if (action->text() == title)
+            return action->menu();
+    return nullptr;
+}
+
+// A job on the pool that runs until interrupted (or until the test releases it).
+class StandInJob {
+public:
+    StandInJob() {
+        RunningJobs::instance().add(QtConcurrent::run([this] {
+                                        while (!m_controller->isInterrupted() && !m_released)
+                                            QThread::msleep(5);
+                                    }),
+                                    {m_controller});
+    }
+    ~StandInJob() {
+        m_released = true;
+        QTRY_COMPARE_WITH_TIMEOUT(RunningJobs::instance().count(), 0, 10000);
+    }
+    bool interrupted() const { return m_controller->isInterrupted(); }
+
+private:
+    std::shared_ptr<StatusController> m_controller = std::make_shared<StatusController>();
+    std::atomic<bool> m_released = false;
+};
+
+class TessaloomWindowTest : public WindowFixture {
+protected:
+    QString writeProject(const QString& name) {
+        QFile file(path(name));
+        EXPECT_TRUE(DataSerializer::saveProject(*DataSerializer::createDefaultProject(), file));
+        return path(name);
+    }
+};
+
+TEST_F(TessaloomWindowTest, MenusAndToolbarsInTheirOrder) {
+    TessaloomWindow window(QString{});
+    EXPECT_EQ(window.windowTitle(), "Tessaloom 3.1.1");
+    EXPECT_EQ(entries(window.menuBar()->actions()), (QStringList{"&File", "Tools", "Help"}));
+    EXPECT_EQ(entries(menu(window, "&File")->actions()),
+              (QStringList{"&New project", "&Open project...", "Recent projects", "&Save project",
+                           "Save project as...", "-", "Exit"}));
+    EXPECT_EQ(entries(menu(window, "Tools")->actions()),
+              (QStringList{"Stereo base...", "Depth of field...", "-", "Options..."}));
+    EXPECT_EQ(entries(menu(window, "Help")->actions()), QStringList{"About"});
+
+    const auto toolbars = window.findChildren<QToolBar*>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(toolbars.size(), 2);
+    EXPECT_EQ(toolbars[0]->windowTitle(), "File");
+    EXPECT_EQ(entries(toolbars[0]->actions()),
+              (QStringList{"&New project", "&Open project...", "&Save project", "Save project as..."}));
+    EXPECT_EQ(toolbars[1]->windowTitle(), "Tools");
+    EXPECT_EQ(entries(toolbars[1]->actions()), (QStringList{"-", "Options...", "|", "About"}));
+    for (QToolBar* toolbar : toolbars) {
+        EXPECT_FALSE(toolbar->isMovable());
+        EXPECT_EQ(toolbar->contextMenuPolicy(), Qt::PreventContextMenu);
+    }
+    auto* original = window.findChild<QAction*>("originalViewAction");
+    ASSERT_NE(original, nullptr);
+    EXPECT_TRUE(original->isCheckable());
+    EXPECT_TRUE(original->isChecked());
+}
+
+TEST_F(TessaloomWindowTest, ShownProjectStaysSaved) {
+    TessaloomWindow window(QString{});
+    window.show();
+    EXPECT_TRUE(window.project()->saved());
+    ModalHelper modal;
+    modal.pressButton("Yes");
+    window.onNewProjectAction();
+    EXPECT_TRUE(modal.allAnswered());
+    EXPECT_EQ(modal.seen(0).text, "Reset existing project?");
+    EXPECT_TRUE(window.project()->saved());
+    EXPECT_TRUE(window.close()) << "closing right after New asks nothing";
+}
+
+TEST_F(TessaloomWindowTest, NewAnsweredNoKeepsTheProject) {
+    TessaloomWindow window(QString{});
+    const auto before = window.project();
+    before->print()->setWidth("3");
+    ModalHelper modal;
+    modal.pressButton("No");
+    window.onNewProjectAction();
+    EXPECT_EQ(window.project(), before);
+    EXPECT_FALSE(window.project()->saved());
+}
+
+TEST_F(TessaloomWindowTest, CloseAsksForUnsavedWorkAndRunningJobs) {
+    const struct {
+        bool saved;
+        const char* unsavedAnswer; // nullptr: no question expected
+        bool jobRunning;
+        const char* jobAnswer;
+        bool closed;
+        bool interrupted;
+    } cases[] = {
+        {true, nullptr, false, nullptr, true, false},  {false, "No", false, nullptr, false, false},
+        {false, "Yes", false, nullptr, true, false},   {true, nullptr, true, "No", false, false},
+        {true, nullptr, true, "Yes", true, true},      {false, "No", true, nullptr, false, false},
+        {false, "Yes", true, "No", false, false},      {false, "Yes", true, "Yes", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "saved " << c.saved << ", job " << c.jobRunning << ", answers "
+                                        << (c.unsavedAnswer ? c.unsavedAnswer : "-") << "/"
+                                        << (c.jobAnswer ? c.jobAnswer : "-"));
+        TessaloomWindow window(QString{});
+        window.show();
+        if (!c.saved)
+            window.project()->print()->setWidth("4");
+        std::optional<StandInJob> job;
+        if (c.jobRunning)
+            job.emplace();
+
+        ModalHelper modal;
+        if (c.unsavedAnswer)
+            modal.pressButton(c.unsavedAnswer);
+        if (c.jobAnswer)
+            modal.pressButton(c.jobAnswer);
+        window.close();
+        EXPECT_TRUE(modal.allAnswered());
+        if (c.unsavedAnswer) {
+            EXPECT_EQ(modal.seen(0).text, "The project has not been saved. Are you sure you want to exit?");
+        }
+        if (c.jobAnswer) {
+            EXPECT_EQ(modal.seen(c.unsavedAnswer ? 1 : 0).text, "A job is still running. Cancel it and exit?");
+        }
+        if (c.closed) {
+            QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 10000);
+        } else {
+            EXPECT_TRUE(window.isVisible());
+        }
+        if (job) {
+            EXPECT_EQ(job->interrupted(), c.interrupted);
+        }
+    }
+}
+
+TEST_F(TessaloomWindowTest, LoadFailuresKeepTheProject) {
+    TessaloomWindow window(QString{});
+    const auto before = window.project();
+    QFile damaged(path("damaged.tessaloom"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("<project><print");
+    damaged.close();
+
+    const struct {
+        QString file;
+        const char* message;
+    } cases[] = {{path("missing.tessaloom"), "Project file not found!"},
+                 {path("damaged.tessaloom"), "Error loading project!"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        ModalHelper modal;
+        modal.pressButton("OK");
+        window.loadFile(c.file);
+        EXPECT_TRUE(modal.allAnswered());
+        EXPECT_EQ(modal.seen(0).title, "Error");
+        EXPECT_EQ(modal.seen(0).text, c.message);
+        EXPECT_EQ(window.project(), before);
+    }
+}
+
+TEST_F(TessaloomWindowTest, UnsavedProjectIsReplacedOnlyOnYes) {
+    const QString file = writeProject("other.tessaloom");
+    TessaloomWindow window(QString{});
+    const auto before = window.project();
+    before->print()->setWidth("2");
+
+    ModalHelper refuse;
+    refuse.pressButton("No");
+    window.loadFile(file);
+    EXPECT_TRUE(refuse.allAnswered());
+    EXPECT_EQ(refuse.seen(0).title, "Warning");
+    EXPECT_EQ(refuse.seen(0).text, "The project has not been saved. Discard changes?");
+    EXPECT_EQ(window.project(), before);
+
+    ModalHelper accept;
+    accept.pressButton("Yes");
+    window.loadFile(file);
+    EXPECT_NE(window.project(), before);
+    EXPECT_EQ(window.project()->fileName(), file);
+    EXPECT_EQ(QSettings(Config::getSettingsFile(), QSettings::IniFormat).value("recentFiles").toStringList(),
+              QStringList{file});
+}
+
+TEST_F(TessaloomWindowTest, CommandLineProjectLoadsOnceOnFirstShow) {
+    const QString file = writeProject("start.tessaloom");
+    TessaloomWindow window(file);
+    const auto initial = window.project();
+    window.show();
+    QTRY_VERIFY(window.project() != initial);
+    const auto loaded = window.project();
+    window.hide();
+    window.show();
+    QTest::qWait(50);
+    EXPECT_EQ(window.project(), loaded);
+}
+
+TEST_F(TessaloomWindowTest, MissingRecentEntryStaysListed) {
+    const QString file = writeProject("gone.tessaloom");
+    TessaloomWindow window(QString{});
+    window.loadFile(file);
+    QFile::remove(file);
+    ModalHelper modal;
+    modal.pressButton("OK");
+    window.onRecentFileSelected(file);
+    EXPECT_EQ(modal.seen(0).text, "Project file not found!");
+    EXPECT_EQ(QSettings(Config::getSettingsFile(), QSettings::IniFormat).value("recentFiles").toStringList(),
+              QStringList{file});
+}
+} // namespace
+
+namespace {
+TEST_F(TessaloomWindowTest, OptionsAndAboutOpenWithoutAProject) {
+    TessaloomWindow window(QString{});
+    window.setModel(nullptr);
+    for (const char* name : {"optionsAction", "aboutAction"}) {
+        SCOPED_TRACE(name);
+        ModalHelper modal;
+        modal.cancel();
+        window.findChild<QAction*>(name)->trigger();
+        EXPECT_TRUE(modal.allAnswered());
+    }
+}
+} // namespace
+
+namespace {
+// Types into a calculator field as a user does: the text, then Return, then the dialog is closed.
+ModalHelper::Action typeAndClose(const char* field, const char* text) {
+    return [field, text](QWidget* dialog) {
+        auto* edit = dialog->findChild<QLineEdit*>(field);
+        ASSERT_NE(edit, nullptr) << field;
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+        ModalHelper::closeWindow(dialog);
+    };
+}
+
+TEST_F(TessaloomWindowTest, CalculatorEditsLandInTheProjectAndMakeItUnsaved) {
+    TessaloomWindow window(QString{});
+    for (const char* action : {"depthOfFieldAction", "stereoBaseAction"}) {
+        SCOPED_TRACE(action);
+        window.setModel(DataSerializer::createDefaultProject());
+        ModalHelper modal;
+        modal.answer(typeAndClose("angleOfViewField", "33"));
+        window.findChild<QAction*>(action)->trigger();
+        EXPECT_TRUE(modal.allAnswered());
+        const QString stored = QString(action) == "depthOfFieldAction" ? window.project()->depthOfField()->angleOfView()
+                                                                        : window.project()->stereoBase()->angleOfView();
+        EXPECT_EQ(stored, "33");
+        EXPECT_FALSE(window.project()->saved());
+        EXPECT_TRUE(window.findChild<QAction*>("saveProjectAction")->isEnabled());
+    }
+}
+} // namespace

@@ -1,0 +1,114 @@
+#include "data/dataserializer.h"
+#include "data/projectdata.h"
+
+#include "tessaloom/windoweduser.h"
+
+#include <QSettings>
+
+#include <algorithm>
+
+namespace {
+struct Finished {
+    int exitCode;
+    QString output;
+};
+
+Finished runToEnd(const WindowedUser& user, const QStringList& arguments, const QString& workingDirectory = {}) {
+    QProcess process;
+    user.start(process, arguments, workingDirectory);
+    EXPECT_TRUE(process.waitForFinished(60000));
+    return {process.exitCode(),
+            QString::fromLocal8Bit(process.readAllStandardOutput() + process.readAllStandardError())};
+}
+
+TEST(WindowedStartTest, CommandLineOptionsThatEndAtOnce) {
+    const struct {
+        QStringList arguments;
+        int exitCode;
+        const char* output;
+    } cases[] = {
+        {{"--help"}, 0, "Tessaloom command line"},
+        {{"--version"}, 0, "3.1.1-2-g7c41e9b-dirty"},
+        {{"--bogus"}, 1, "Unknown option 'bogus'"},
+        {{"--locale"}, 1, "Missing value after '--locale'"},
+    };
+    const WindowedUser user;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const Finished finished = runToEnd(user, c.arguments);
+        EXPECT_EQ(finished.exitCode, c.exitCode);
+        EXPECT_TRUE(finished.output.contains(c.output)) << finished.output.toStdString();
+    }
+}
+
+TEST(WindowedStartTest, FreshUserGetsDefaultsLogAndTemporaryFolder) {
+    const WindowedUser user;
+    QProcess process;
+    user.start(process, {"--locale", "it_IT"});
+    ASSERT_TRUE(waitFor([&] { return user.logText().contains("Root tmp directory: "); }))
+        << process.readAllStandardError().toStdString();
+
+    const QString log = user.logText();
+    EXPECT_TRUE(log.section('\n', 0, 0).contains("Log initialized")) << log.toStdString();
+    EXPECT_TRUE(log.contains("Default locale: it_IT"));
+    // The settings reach the file when the running program syncs them.
+    const QStringList defaults{"onlineSamples",     "offlineSamples", "depthToolMaxParallax",   "bokehQuality",
+                               "theme",             "interlacerToKeepHeight", "denoiserEnabled",
+                               "autoLoadInterlacedImage", "autoLoadVideo", "framesPerDegree", "length-unit"};
+    EXPECT_TRUE(waitFor([&] {
+        QSettings settings(user.settingsFile(), QSettings::IniFormat);
+        return settings.contains("deleteDir") &&
+               std::ranges::all_of(defaults, [&](const QString& key) { return settings.contains(key); });
+    })) << WindowedUser::readText(user.settingsFile()).toStdString();
+    QSettings settings(user.settingsFile(), QSettings::IniFormat);
+    const QString runFolder = settings.value("deleteDir").toString();
+    EXPECT_TRUE(runFolder.contains("tessaloom-tmp-")) << runFolder.toStdString();
+    EXPECT_TRUE(QDir(runFolder).exists());
+    stop(process, user);
+}
+
+TEST(WindowedStartTest, DisplayLogKeepsMessagesOnTheConsole) {
+    const WindowedUser user;
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    user.start(process, {"--display-log"});
+    QString console;
+    EXPECT_TRUE(waitFor([&] {
+        process.waitForReadyRead(50);
+        console += QString::fromLocal8Bit(process.readAll());
+        return console.contains("Root tmp directory: ");
+    })) << console.toStdString();
+    EXPECT_TRUE(console.contains("Log initialized"));
+    EXPECT_FALSE(QFile::exists(user.dataFolder() + "/log.txt"));
+    stop(process, user);
+}
+
+TEST(WindowedStartTest, SecondStartHandsItsProjectToTheFirst) {
+    const WindowedUser user;
+    QDir().mkpath(user.path("work"));
+    {
+        QFile project(user.path("work/p.tessaloom"));
+        ASSERT_TRUE(DataSerializer::saveProject(*DataSerializer::createDefaultProject(), project));
+    }
+    QProcess first;
+    user.start(first, {});
+    ASSERT_TRUE(waitFor([&] { return user.logText().contains("Root tmp directory: "); }));
+    const QString logBefore = user.logText();
+
+    const Finished withoutPath = runToEnd(user, {});
+    EXPECT_EQ(withoutPath.exitCode, 1);
+    const Finished withPath = runToEnd(user, {"p.tessaloom"}, user.path("work"));
+    EXPECT_EQ(withPath.exitCode, 1);
+
+    const QString absolute = QDir(user.path("work")).absoluteFilePath("p.tessaloom");
+    ASSERT_TRUE(waitFor([&] { return user.logText().contains("Loading project file " + absolute); }))
+        << user.logText().toStdString();
+    EXPECT_TRUE(user.logText().startsWith(logBefore)) << "the running instance's log was recreated";
+    EXPECT_EQ(user.logText().count("Loading project file"), 1) << "a start without a path sends nothing";
+    EXPECT_TRUE(waitFor([&] {
+        return QSettings(user.settingsFile(), QSettings::IniFormat).value("recentFiles").toStringList() ==
+               QStringList{absolute};
+    }));
+    stop(first, user);
+}
+} // namespace
