@@ -1,10 +1,15 @@
-// Times whole interlacing jobs over generated views and prints wall time,
-// peak memory, throughput and where the time went.
+// Times whole interlacing jobs over generated views and prints, for each job,
+// wall time, peak memory, file size, throughput and where the time went. Each
+// job runs in a process of its own, so that its peak memory is its own.
 //
 //   interlacer_bench [--views N] [--view WxH] [--page WxH] [--ppi P] [--lpi L]
-//                    [--format jpg|png] [--noise S] [--png-levels]
+//                    [--format jpg|png|both] [--noise S] [--threads N] [--runs N]
+//                    [--keep FOLDER] [--png-levels]
+//
+// The default job: 10 views of 1600 x 2000 into 8 x 10 in at 600 ppi, 60 lpi,
+// stretched, once from JPEG views and once from PNG views; --views 24
+// --page 16x20 gives the poster.
 
-#include "interlacer/fileimageprovider.h"
 #include "interlacer/image.h"
 #include "interlacer/imagelibrary.h"
 #include "interlacer/interlacerworker.h"
@@ -20,6 +25,8 @@
 #include <QThread>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -65,14 +72,91 @@ QList<QString> writeViews(const QString& folder, int count, QSize size, const QS
     return files;
 }
 
-struct Phases {
-    qint64 lastMark = 0;
-    qint64 interlacing = 0; // views: weights, reading and strips
-    qint64 marks = 0;
-    qint64 scaling = 0;
-    qint64 writing = 0;
-    qint64* current = nullptr;
+struct Job {
+    QList<QString> views;
+    QString output;
+    QSizeF page;
+    double ppi = 600;
+    double lpi = 60;
+    int threads = 0;
 };
+
+// Runs the job on this process's threads and prints its figures.
+void runJob(const Job& job, const char* name) {
+    ImageLibrary::initialize(QFileInfo(job.output).path());
+    InterlacerWorkerPayload::Data data;
+    data.inputFiles = job.views;
+    data.outputFile = job.output;
+    data.cellSize = 1.0 / job.lpi;
+    data.horizontalResolution = job.ppi;
+    data.verticalResolution = job.ppi;
+    data.totalWidth = job.page.width();
+    data.totalHeight = job.page.height();
+    data.stretchEnabled = true;
+    data.requestedMarginWidth = 0.25;
+    data.requestedMarginHeight = 0.25;
+    data.autoBlendEnabled = true;
+    InterlacerWorker worker(InterlacerWorkerPayload(std::move(data)));
+    worker.setMaxThreadCount(job.threads);
+    QElapsedTimer clock;
+    clock.start();
+    worker.start();
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    const double peak = peakMegabytes();
+
+    const InterlacerWorker::Timings t = worker.timings();
+    const QSize size = QImageReader(job.output).size();
+    const double megapixels = double(size.width()) * size.height() / 1e6;
+    const auto share = [seconds](const char* phase, double value) {
+        std::printf("  %-22s %7.3f s  %5.1f %%\n", phase, value, 100 * value / seconds);
+    };
+    std::printf("%s, %d views, %.4g x %.4g in, %d threads\n", name, int(job.views.size()), job.page.width(),
+                job.page.height(), job.threads > 0 ? job.threads : QThread::idealThreadCount());
+    std::printf("  %-22s %7.3f s\n", "wall time", seconds);
+    std::printf("  %-22s %7.0f MB\n", "peak memory", peak);
+    std::printf("  %-22s %7.1f MB (%d x %d, %.1f MP, %.1f MP/s)\n", "file", QFileInfo(job.output).size() / 1e6,
+                size.width(), size.height(), megapixels, megapixels / seconds);
+    share("reading views", t.reading);
+    share("interlacing", t.interlacing);
+    share("registration marks", t.marks);
+    share("stretching", t.stretching);
+    share("filtering, deflating", t.deflating);
+    share("writing", t.writing);
+    std::fflush(stdout);
+}
+
+// The PNG quality settings on the print of the last job.
+void timeQualities(const QString& print, const QString& folder) {
+    ImageLibrary::initialize(folder);
+    Image image;
+    image.load(print);
+    std::printf("\nPNG quality (tens: zlib level, units: filter) on %s\n", qPrintable(QFileInfo(print).fileName()));
+    for (int quality : {0, 10, 11, 12, 13, 14, 15, 20, 30, 60, 62, 65, 92, 95}) {
+        image.setCompression(static_cast<unsigned char>(quality));
+        QElapsedTimer clock;
+        clock.start();
+        image.save(QDir(folder).filePath("level.png"), nullptr);
+        std::printf("  %3d  %7.3f s  %8.2f MB\n", quality, clock.nsecsElapsed() / 1e9,
+                    QFileInfo(QDir(folder).filePath("level.png")).size() / 1e6);
+    }
+    std::fflush(stdout);
+}
+
+// Runs work in a child process so that its peak memory is its own; the
+// parent has started no threads of its own.
+template <typename Work>
+bool inChild(Work work) {
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+        work();
+        std::fflush(stdout);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 } // namespace
 
@@ -86,106 +170,44 @@ int main(int argc, char** argv) {
     parser.addOption({"page", "Print size in inches.", "WxH", "8x10"});
     parser.addOption({"ppi", "Printer resolution.", "P", "600"});
     parser.addOption({"lpi", "Optical pitch.", "L", "60"});
-    parser.addOption({"format", "View file format (jpg or png).", "F", "jpg"});
+    parser.addOption({"format", "View file format: jpg, png or both.", "F", "both"});
     parser.addOption({"noise", "Standard deviation of the views' grain, in 8-bit levels.", "S", "3"});
+    parser.addOption({"threads", "Threads of the job; 0 for all cores.", "N", "0"});
+    parser.addOption({"runs", "Runs of each job.", "N", "1"});
+    parser.addOption({"keep", "Folder that keeps the views and the prints.", "FOLDER"});
     parser.addOption({"png-levels", "Also save the print at several PNG quality settings."});
     parser.process(app);
 
     const int count = parser.value("views").toInt();
     const QSizeF viewSize = parseSize(parser.value("view"));
     const QSizeF pageSize = parseSize(parser.value("page"));
-    const double ppi = parser.value("ppi").toDouble(), lpi = parser.value("lpi").toDouble();
+    QStringList formats = {parser.value("format")};
+    if (formats.first() == "both")
+        formats = {"jpg", "png"};
 
-    QTemporaryDir folder;
-    ImageLibrary::initialize(folder.path());
-    std::printf("Generating %d views of %.0f x %.0f ...\n", count, viewSize.width(), viewSize.height());
-    const QList<QString> files = writeViews(folder.path(), count, viewSize.toSize(), parser.value("format"),
-                                             parser.value("noise").toDouble());
-
-    InterlacerWorkerPayload::Data data;
-    data.inputFiles = files;
-    data.outputFile = folder.filePath("print.png");
-    data.cellSize = 1.0 / lpi;
-    data.horizontalResolution = ppi;
-    data.verticalResolution = ppi;
-    data.totalWidth = pageSize.width();
-    data.totalHeight = pageSize.height();
-    data.stretchEnabled = true;
-    data.requestedMarginWidth = 0.25;
-    data.requestedMarginHeight = 0.25;
-    data.autoBlendEnabled = true;
-    InterlacerWorker worker(InterlacerWorkerPayload(std::move(data)));
-
-    auto primary = std::make_shared<StatusController>();
-    auto secondary = std::make_shared<StatusController>();
-    worker.setPrimaryStatusController(primary);
-    worker.setSecondaryStatusController(secondary);
-    QElapsedTimer clock;
-    Phases phases;
-    QObject::connect(secondary.get(), &StatusController::status, [&](const Status& s) {
-        const qint64 now = clock.nsecsElapsed();
-        if (phases.current)
-            *phases.current += now - phases.lastMark;
-        phases.lastMark = now;
-        const QString m = s.getMessage();
-        if (m.startsWith("Processing") || m == "Initialization")
-            phases.current = &phases.interlacing;
-        else if (m == "Adding registration marks")
-            phases.current = &phases.marks;
-        else if (m == "Scaling image")
-            phases.current = &phases.scaling;
-        else if (m == "Writing image to disk" || m == "Saving image")
-            phases.current = &phases.writing;
-        else
-            phases.current = nullptr;
-    });
-
-    std::printf("Interlacing on %d threads into %.4g x %.4g in at %.0f ppi, %.4g lpi ...\n",
-                QThread::idealThreadCount(), pageSize.width(), pageSize.height(), ppi, lpi);
-    clock.start();
-    worker.start();
-    const double seconds = clock.nsecsElapsed() / 1e9;
-    const double peak = peakMegabytes();
-
-    const QSize printSize = QImageReader(folder.filePath("print.png")).size();
-    const double megapixels = double(std::lround(pageSize.width() * ppi)) * std::lround(pageSize.height() * ppi) / 1e6;
-
-    // Decoding alone, for the share of reading inside the interlacing phase.
-    QElapsedTimer readClock;
-    readClock.start();
-    const FileImageProvider provider(files, FileImageProvider::None);
-    for (std::uint16_t i = 0; i < provider.getNumberOfImages(); ++i) {
-        auto image = provider.getImage(i);
-        std::vector<std::uint16_t> pixels(std::size_t(image->getWidth()) * image->getHeight() * 3);
-        image->readPixels(0, image->getHeight(), pixels.data());
+    QTemporaryDir temporary;
+    const QString folder = parser.isSet("keep") ? parser.value("keep") : temporary.path();
+    QDir().mkpath(folder);
+    bool succeeded = true;
+    QString lastPrint;
+    for (const QString& format : formats) {
+        const QString views = QDir(folder).filePath(format + "-views");
+        QDir().mkpath(views);
+        std::printf("Generating %d %s views of %.0f x %.0f ...\n", count, qPrintable(format), viewSize.width(),
+                    viewSize.height());
+        Job job;
+        job.views = writeViews(views, count, viewSize.toSize(), format, parser.value("noise").toDouble());
+        job.output = QDir(folder).filePath(format + "-print.png");
+        job.page = pageSize;
+        job.ppi = parser.value("ppi").toDouble();
+        job.lpi = parser.value("lpi").toDouble();
+        job.threads = parser.value("threads").toInt();
+        const QByteArray name = (format == "jpg" ? QByteArray("JPEG views") : QByteArray("PNG views"));
+        for (int run = 0; run < std::max(1, parser.value("runs").toInt()); ++run)
+            succeeded &= inChild([&] { runJob(job, name.constData()); });
+        lastPrint = job.output;
     }
-    const double reading = readClock.nsecsElapsed() / 1e9;
-    const double interlacing = phases.interlacing / 1e9;
-
-    std::printf("\nwall time            %8.2f s\n", seconds);
-    std::printf("peak memory          %8.0f MB\n", peak);
-    std::printf("print                %8.1f MP (%d x %d), %.1f MB file\n", megapixels, printSize.width(),
-                printSize.height(), QFileInfo(folder.filePath("print.png")).size() / 1e6);
-    std::printf("throughput           %8.1f MP/s\n", megapixels / seconds);
-    std::printf("reading views        %8.2f s  %5.1f %%\n", reading, 100 * reading / seconds);
-    std::printf("interlacing          %8.2f s  %5.1f %%\n", interlacing - reading,
-                100 * (interlacing - reading) / seconds);
-    std::printf("registration marks   %8.2f s  %5.1f %%\n", phases.marks / 1e9, 100 * phases.marks / 1e9 / seconds);
-    std::printf("stretching           %8.2f s  %5.1f %%\n", phases.scaling / 1e9, 100 * phases.scaling / 1e9 / seconds);
-    std::printf("writing PNG          %8.2f s  %5.1f %%\n", phases.writing / 1e9, 100 * phases.writing / 1e9 / seconds);
-
-    if (parser.isSet("png-levels")) {
-        Image print;
-        print.load(folder.filePath("print.png"));
-        std::printf("\nPNG quality (tens: zlib level, units: filter)\n");
-        for (int quality : {0, 10, 11, 12, 13, 14, 15, 20, 30, 40, 60, 65, 95}) {
-            print.setCompression(static_cast<unsigned char>(quality));
-            QElapsedTimer saveClock;
-            saveClock.start();
-            print.save(folder.filePath("level.png"), nullptr);
-            std::printf("  %3d  %7.2f s  %8.1f MB\n", quality, saveClock.nsecsElapsed() / 1e9,
-                        QFileInfo(folder.filePath("level.png")).size() / 1e6);
-        }
-    }
-    return 0;
+    if (parser.isSet("png-levels"))
+        succeeded &= inChild([&] { timeQualities(lastPrint, folder); });
+    return succeeded ? 0 : 1;
 }

@@ -2,17 +2,20 @@
 
 #include "interlacer/imagelibrary.h"
 #include "interlacer/imageprogress.h"
+#include "interlacer/rowstretch.h"
 
 #include "common/statusbuilder.h"
 
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <Magick++.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -23,6 +26,30 @@ void logCritical(const QString& line) { qCritical().noquote() << line; }
 
 QString sizeText(unsigned int width, unsigned int height) {
     return QString("%1 x %2").arg(width).arg(height);
+}
+
+QString megabytes(std::uint64_t bytes) { return QString::number(double(bytes) / 1e6, 'f', 0); }
+
+// Opening and closing the library's cache views touches the image's shared
+// record; reading through an open view is safe on several threads.
+std::mutex& viewMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+PngWriter::Filter filterOfQuality(unsigned int quality) {
+    const unsigned int units = quality % 10;
+    return units <= 4 ? PngWriter::Filter(units) : PngWriter::Filter::Adaptive;
+}
+
+void reportScaling(StatusController& controller, int value) {
+    controller.setStatus(StatusBuilder::builder()
+                             ->setMessage(Image::tr("Scaling image"))
+                             ->setValue(static_cast<std::uint8_t>(value))
+                             ->setIndeterminate(false)
+                             ->setInterruptible(true)
+                             ->setState(Status::Running)
+                             ->build());
 }
 } // namespace
 
@@ -42,6 +69,8 @@ Image::Image(unsigned int width, unsigned int height, double xResolution, double
 }
 
 Image::Image(unsigned int width, unsigned int height) { create(width, height, 72.0, 72.0); }
+
+Image::Image(WithoutPixels) { create(0, 0, 72.0, 72.0); }
 
 Image::Image(Image&& other) noexcept = default;
 Image& Image::operator=(Image&& other) noexcept = default;
@@ -294,6 +323,29 @@ void Image::annotate(const QString& text, unsigned int x, unsigned int y, unsign
     }
 }
 
+void Image::annotateAt(const QString& text, int x, int y, unsigned int width, unsigned int height) {
+    if (!hasPixels())
+        return;
+    try {
+        const Magick::Geometry box(width, height, unsigned(std::abs(x)), unsigned(std::abs(y)), x < 0, y < 0);
+        m_image->annotate(text.toStdString(), box, Magick::CenterGravity);
+    } catch (const std::exception& e) {
+        logCritical("Error annotating image");
+        logCritical(e.what());
+    }
+}
+
+double Image::textWidth(const QString& text) const {
+    try {
+        Magick::TypeMetric metric;
+        const_cast<Magick::Image&>(*m_image).fontTypeMetrics(text.toStdString(), &metric);
+        return metric.textWidth();
+    } catch (const std::exception& e) {
+        logCritical(QString("Error measuring text: %1").arg(e.what()));
+        return -1.0;
+    }
+}
+
 void Image::setFont(const QString& font) { m_image->font(font.toStdString()); }
 
 void Image::setFontSize(unsigned int points) { m_image->fontPointsize(points); }
@@ -323,14 +375,19 @@ bool Image::load(const QString& path) {
     m_errorString.clear();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        fail(tr("Cannot open the image file \"%1\": %2").arg(path, file.errorString()));
+        fail(tr("cannot open the file: %1").arg(file.errorString()));
         logCritical(QString("Error opening read only image file \"%1\"").arg(path));
         return false;
     }
     const QByteArray bytes = file.readAll();
     if (bytes.size() < file.size()) {
-        fail(tr("Cannot read the image file \"%1\"").arg(path));
+        fail(tr("the file could not be read whole"));
         logCritical(QString("Error reading into memory image file  \"%1\"").arg(path));
+        return false;
+    }
+    if (!fitsMemoryBudget(bytes)) {
+        logCritical("Error reading image from BLOB");
+        logCritical(m_errorString);
         return false;
     }
     try {
@@ -342,7 +399,7 @@ bool Image::load(const QString& path) {
         } catch (const Magick::Warning&) {
         }
         if (!hasPixels()) {
-            fail(tr("The image file \"%1\" holds no image").arg(path));
+            fail(tr("the file holds no image"));
             logCritical("Error reading image from BLOB");
             logCritical(m_errorString);
             return false;
@@ -353,7 +410,7 @@ bool Image::load(const QString& path) {
         m_image->font(defaultFont().toStdString());
     } catch (const std::exception& e) {
         *m_image = Magick::Image();
-        fail(tr("Cannot decode the image file \"%1\": %2").arg(path, e.what()));
+        fail(tr("it cannot be decoded: %1").arg(e.what()));
         logCritical("Error reading image from BLOB");
         logCritical(e.what());
         return false;
@@ -361,69 +418,121 @@ bool Image::load(const QString& path) {
     return true;
 }
 
+// The size a file declares is read from its header alone, so that a few
+// hundred bytes claiming a huge picture never get their pixels allocated.
+bool Image::fitsMemoryBudget(const QByteArray& bytes) {
+    std::uint64_t width = 0, height = 0;
+    try {
+        Magick::Image header;
+        header.quiet(true);
+        try {
+            header.ping(Magick::Blob(bytes.constData(), std::size_t(bytes.size())));
+        } catch (const Magick::Warning&) {
+        }
+        width = header.columns();
+        height = header.rows();
+    } catch (const std::exception&) {
+        // Not readable as a header: the decoder says why below.
+        return true;
+    }
+    const std::uint64_t needed = width * height * sizeof(MagickLib::PixelPacket);
+    const std::uint64_t budget = ImageLibrary::memoryBudget();
+    if (needed <= budget)
+        return true;
+    fail(tr("it declares %1 pixels, which need %2 MB, more than the %3 MB the image library may use")
+             .arg(sizeText(unsigned(std::min<std::uint64_t>(width, 0xffffffffu)),
+                           unsigned(std::min<std::uint64_t>(height, 0xffffffffu))),
+                  megabytes(needed), megabytes(budget)));
+    return false;
+}
+
+bool Image::readRows(unsigned int y, unsigned int rows, std::uint16_t* rgb) const {
+    MagickLib::ViewInfo* view = nullptr;
+    {
+        std::lock_guard lock(viewMutex());
+        view = MagickLib::OpenCacheView(const_cast<MagickLib::Image*>(m_image->constImage()));
+    }
+    if (!view)
+        return false;
+    MagickLib::ExceptionInfo exception;
+    MagickLib::GetExceptionInfo(&exception);
+    const unsigned int width = getWidth();
+    const MagickLib::PixelPacket* pixels =
+        MagickLib::AcquireCacheViewPixels(view, 0, long(y), width, rows, &exception);
+    if (pixels) {
+        const std::size_t count = std::size_t(width) * rows;
+        for (std::size_t i = 0; i < count; ++i, rgb += 3) {
+            rgb[0] = pixels[i].red;
+            rgb[1] = pixels[i].green;
+            rgb[2] = pixels[i].blue;
+        }
+    }
+    MagickLib::DestroyExceptionInfo(&exception);
+    std::lock_guard lock(viewMutex());
+    MagickLib::CloseCacheView(view);
+    return pixels != nullptr;
+}
+
 bool Image::save(const QString& path, std::shared_ptr<StatusController> controller) {
+    return save(path, std::move(controller), SaveOptions{});
+}
+
+bool Image::save(const QString& path, std::shared_ptr<StatusController> controller, const SaveOptions& options) {
     m_interrupted = false;
     m_errorString.clear();
-    if (!hasPixels()) {
+    m_saveTimings = {};
+    if (getWidth() == 0 || getHeight() == 0) {
         fail(tr("There is no image to save"));
         return false;
     }
-    Magick::Blob blob;
-    bool encoded = false;
-    {
-        ImageProgress progress(controller, tr("Saving image"));
-        try {
-            // Always 8-bit RGB: the library's own choice of a palette or grey
-            // encoding costs a scan of the whole print and is not reliable.
-            m_image->quiet(true);
-            m_image->write(&blob, "PNG24", 8);
-            encoded = blob.length() > 0;
-        } catch (const Magick::Warning&) {
-            encoded = blob.length() > 0;
-        } catch (const std::exception& e) {
-            m_interrupted = progress.wasInterrupted();
-            if (!m_interrupted) {
-                fail(tr("Cannot encode the image: %1").arg(e.what()));
-                logCritical("Error writing image to BLOB");
-                logCritical(e.what());
-            }
-        }
-    }
-    if (controller && encoded) {
-        controller->setStatus(StatusBuilder::builder()
-                                  ->setMessage(tr("Saving image"))
-                                  ->setValue(100)
-                                  ->setIndeterminate(false)
-                                  ->setInterruptible(true)
-                                  ->setState(Status::Running)
-                                  ->build());
-    }
-    // A cancel that arrives once the encoding is done still keeps the file untouched.
-    if (controller && controller->isInterrupted())
-        m_interrupted = true;
-    if (!encoded || m_interrupted)
-        return false;
+    const unsigned int width = getWidth(), rows = getHeight();
+    const unsigned int height = options.height > 0 ? options.height : rows;
+    const unsigned int quality = unsigned(m_image->quality());
+    PngWriter writer(width, height);
+    writer.setResolution(getXResolution(), getYResolution());
+    writer.setCompressionLevel(int(quality / 10));
+    writer.setFilter(filterOfQuality(quality));
+    writer.setMaxThreadCount(options.threads);
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        fail(tr("Cannot write the image file \"%1\": %2").arg(path, file.errorString()));
-        logCritical(QString("Error opening write only image file \"%1\"").arg(path));
-        return false;
+    std::optional<RowStretch> stretch;
+    if (height != rows) {
+        stretch.emplace(rows, height);
+        if (controller)
+            reportScaling(*controller, 0);
     }
-    const qint64 written = file.write(static_cast<const char*>(blob.data()), qint64(blob.length()));
-    if (written != qint64(blob.length())) {
-        fail(tr("Cannot write the image file \"%1\": %2").arg(path, file.errorString()));
-        logCritical(QString("Error writing image file \"%1\"").arg(path));
-        logCritical(QString("Only %1 out of %2 bytes written").arg(written).arg(blob.length()));
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        fail(tr("Cannot write the image file \"%1\": %2").arg(path, file.errorString()));
-        logCritical(QString("Error writing image file \"%1\"").arg(path));
-        return false;
-    }
-    return true;
+    const std::size_t quanta = std::size_t(width) * 3;
+    const auto toBytes = [](const std::uint16_t* from, std::size_t count, std::uint8_t* to) {
+        // The library's reduction to 8 bits: whole steps of 257, truncated.
+        for (std::size_t i = 0; i < count; ++i)
+            to[i] = std::uint8_t(from[i] / 257);
+    };
+    const PngWriter::RowSource source = [&](unsigned int first, unsigned int count, std::uint8_t* rgb) {
+        std::vector<std::uint16_t> buffer;
+        if (!stretch) {
+            buffer.resize(quanta * count);
+            if (!readRows(first, count, buffer.data()))
+                return false;
+            toBytes(buffer.data(), buffer.size(), rgb);
+            return true;
+        }
+        const unsigned int top = stretch->firstSourceRow(first);
+        const unsigned int bottom = stretch->lastSourceRow(first + count - 1);
+        buffer.resize(quanta * (std::size_t(bottom - top) + 2));
+        std::uint16_t* target = buffer.data() + quanta * (std::size_t(bottom - top) + 1);
+        if (!readRows(top, bottom - top + 1, buffer.data()))
+            return false;
+        for (unsigned int r = 0; r < count; ++r) {
+            stretch->apply(first + r, buffer.data(), top, quanta, width, target);
+            toBytes(target, quanta, rgb + quanta * r);
+        }
+        return true;
+    };
+    const bool written = writer.write(path, source, controller);
+    m_saveTimings = writer.timings();
+    m_interrupted = writer.wasInterrupted();
+    if (!written && !m_interrupted)
+        fail(writer.errorString());
+    return written;
 }
 
 QString Image::defaultFont() {

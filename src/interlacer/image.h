@@ -1,6 +1,7 @@
 #pragma once
 
 #include "interlacer/color.h"
+#include "interlacer/pngwriter.h"
 
 #include "common/math/window.h"
 #include "common/statuscontroller.h"
@@ -23,12 +24,22 @@ class Image;
 class Image {
     Q_DECLARE_TR_FUNCTIONS(Image)
 public:
-    // Quality used for PNG encoding unless changed (tens digit: zlib level,
-    // units digit: filter). Level 1 without row filters: on interlaced prints
-    // it gives half the size of the faster settings 11 to 14 (measured with
-    // bench/interlacer), while higher levels cost up to twice the time for a
-    // few per cent.
-    static constexpr unsigned char DefaultQuality = 10;
+    // Quality used for PNG encoding unless changed: the tens digit is the
+    // zlib level, the units digit the row filter (0 none, 1 sub, 2 up,
+    // 3 average, 4 Paeth, 5 to 9 the best of them row by row). Level 1 with
+    // the Up filter: measured on interlaced prints with bench/interlacer, a
+    // stretched print repeats rows, which Up turns into zeros, and the
+    // interlaced columns keep the views' vertical coherence.
+    static constexpr unsigned char DefaultQuality = 12;
+
+    struct SaveOptions {
+        // Rows of the file: 0 keeps the image's height; another height
+        // stretches the image to it row by row as it is written, as scale
+        // would, without a second image.
+        unsigned int height = 0;
+        // Threads that encode; below 1 means the ideal thread count.
+        int threads = 0;
+    };
 
     Image();
     Image(unsigned int width, unsigned int height, double xResolution, double yResolution);
@@ -48,7 +59,7 @@ public:
     virtual bool readPixels(unsigned int y, unsigned int rows, std::uint16_t* rgb) const;
     // Writes a block of interleaved RGB quanta, rowStride quanta apart, into
     // the window; the parts of the window outside the image are dropped.
-    bool writePixels(const Window<unsigned int>& window, const std::uint16_t* rgb, std::size_t rowStride);
+    virtual bool writePixels(const Window<unsigned int>& window, const std::uint16_t* rgb, std::size_t rowStride);
 
     void setColor(const Color& color);
     void setColor(const Window<unsigned int>& window, const Color& color);
@@ -62,18 +73,33 @@ public:
     bool compositeStretched(const Image& source, unsigned int x, unsigned int y, unsigned int rows,
                             std::shared_ptr<StatusController> controller);
     void annotate(const QString& text, unsigned int x, unsigned int y, unsigned int width, unsigned int height);
+    // Draws the text as annotate does in the box whose top-left corner is
+    // (x, y), which may lie outside the image: an image holding only the part
+    // of the box around the text gets the same pixels there.
+    void annotateAt(const QString& text, int x, int y, unsigned int width, unsigned int height);
+    // Width in pixels that annotate gives the text with the current font and size.
+    double textWidth(const QString& text) const;
     void setFont(const QString& font);
     void setFontSize(unsigned int points);
     void setDepth(unsigned char bits);
     void setCompression(unsigned char quality);
     void setResolution(double x, double y);
-    double getXResolution() const;
-    double getYResolution() const;
+    virtual double getXResolution() const;
+    virtual double getYResolution() const;
 
+    // Reads the file whole and decodes it. An image whose header declares
+    // more pixels than the image library's memory budget holds is refused
+    // before its pixels are allocated. errorString then says why, without
+    // the path.
     bool load(const QString& path);
-    // Encodes PNG (whatever the suffix) and replaces the file only when the
-    // whole image was written, through a temporary file beside it.
+    // Encodes 8-bit RGB PNG (whatever the suffix) on several threads and
+    // replaces the file only when the whole image was written, through a
+    // temporary file beside it. Reports "Saving image" (and "Scaling image"
+    // when it stretches); an interrupt leaves the target untouched.
     bool save(const QString& path, std::shared_ptr<StatusController> controller);
+    bool save(const QString& path, std::shared_ptr<StatusController> controller, const SaveOptions& options);
+    // Where the time of the last save went.
+    PngWriter::Timings saveTimings() const { return m_saveTimings; }
 
     // Why the last failing operation failed; empty after success.
     QString errorString() const { return m_errorString; }
@@ -86,13 +112,23 @@ public:
     static QString defaultFont();
 
 protected:
+    // Chooses the image-library settings of a new image without its pixels,
+    // for subclasses that keep pixels of their own.
+    struct WithoutPixels {};
+    explicit Image(WithoutPixels);
+
     bool hasPixels() const;
+    // Rows y .. y + rows - 1 for saving; called from several threads at once.
+    virtual bool readRows(unsigned int y, unsigned int rows, std::uint16_t* rgb) const;
 
 private:
     void create(unsigned int width, unsigned int height, double xResolution, double yResolution);
     void fail(const QString& reason);
 
+    bool fitsMemoryBudget(const QByteArray& bytes);
+
     std::unique_ptr<Magick::Image> m_image;
+    PngWriter::Timings m_saveTimings;
     QString m_errorString;
     bool m_interrupted = false;
 };

@@ -58,6 +58,11 @@ void ImageLibrary::initialize(const QString& temporaryFolder) {
     });
 }
 
+std::uint64_t ImageLibrary::memoryBudget() {
+    initialize();
+    return std::uint64_t(MagickLib::GetMagickResourceLimit(MagickLib::MemoryResource));
+}
+
 ImageLibrary::MemoryReservation::MemoryReservation(std::uint64_t bytes)
     : m_bytes(bytes) {
     initialize();

@@ -13,6 +13,8 @@ public:
     // Safe to call more than once and from any thread; only the first call acts.
     // An empty folder means the system's temporary folder.
     static void initialize(const QString& temporaryFolder = QString());
+    // Bytes of pixels the library may hold in memory at once.
+    static std::uint64_t memoryBudget();
 
     // A share of the memory budget that the library's pixel caches draw on,
     // held while it lives. Plain buffers as large as a print take one, so

@@ -5,6 +5,7 @@
 #include "common/math/windowutils.h"
 #include "common/statusbuilder.h"
 
+#include <QScopeGuard>
 #include <QThread>
 
 #include <algorithm>
@@ -20,6 +21,11 @@ unsigned int clampedIndex(double position, unsigned int count) {
         return 0;
     return static_cast<unsigned int>(std::min(rounded, double(count - 1)));
 }
+
+// Views decoded side by side at most: each holds a decoded image and its
+// plain buffer while it waits, and decoding faster than the strips consume
+// only costs memory.
+constexpr unsigned int MaxViewsAhead = 6;
 
 // Source step per window step; a window one pixel wide or high reads the first source pixel.
 double stretchFactor(unsigned int sourceSize, unsigned int windowSize) {
@@ -114,6 +120,10 @@ bool Interlacer::interlace() {
     }
 
     const std::uint16_t n = m_data.views->getNumberOfImages();
+    const unsigned int ahead = std::min({MaxViewsAhead, unsigned(std::max(1, m_maxThreadCount / 2)), unsigned(n)});
+    ViewReader reader(*m_data.views, ahead);
+    m_readingSeconds = 0.0;
+    const auto noteReading = qScopeGuard([this, &reader] { m_readingSeconds = reader.waitSeconds(); });
     for (unsigned int i = 1; i <= n; ++i) {
         if (m_controller->isInterrupted()) {
             m_controller->setStatus(StatusBuilder::builder()
@@ -124,7 +134,7 @@ bool Interlacer::interlace() {
             return false;
         }
         report(tr("Interlacing"), tr("Processing image %1 of %2").arg(i).arg(n), int((i - 1) * 100 / n));
-        if (!addView(static_cast<std::uint16_t>(i - 1), tiles, pool))
+        if (!addView(static_cast<std::uint16_t>(i - 1), reader, tiles, pool))
             return false;
     }
 
@@ -139,48 +149,34 @@ bool Interlacer::interlace() {
     return true;
 }
 
-bool Interlacer::addView(std::uint16_t view, std::vector<Tile>& tiles, QThreadPool& pool) {
+bool Interlacer::addView(std::uint16_t view, ViewReader& reader, std::vector<Tile>& tiles, QThreadPool& pool) {
     const Window<unsigned int>& window = m_data.window;
     m_data.weights->reset();
     for (unsigned int c = 0; c < window.getWidth(); ++c)
         populateWeights(c, view, m_data.canvas.getPixelDimensions(window.getX() + c, 0));
 
-    std::optional<ImageLibrary::MemoryReservation> viewMemory;
-    std::vector<std::uint16_t> pixels;
+    std::unique_ptr<ViewReader::View> source = reader.take(view);
+    // A print missing one of its views is wrong, so an unreadable view stops the job.
+    if (source->outOfMemory) {
+        m_errorString = tr("Not enough memory to read view %1").arg(view + 1);
+        return false;
+    }
+    if (!source->error.isEmpty()) {
+        m_errorString = tr("Cannot read view %1: %2").arg(m_data.views->getImageName(view), source->error);
+        return false;
+    }
     std::vector<unsigned int> rowOfWindowRow;
     std::vector<ActiveColumn> columns;
-    unsigned int sourceWidth = 0;
     try {
-        std::unique_ptr<Image> image = m_data.views->getImage(view);
-        sourceWidth = image->getWidth();
-        const unsigned int sourceHeight = image->getHeight();
-        // A print missing one of its views is wrong, so an unreadable view stops the job.
-        if (sourceWidth == 0 || sourceHeight == 0) {
-            m_errorString = tr("Cannot read view %1").arg(m_data.views->getImageName(view));
-            return false;
-        }
-        const std::size_t quanta = std::size_t(sourceWidth) * sourceHeight * 3;
-        viewMemory.emplace(quanta * sizeof(std::uint16_t));
-        if (!viewMemory->isGranted()) {
-            m_errorString = tr("Not enough memory to read view %1").arg(view + 1);
-            return false;
-        }
-        pixels.resize(quanta);
-        if (!image->readPixels(0, sourceHeight, pixels.data())) {
-            m_errorString = tr("Cannot read view %1").arg(m_data.views->getImageName(view));
-            return false;
-        }
-        image.reset();
-
-        const double sx = stretchFactor(sourceWidth, window.getWidth());
-        const double sy = stretchFactor(sourceHeight, window.getHeight());
+        const double sx = stretchFactor(source->width, window.getWidth());
+        const double sy = stretchFactor(source->height, window.getHeight());
         rowOfWindowRow.resize(window.getHeight());
         for (unsigned int r = 0; r < window.getHeight(); ++r)
-            rowOfWindowRow[r] = clampedIndex(r * sy, sourceHeight);
+            rowOfWindowRow[r] = clampedIndex(r * sy, source->height);
         for (unsigned int c = 0; c < window.getWidth(); ++c) {
             const double weight = m_data.weights->getWeight(c);
             if (weight > 0.001)
-                columns.push_back({c, clampedIndex(c * sx, sourceWidth), weight});
+                columns.push_back({c, clampedIndex(c * sx, source->width), weight});
         }
     } catch (const std::bad_alloc&) {
         m_errorString = tr("Not enough memory to read view %1").arg(view + 1);
@@ -189,9 +185,9 @@ bool Interlacer::addView(std::uint16_t view, std::vector<Tile>& tiles, QThreadPo
     if (columns.empty())
         return true;
 
-    const SourcePixels source{pixels.data(), sourceWidth, &rowOfWindowRow};
+    const SourcePixels pixels{source->rgb.data(), source->width, &rowOfWindowRow};
     for (Tile& tile : tiles)
-        pool.start(new InterlaceRunnable(columns, source, tile));
+        pool.start(new InterlaceRunnable(columns, pixels, tile));
     pool.waitForDone();
     return true;
 }

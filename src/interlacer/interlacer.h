@@ -8,6 +8,7 @@
 #include "interlacer/lightfield.h"
 #include "interlacer/pixelsubdivisionmatrix.h"
 #include "interlacer/transitioncurve.h"
+#include "interlacer/viewreader.h"
 
 #include "common/math/window.h"
 #include "common/statuscontroller.h"
@@ -18,10 +19,11 @@
 #include <memory>
 
 // Writes N views into one window of a canvas so that, through the lens sheet,
-// each view is seen in its own direction. Views are read one at a time into
-// plain memory; the window's rows are cut into strips that a private pool
-// fills in parallel, each strip in a buffer of its own, and the strips are
-// written into the canvas at the end. Built for one job and run once.
+// each view is seen in its own direction. Views are decoded into plain
+// memory a few at a time ahead of their use and added in order; the window's
+// rows are cut into strips that a private pool fills in parallel, each strip
+// in a buffer of its own, and the strips are written into the canvas at the
+// end. Built for one job and run once.
 class Interlacer {
     Q_DECLARE_TR_FUNCTIONS(Interlacer)
 public:
@@ -48,13 +50,15 @@ public:
     bool interlace();
     void populateWeights(unsigned int column, std::uint16_t view, const Rectangle& pixel);
     QString errorString() const { return m_errorString; }
+    // Seconds the last interlace waited for views to be decoded.
+    double readingSeconds() const { return m_readingSeconds; }
 
     // Rows per strip: the window height shared by the threads, rounded up to
     // a power of two and capped at 1024 rows.
     static unsigned int stripHeight(unsigned int windowHeight, int threads);
 
 private:
-    bool addView(std::uint16_t view, std::vector<Tile>& tiles, QThreadPool& pool);
+    bool addView(std::uint16_t view, ViewReader& reader, std::vector<Tile>& tiles, QThreadPool& pool);
     void report(const QString& description, const QString& message, int value);
 
     std::shared_ptr<StatusController> m_controller;
@@ -63,4 +67,5 @@ private:
     std::unique_ptr<TransitionCurve> m_curve;
     int m_maxThreadCount;
     QString m_errorString;
+    double m_readingSeconds = 0.0;
 };

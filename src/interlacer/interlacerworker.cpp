@@ -7,6 +7,7 @@
 #include "common/statusbuilder.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QImageReader>
 
 #include <algorithm>
@@ -50,6 +51,8 @@ void InterlacerWorker::setPrimaryStatusController(std::shared_ptr<StatusControll
 void InterlacerWorker::setSecondaryStatusController(std::shared_ptr<StatusController> controller) {
     m_secondary = std::move(controller);
 }
+
+void InterlacerWorker::setMaxThreadCount(int count) { m_threads = count; }
 
 bool InterlacerWorker::isInterrupted() const { return m_primary->isInterrupted() || m_secondary->isInterrupted(); }
 
@@ -107,6 +110,9 @@ void InterlacerWorker::fail(const QString& reason) {
 }
 
 void InterlacerWorker::start() {
+    m_timings = Timings{};
+    QElapsedTimer clock;
+    clock.start();
     try {
         run();
     } catch (const std::bad_alloc&) {
@@ -114,6 +120,7 @@ void InterlacerWorker::start() {
     } catch (const std::exception& e) {
         fail(tr("Interlacing failed: %1").arg(e.what()));
     }
+    m_timings.total = clock.nsecsElapsed() / 1e9;
     emit finished();
 }
 
@@ -191,7 +198,14 @@ void InterlacerWorker::run() {
         builder.subdivisions = subdivisions();
         std::unique_ptr<Interlacer> interlacer = builder.build();
         interlacer->setStatusController(m_secondary);
-        if (!interlacer->interlace() && !isInterrupted())
+        if (m_threads > 0)
+            interlacer->setMaxThreadCount(m_threads);
+        QElapsedTimer clock;
+        clock.start();
+        const bool interlaced = interlacer->interlace();
+        m_timings.reading += interlacer->readingSeconds();
+        m_timings.interlacing += clock.nsecsElapsed() / 1e9 - interlacer->readingSeconds();
+        if (!interlaced && !isInterrupted())
             return fail(interlacer->errorString());
     }
 
@@ -200,22 +214,28 @@ void InterlacerWorker::run() {
 
     if (!isInterrupted() && (m_marginWidth > 0.0 || m_marginHeight > 0.0)) {
         reportSecondary(tr("Adding registration marks"), Status::Initial);
+        QElapsedTimer clock;
+        clock.start();
         if (!addRegistrationMarks(canvas, geometry))
             return fail(tr("Not enough memory for the registration marks"));
-    }
-
-    if (!isInterrupted() && p.stretchEnabled() && geometry.height != geometry.pictureHeight) {
-        canvas.scale(geometry.width, geometry.height, m_secondary);
-        if (!canvas.errorString().isEmpty() && !isInterrupted())
-            return fail(canvas.errorString());
+        m_timings.marks = clock.nsecsElapsed() / 1e9;
     }
 
     if (isInterrupted())
         return reportSecondary(tr("Interrupted"), Status::Interrupted, 0);
 
+    // The stretch to the page height happens row by row as the file is written.
+    Image::SaveOptions options;
+    if (p.stretchEnabled())
+        options.height = geometry.height;
+    options.threads = m_threads;
     reportSecondary(tr("Writing image to disk"), Status::Initial);
     canvas.setDepth(8);
-    switch (WorkerJob::save(canvas, p.outputFile(), m_secondary)) {
+    QElapsedTimer saveClock;
+    saveClock.start();
+    const WorkerJob::SaveResult saved = WorkerJob::save(canvas, p.outputFile(), m_secondary, options);
+    noteSaveTimings(canvas, saveClock.nsecsElapsed() / 1e9);
+    switch (saved) {
     case WorkerJob::SaveResult::Saved:
         emit imageSaved(p.outputFile());
         return reportSecondary(tr("Process completed"), Status::Completed, 0);
@@ -224,6 +244,15 @@ void InterlacerWorker::run() {
     case WorkerJob::SaveResult::Failed:
         return fail(canvas.errorString());
     }
+}
+
+void InterlacerWorker::noteSaveTimings(const Image& canvas, double seconds) {
+    const PngWriter::Timings t = canvas.saveTimings();
+    const double encoding = std::max(0.0, seconds - t.writing);
+    const double threadSeconds = t.rows + t.deflating;
+    m_timings.writing = t.writing;
+    m_timings.stretching = threadSeconds > 0.0 ? encoding * t.rows / threadSeconds : 0.0;
+    m_timings.deflating = encoding - m_timings.stretching;
 }
 
 bool InterlacerWorker::addRegistrationMarks(Canvas& canvas, const PageGeometry& geometry) {

@@ -31,10 +31,28 @@ public:
         QList<Window<unsigned int>> copies;
     };
 
+    // Where the time of the last run went, in seconds. Reading is the time
+    // the interlacing waited for views; stretching and deflating share the
+    // time of encoding the file by their thread-seconds; writing is the time
+    // spent handing the encoded bands to the file.
+    struct Timings {
+        double reading = 0.0;
+        double interlacing = 0.0;
+        double marks = 0.0;
+        double stretching = 0.0;
+        double deflating = 0.0;
+        double writing = 0.0;
+        double total = 0.0;
+    };
+
     explicit InterlacerWorker(const InterlacerWorkerPayload& payload);
 
     void setPrimaryStatusController(std::shared_ptr<StatusController> controller);
     void setSecondaryStatusController(std::shared_ptr<StatusController> controller);
+    // Threads of the interlacing, the view decoding and the encoding; below 1
+    // means the ideal thread count.
+    void setMaxThreadCount(int count);
+    Timings timings() const { return m_timings; }
 
     // pictureSize: the first view's height (vertical lenses) or width
     // (horizontal lenses); not positive means the page height.
@@ -57,6 +75,7 @@ private:
     int pictureSize() const;
     void run();
     bool addRegistrationMarks(Canvas& canvas, const PageGeometry& geometry);
+    void noteSaveTimings(const Image& canvas, double seconds);
     void logParameters(const PageGeometry& geometry, int readerSize, int maxImagesPerLens) const;
     void reportSecondary(const QString& message, Status::State state, int value = 100);
     void fail(const QString& reason);
@@ -68,4 +87,6 @@ private:
     double m_marginHeight;
     std::shared_ptr<StatusController> m_primary;
     std::shared_ptr<StatusController> m_secondary;
+    int m_threads = 0;
+    Timings m_timings;
 };

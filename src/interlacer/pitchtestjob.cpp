@@ -1,6 +1,6 @@
 #include "interlacer/pitchtestjob.h"
 
-#include "interlacer/canvas.h"
+#include "interlacer/sharedrowcanvas.h"
 #include "interlacer/workerjob.h"
 
 #include <QCoreApplication>
@@ -20,7 +20,9 @@ std::optional<QString> PitchTestJob::run(const Page& page, double startSize, dou
         page.width == 0 || page.height == 0)
         return tr("The page has no area at the given resolutions");
 
-    Canvas canvas(page.width, page.height, page.horizontalResolution, page.verticalResolution);
+    // The test repeats each of its rows down the page: shared rows hold it
+    // in a small part of a full canvas.
+    SharedRowCanvas canvas(page.width, page.height, page.horizontalResolution, page.verticalResolution);
     if (canvas.getWidth() == 0)
         return canvas.errorString();
     const std::expected<void, QString> drawn = draw(canvas);

@@ -41,6 +41,8 @@ public:
     static QString label(double size);
 
 private:
+    std::expected<void, QString> drawLabel(Canvas& bar, const Image& row, const QString& text) const;
+
     unsigned int m_stripHeight;
     unsigned int m_stripWidth;
     unsigned int m_margin;

@@ -29,8 +29,9 @@ void WorkerJob::reportFailure(StatusController& controller, const char* worker, 
 }
 
 WorkerJob::SaveResult WorkerJob::save(Image& image, const QString& path,
-                                      const std::shared_ptr<StatusController>& controller) {
-    if (image.save(path, controller))
+                                      const std::shared_ptr<StatusController>& controller,
+                                      const Image::SaveOptions& options) {
+    if (image.save(path, controller, options))
         return SaveResult::Saved;
     if (image.wasInterrupted() || (controller && controller->isInterrupted()))
         return SaveResult::Interrupted;

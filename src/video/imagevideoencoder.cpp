@@ -1,5 +1,8 @@
 #include "video/imagevideoencoder.h"
 
+#include "common/devicewriter.h"
+
+#include <QBuffer>
 #include <QDebug>
 #include <QFileInfo>
 #include <QImageWriter>
@@ -27,19 +30,22 @@ void ImageVideoEncoder::addFrame(const QImage& frame) {
         qWarning() << "ImageVideoEncoder: Skipping null frame" << path;
         return;
     }
-    // Through a temporary file, so that a frame that fails (a full disk) keeps an earlier file of its name.
-    QSaveFile file(path);
+    // Encoded first, so that a failed write says why; written through a temporary file, so
+    // that a frame that fails (a full disk) keeps an earlier file of its name.
+    QByteArray bytes;
     QString reason;
-    if (!file.open(QIODevice::WriteOnly)) {
-        reason = file.errorString();
-    } else {
-        QImageWriter writer(&file, QFileInfo(path).suffix().toLower().toLatin1());
-        if (!writer.write(frame)) {
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, QFileInfo(path).suffix().toLower().toLatin1());
+        if (!writer.write(frame))
             reason = writer.errorString();
-            file.cancelWriting();
-        } else if (!file.commit()) {
+    }
+    QSaveFile file(path);
+    if (reason.isEmpty()) {
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+            !DeviceWriter::writeAll(file, bytes.constData(), bytes.size()) || !file.commit())
             reason = file.errorString();
-        }
     }
     if (reason.isEmpty())
         return;

@@ -1,5 +1,7 @@
 #include "video/mp4videoencoder.h"
 
+#include "common/devicewriter.h"
+
 #include <QDebug>
 #include <QObject>
 #include <QSaveFile>
@@ -14,18 +16,45 @@ extern "C" {
 #include <cstring>
 
 namespace {
+// FFmpeg's text for an error code, logged unquoted through constData().
+QByteArray errorText(int code) {
+    char buffer[64] = {};
+    av_strerror(code, buffer, sizeof(buffer));
+    return QByteArray(buffer);
+}
+} // namespace
+
+// The temporary file the muxer writes, and why its first write failed: a later
+// seek clears the file's own error.
+struct Mp4Output {
+    explicit Mp4Output(const QString& fileName) : file(fileName) {}
+    QSaveFile file;
+    QString writeError;
+
+    QString reason(int result) const {
+        if (!writeError.isEmpty())
+            return writeError;
+        return file.error() != QFileDevice::NoError ? file.errorString() : QString::fromUtf8(errorText(result));
+    }
+};
+
+namespace {
 constexpr int GopSize = 12;
 constexpr int BitRate = 4'000'000;
 constexpr int IoBufferSize = 64 * 1024;
 
 int writeOutput(void* opaque, const uint8_t* buffer, int size) {
-    auto* file = static_cast<QSaveFile*>(opaque);
-    return file->write(reinterpret_cast<const char*>(buffer), size) == size ? size : AVERROR(EIO);
+    auto* output = static_cast<Mp4Output*>(opaque);
+    if (DeviceWriter::writeAll(output->file, reinterpret_cast<const char*>(buffer), size))
+        return size;
+    if (output->writeError.isEmpty())
+        output->writeError = output->file.errorString();
+    return AVERROR(EIO);
 }
 
 // The MP4 muxer goes back to fill in box sizes once it knows them.
 int64_t seekOutput(void* opaque, int64_t offset, int whence) {
-    auto* file = static_cast<QSaveFile*>(opaque);
+    QSaveFile* file = &static_cast<Mp4Output*>(opaque)->file;
     qint64 position = 0;
     switch (whence & ~AVSEEK_FORCE) {
     case AVSEEK_SIZE:
@@ -45,12 +74,6 @@ int64_t seekOutput(void* opaque, int64_t offset, int whence) {
     return position >= 0 && file->seek(position) ? position : AVERROR(EIO);
 }
 
-// FFmpeg's text for an error code, logged unquoted through constData().
-QByteArray errorText(int code) {
-    char buffer[64] = {};
-    av_strerror(code, buffer, sizeof(buffer));
-    return QByteArray(buffer);
-}
 } // namespace
 
 Mp4VideoEncoder::Mp4VideoEncoder(QString fileName, std::uint16_t width, std::uint16_t height,
@@ -173,8 +196,7 @@ void Mp4VideoEncoder::begin() {
     }
     if (const int result = avformat_write_header(m_formatContext, nullptr); result < 0) {
         qCritical() << "Error writing header:" << errorText(result).constData();
-        failOutput(m_output->error() != QFileDevice::NoError ? m_output->errorString()
-                                                             : QString::fromUtf8(errorText(result)));
+        failOutput(m_output->reason(result));
         cleanup();
         return;
     }
@@ -211,10 +233,11 @@ void Mp4VideoEncoder::begin() {
 }
 
 bool Mp4VideoEncoder::openOutput() {
-    m_output = std::make_unique<QSaveFile>(m_fileName);
-    if (!m_output->open(QIODevice::WriteOnly)) {
-        qCritical() << "Could not open output file:" << m_output->errorString();
-        failOutput(m_output->errorString());
+    m_output = std::make_unique<Mp4Output>(m_fileName);
+    // The I/O context buffers; unbuffered, a full disk fails a write with its cause.
+    if (!m_output->file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        qCritical() << "Could not open output file:" << m_output->file.errorString();
+        failOutput(m_output->file.errorString());
         return false;
     }
     auto* buffer = static_cast<unsigned char*>(av_malloc(IoBufferSize));
@@ -259,11 +282,10 @@ void Mp4VideoEncoder::end() {
         result = m_formatContext->pb->error;
     }
     // Any write that failed on the way (a full disk) shows here at the latest.
-    if (result < 0 || m_output->error() != QFileDevice::NoError || !m_output->commit()) {
-        const QString reason = m_output->error() != QFileDevice::NoError ? m_output->errorString()
-                                                                         : QString::fromUtf8(errorText(result));
+    if (result < 0 || !m_output->writeError.isEmpty() || !m_output->file.commit()) {
+        const QString reason = m_output->reason(result);
         qCritical() << "MP4 Encoder Error: Failed to write the file:" << reason;
-        m_output->cancelWriting();
+        m_output->file.cancelWriting();
         failOutput(reason);
         return;
     }

@@ -14,7 +14,7 @@ struct AVFrame;
 struct AVPacket;
 struct AVStream;
 struct SwsContext;
-class QSaveFile;
+struct Mp4Output;
 
 // Writes an MP4 file with H.264 video. addFrame() only stores the frames as PNG
 // files in a temporary folder of the encoder's own; end() encodes them all (and
@@ -56,7 +56,7 @@ private:
     SwsContext* m_swsContext = nullptr;
     FrameStore m_frames;
     // The output under way; the muxer writes to it through a custom I/O context.
-    std::unique_ptr<QSaveFile> m_output;
+    std::unique_ptr<Mp4Output> m_output;
     bool m_finished = false;
     bool m_initialized = false;
 };

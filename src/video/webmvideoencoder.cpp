@@ -199,8 +199,9 @@ void WebmVideoEncoder::end() {
     const bool finalized = writeWebmFileFooter();
     const bool written = finalized && m_file->error() == QFileDevice::NoError && m_file->commit();
     if (!written) {
-        const QString reason = m_file->error() != QFileDevice::NoError ? m_file->errorString()
-                                                                       : QObject::tr("the file could not be finished");
+        const QString reason = m_file->error() != QFileDevice::NoError
+                                   ? m_file->errorString()
+                                   : QObject::tr("the file could not be finished");
         qCritical() << "WebM Encoder: Failed to write output file:" << m_fileName << reason;
         m_file->cancelWriting();
         fail(QObject::tr("Cannot write the video file \"%1\": %2").arg(m_fileName, reason));

@@ -1,6 +1,7 @@
 #include "interlacer/canvas.h"
 #include "interlacer/image.h"
 
+#include "craftedpng.h"
 #include "messagelog.h"
 #include "viewfiles.h"
 
@@ -315,6 +316,44 @@ TEST_F(ImageTest, TiffWarningsAreNotFatalAndStayQuiet) {
     EXPECT_EQ(image.getColor(0, 0), (Color{1, 0, 0}));
     EXPECT_EQ(image.getColor(1, 0), (Color{0, 0, 1}));
     EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join("\n").toStdString();
+}
+
+} // namespace
+
+namespace {
+
+long peakKilobytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+TEST_F(ImageTest, AHeaderClaimingAHugePictureIsRefusedBeforeItsPixelsExist) {
+    const QString file = path("crafted.png");
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(craftedpng::bytes(100000, 100000));
+    }
+    MessageLog log;
+    const long before = peakKilobytes();
+    Image image;
+    EXPECT_FALSE(image.load(file));
+    // The peak only rises: a large allocation would show, whatever ran before.
+    EXPECT_LT(peakKilobytes() - before, 100 * 1024);
+    EXPECT_TRUE(image.errorString().startsWith("it declares 100000 x 100000 pixels, which need 80000 MB"))
+        << image.errorString().toStdString();
+    EXPECT_EQ(image.getWidth(), 0u);
+    EXPECT_TRUE(log.contains("Error reading image from BLOB"));
+
+    // A small picture with the same make-up is read.
+    {
+        QFile out(path("small.png"));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(craftedpng::bytes(1, 1));
+    }
+    Image small;
+    EXPECT_TRUE(small.load(path("small.png"))) << small.errorString().toStdString();
 }
 
 } // namespace

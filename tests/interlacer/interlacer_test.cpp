@@ -4,9 +4,11 @@
 #include "interlacer/defaultinterlacerbuilder.h"
 #include "interlacer/sphericallightfield.h"
 
+#include "craftedpng.h"
 #include "referenceoptics.h"
 #include "viewfiles.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <Magick++.h>
@@ -290,7 +292,29 @@ TEST(InterlacerTest, UnreadableViewStopsTheJobWithItsPath) {
     builder.cellSize = 0.05;
     std::unique_ptr<Interlacer> interlacer = builder.build();
     EXPECT_FALSE(interlacer->interlace());
-    EXPECT_EQ(interlacer->errorString(), "Cannot read view /no/such/view.png");
+    EXPECT_EQ(interlacer->errorString(),
+              "Cannot read view /no/such/view.png: cannot open the file: No such file or directory");
+}
+
+TEST(InterlacerTest, AViewWhoseHeaderClaimsAHugePictureFailsWithTheReason) {
+    QTemporaryDir dir;
+    const QString crafted = dir.filePath("crafted.png");
+    QFile file(crafted);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(craftedpng::bytes(100000, 100000));
+    file.close();
+
+    Canvas canvas(12, 4, 100, 100);
+    DefaultInterlacerBuilder::ObjectBuilder builder;
+    builder.canvas = &canvas;
+    builder.window = Window<unsigned int>(0, 0, 12, 3);
+    builder.files = {crafted};
+    builder.cellSize = 0.05;
+    std::unique_ptr<Interlacer> interlacer = builder.build();
+    EXPECT_FALSE(interlacer->interlace());
+    EXPECT_TRUE(interlacer->errorString().startsWith("Cannot read view " + crafted +
+                                                     ": it declares 100000 x 100000 pixels"))
+        << interlacer->errorString().toStdString();
 }
 
 TEST(InterlacerTest, EmptyProviderLeavesTheWindowBlack) {

@@ -43,7 +43,7 @@ TEST(TessaloomMainTest, AnythingElseStartsTheWindow) {
         EXPECT_TRUE(waitFor([&] { return user.logText().contains("Root tmp directory: "); }))
             << process.readAllStandardError().toStdString();
         EXPECT_EQ(process.state(), QProcess::Running);
-        stop(process);
+        stop(process, user);
     }
 }
 } // namespace

@@ -64,7 +64,7 @@ TEST(WindowedStartTest, FreshUserGetsDefaultsLogAndTemporaryFolder) {
     const QString runFolder = settings.value("deleteDir").toString();
     EXPECT_TRUE(runFolder.contains("tessaloom-tmp-")) << runFolder.toStdString();
     EXPECT_TRUE(QDir(runFolder).exists());
-    stop(process);
+    stop(process, user);
 }
 
 TEST(WindowedStartTest, DisplayLogKeepsMessagesOnTheConsole) {
@@ -80,7 +80,7 @@ TEST(WindowedStartTest, DisplayLogKeepsMessagesOnTheConsole) {
     })) << console.toStdString();
     EXPECT_TRUE(console.contains("Log initialized"));
     EXPECT_FALSE(QFile::exists(user.dataFolder() + "/log.txt"));
-    stop(process);
+    stop(process, user);
 }
 
 TEST(WindowedStartTest, SecondStartHandsItsProjectToTheFirst) {
@@ -109,6 +109,6 @@ TEST(WindowedStartTest, SecondStartHandsItsProjectToTheFirst) {
         return QSettings(user.settingsFile(), QSettings::IniFormat).value("recentFiles").toStringList() ==
                QStringList{absolute};
     }));
-    stop(first);
+    stop(first, user);
 }
 } // namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/runguard.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -68,11 +70,20 @@ inline bool waitFor(const std::function<bool()>& condition, int milliseconds = 3
     return true;
 }
 
-inline void stop(QProcess& process) {
+// Ends the program and frees the single-instance block it leaves behind, as a
+// later start of the same user would; otherwise a new user folder whose files
+// reuse the freed inode numbers could meet the stale block.
+inline void stop(QProcess& process, const WindowedUser& user) {
     process.terminate();
     if (!process.waitForFinished(10000)) {
         process.kill();
         process.waitForFinished(10000);
     }
+    const QByteArray tmp = qgetenv("TMPDIR"), runtime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", user.path("tmp").toLocal8Bit());
+    qputenv("XDG_RUNTIME_DIR", user.path("runtime").toLocal8Bit());
+    { RunGuard freesTheStaleBlock(QStringLiteral("tessaloom-guard")); }
+    qputenv("TMPDIR", tmp);
+    qputenv("XDG_RUNTIME_DIR", runtime);
 }
 

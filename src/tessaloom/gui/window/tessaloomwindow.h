@@ -7,10 +7,23 @@
 #include <memory>
 
 class AboutAction;
+class AddImagesAction;
+class AnaglyphImagePreviewWidget;
+class AnaglyphListView;
+class AnaglyphListViewMediator;
+class BandingsToggleAction;
+class CompositeImageListViewMediator;
+class CompositeImageListViewWidget;
+class CompositeImagePreviewWidget;
+class CreateInterlacedImageAction;
+class DefaultImageFilter;
 class DepthOfFieldAction;
+class ImageListViewModel;
 class LoadInterlacedImageAction;
+class LoadImagesAction;
 class OptionsAction;
 class OriginalViewToggleAction;
+class PrintMenuBar;
 class ProjectData;
 class QAction;
 class QTabWidget;
@@ -18,12 +31,16 @@ class QToolBar;
 class RecentFilesMenu;
 class SaveProjectAction;
 class SaveProjectAsAction;
+class SequenceInfoWidget;
 class SidebarScrollArea;
 class SimulateAction;
 class SimulationMediator;
 class SimulationMenuBar;
 class SimulationRenderWidget;
 class StereoBaseAction;
+class ThumbImagePreviewWidget;
+class ThumbListView;
+class ThumbListViewMediator;
 class VideoTabWidget;
 
 // The program's one main window. Owns the current project and hands it, or the
@@ -52,6 +69,8 @@ protected:
 private:
     void createActions();
     void createComponents();
+    void createImageComponents();
+    void createImageMediators();
     void createMenus();
     void createToolbars();
     QWidget* createCentralWidget();
@@ -72,6 +91,9 @@ private:
     QAction* m_openProjectAction = nullptr;
     SaveProjectAction* m_saveProjectAction = nullptr;
     SaveProjectAsAction* m_saveProjectAsAction = nullptr;
+    LoadImagesAction* m_loadImagesAction = nullptr;
+    AddImagesAction* m_addImagesAction = nullptr;
+    CreateInterlacedImageAction* m_interlaceAction = nullptr;
     LoadInterlacedImageAction* m_loadInterlacedImageAction = nullptr;
     QAction* m_exitAction = nullptr;
     StereoBaseAction* m_stereoBaseAction = nullptr;
@@ -80,11 +102,26 @@ private:
     AboutAction* m_aboutAction = nullptr;
     OptionsAction* m_optionsAction = nullptr;
     OriginalViewToggleAction* m_originalViewToggleAction = nullptr;
+    BandingsToggleAction* m_bandingsToggleAction = nullptr;
+    QAction* m_singleViewAction = nullptr;
+    QAction* m_anaglyphViewAction = nullptr;
 
+    ImageListViewModel* m_imageListModel = nullptr;
+    ThumbListView* m_thumbListView = nullptr;
+    DefaultImageFilter* m_imageFilter = nullptr;
+    ThumbImagePreviewWidget* m_thumbPreview = nullptr;
+    ThumbListViewMediator* m_thumbListViewMediator = nullptr;
+    AnaglyphListView* m_anaglyphListView = nullptr;
+    AnaglyphImagePreviewWidget* m_anaglyphPreview = nullptr;
+    SequenceInfoWidget* m_sequenceInfo = nullptr;
+    CompositeImagePreviewWidget* m_compositePreview = nullptr;
+    CompositeImageListViewWidget* m_compositeListView = nullptr;
+    AnaglyphListViewMediator* m_anaglyphListViewMediator = nullptr;
+    CompositeImageListViewMediator* m_compositeListViewMediator = nullptr;
+    PrintMenuBar* m_printPanel = nullptr;
+    SimulationMenuBar* m_simulationPanel = nullptr;
     VideoTabWidget* m_videoTab = nullptr;
     SimulationRenderWidget* m_simulationView = nullptr;
-    QWidget* m_printPanel = nullptr;
-    SimulationMenuBar* m_simulationPanel = nullptr;
     SidebarScrollArea* m_leftSidebar = nullptr;
     SidebarScrollArea* m_rightSidebar = nullptr;
     QTabWidget* m_tabWidget = nullptr;

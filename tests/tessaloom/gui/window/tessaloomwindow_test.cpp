@@ -7,6 +7,7 @@
 #include "support/modalhelper.h"
 
 #include <QFile>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QSettings>
 #include <QTest>
@@ -67,9 +68,11 @@ TEST_F(TessaloomWindowTest, MenusAndToolbarsInTheirOrder) {
     EXPECT_EQ(entries(window.menuBar()->actions()), (QStringList{"&File", "Tools", "Help"}));
     EXPECT_EQ(entries(menu(window, "&File")->actions()),
               (QStringList{"&New project", "&Open project...", "Recent projects", "&Save project",
-                           "Save project as...", "-", "Load interlaced image...", "-", "Exit"}));
+                           "Save project as...", "-", "Load images...", "Add images...",
+                           "Load interlaced image...", "-", "Exit"}));
     EXPECT_EQ(entries(menu(window, "Tools")->actions()),
-              (QStringList{"Simulate", "-", "Stereo base...", "Depth of field...", "-", "Options..."}));
+              (QStringList{"Interlace...", "Simulate", "-", "Stereo base...", "Depth of field...", "-",
+                           "Options..."}));
     EXPECT_EQ(entries(menu(window, "Help")->actions()), QStringList{"About"});
 
     const auto toolbars = window.findChildren<QToolBar*>(Qt::FindDirectChildrenOnly);
@@ -248,6 +251,38 @@ TEST_F(TessaloomWindowTest, OptionsAndAboutOpenWithoutAProject) {
         modal.cancel();
         window.findChild<QAction*>(name)->trigger();
         EXPECT_TRUE(modal.allAnswered());
+    }
+}
+} // namespace
+
+namespace {
+// Types into a calculator field as a user does: the text, then Return, then the dialog is closed.
+ModalHelper::Action typeAndClose(const char* field, const char* text) {
+    return [field, text](QWidget* dialog) {
+        auto* edit = dialog->findChild<QLineEdit*>(field);
+        ASSERT_NE(edit, nullptr) << field;
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+        ModalHelper::closeWindow(dialog);
+    };
+}
+
+TEST_F(TessaloomWindowTest, CalculatorEditsLandInTheProjectAndMakeItUnsaved) {
+    TessaloomWindow window(QString{});
+    for (const char* action : {"depthOfFieldAction", "stereoBaseAction"}) {
+        SCOPED_TRACE(action);
+        window.setModel(DataSerializer::createDefaultProject());
+        ModalHelper modal;
+        modal.answer(typeAndClose("angleOfViewField", "33"));
+        window.findChild<QAction*>(action)->trigger();
+        EXPECT_TRUE(modal.allAnswered());
+        const QString stored = QString(action) == "depthOfFieldAction" ? window.project()->depthOfField()->angleOfView()
+                                                                        : window.project()->stereoBase()->angleOfView();
+        EXPECT_EQ(stored, "33");
+        EXPECT_FALSE(window.project()->saved());
+        EXPECT_TRUE(window.findChild<QAction*>("saveProjectAction")->isEnabled());
     }
 }
 } // namespace
