@@ -232,10 +232,12 @@ TEST(RunGuardTest, StaleBlockIsTakenOverAndServesLaterInstances) {
         bool holdBlock;      // another process keeps a block under the key attached
         bool deadSocket;     // a killed server's socket file lies under the name
         bool blockedKeyFile; // the block's key file is a link to nowhere
+        bool unblockedLater; // the later instance can create a block of its own
     } cases[] = {
-        {"block without a server", true, false, false},
-        {"block and a dead server's socket", true, true, false},
-        {"block that cannot be attached", false, false, true},
+        {"block without a server", true, false, false, false},
+        {"block and a dead server's socket", true, true, false, false},
+        {"block that cannot be attached", false, false, true, false},
+        {"primary without a block", false, false, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -265,6 +267,8 @@ TEST(RunGuardTest, StaleBlockIsTakenOverAndServesLaterInstances) {
             EXPECT_TRUE(capture.contains("No primary application answers"));
             EXPECT_TRUE(capture.contains("IPC server started."));
 
+            if (c.unblockedLater)
+                QFile::remove(keyFile);
             QSignalSpy spy(&guard, &RunGuard::messageReceived);
             const QByteArray message = "/tmp/after a stale block.tessaloom";
             const HelperRun helper = runHelper(key, message);
