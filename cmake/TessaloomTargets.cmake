@@ -16,6 +16,13 @@ function(tessaloom_apply_flags target)
                                                  -fno-omit-frame-pointer)
         target_link_options(${target} PUBLIC -fsanitize=address,undefined,float-cast-overflow)
     endif()
+    if(TESSALOOM_FUZZ)
+        # Coverage for libFuzzer in every library a fuzz target links; the
+        # targets themselves add the fuzzer's main.
+        target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link,address,undefined
+                                                 -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+        target_link_options(${target} PUBLIC -fsanitize=address,undefined)
+    endif()
 endfunction()
 
 # tessaloom_library(<target> [RECURSE] [PUBLIC deps...] [PRIVATE deps...] [EXCLUDE files...])

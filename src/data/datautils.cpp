@@ -4,6 +4,21 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <optional>
+
+namespace {
+// The text after prefix when it is a relative path, kept as typed: cleaning
+// "a/../b" would name another file when "a" is a link.
+std::optional<QString> relativeRemainder(const QString& path, const QString& prefix) {
+    if (!path.startsWith(prefix))
+        return std::nullopt;
+    const QString rest = path.mid(prefix.size());
+    if (rest.isEmpty() || rest.startsWith('/'))
+        return std::nullopt;
+    return rest;
+}
+} // namespace
+
 QString DataUtils::projectFolder(const QFile& file) {
     return QFileInfo(file.fileName()).absolutePath();
 }
@@ -20,6 +35,10 @@ QString DataUtils::toRelativeFilePath(const QString& path, const QString& folder
     const bool besideProject = parent != "/" && folder != "/" && path.startsWith(parent + "/");
     if (!path.startsWith(folder) && !besideProject)
         return path;
+    if (const std::optional<QString> rest = relativeRemainder(path, folder + "/"))
+        return *rest;
+    if (const std::optional<QString> rest = besideProject ? relativeRemainder(path, parent + "/") : std::nullopt)
+        return "../" + *rest;
     return QDir(folder).relativeFilePath(path);
 }
 

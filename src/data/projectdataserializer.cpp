@@ -10,6 +10,7 @@
 #include "data/simulationdataserializer.h"
 #include "data/stereobasedataserializer.h"
 
+#include <QDateTime>
 #include <QFile>
 
 namespace {
@@ -56,8 +57,13 @@ std::unique_ptr<ProjectData> ProjectDataSerializer::unmarshal(const QDomElement&
                                                               const QFile& file) const {
     auto project = std::make_unique<ProjectData>();
     const QString created = element.attribute(createdAttribute);
-    if (!created.isEmpty())
-        project->setCreationDateTime(QDateTime::fromString(created, Qt::ISODate));
+    if (!created.isEmpty()) {
+        // The file keeps whole seconds; a hand-written fraction would not survive the next save.
+        QDateTime time = QDateTime::fromString(created, Qt::ISODate);
+        if (time.isValid())
+            time = time.addMSecs(-time.time().msec());
+        project->setCreationDateTime(time);
+    }
     readPart<QuiltDataSerializer>(element, file, *project, &ProjectData::setQuilt);
     readPart<OpticalPitchTestDataSerializer>(element, file, *project, &ProjectData::setOpticalPitchTest);
     readPart<MechanicalPitchTestDataSerializer>(element, file, *project,

@@ -1,5 +1,6 @@
 #include "depth/depthestimator.h"
 
+#include "depth/depthoutputcheck.h"
 #include "depth/tensorimageconverter.h"
 
 #include "common/statusbuilder.h"
@@ -64,19 +65,6 @@ QString joinDimensions(const std::vector<std::int64_t>& shape) {
     return parts.join(",");
 }
 
-// The runtime hands out raw memory; its element type and count decide how much
-// of it may be read as floats.
-std::expected<void, QString> checkOutput(const Ort::Value& output) {
-    const Ort::TensorTypeAndShapeInfo info = output.GetTensorTypeAndShapeInfo();
-    if (info.GetElementType() != ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT)
-        return std::unexpected(QString("Model output must hold 32-bit floats, got element type %1")
-                                   .arg(int(info.GetElementType())));
-    if (info.GetElementCount() != PLANE_SIZE)
-        return std::unexpected(QString("Model output must hold %1 x %1 values, got %2")
-                                   .arg(DepthEstimator::MODEL_SIDE)
-                                   .arg(info.GetElementCount()));
-    return {};
-}
 } // namespace
 
 DepthEstimator::DepthEstimator() = default;
@@ -209,7 +197,8 @@ DepthEstimator::estimateDepth(const QImage& image, std::shared_ptr<StatusControl
             qWarning().noquote() << error;
             return std::unexpected(error);
         }
-        if (const std::expected<void, QString> checked = checkOutput(outputs.front()); !checked) {
+        if (const std::expected<void, QString> checked = DepthOutputCheck::check(outputs.front(), MODEL_SIDE);
+            !checked) {
             error = checked.error();
             qWarning().noquote() << "DepthEstimator:" << error;
             report(failedStatus(error));

@@ -1,5 +1,6 @@
 #include "interlacer/pngwriter.h"
 
+#include "common/devicewriter.h"
 #include "common/statusbuilder.h"
 
 #include <QDebug>
@@ -322,15 +323,16 @@ bool PngWriter::write(const QString& path, const RowSource& source,
 
     QSaveFile file(path);
     const auto writeAll = [&](const std::vector<std::uint8_t>& bytes) {
-        const qint64 written = file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
-        if (written == qint64(bytes.size()))
+        // Writes the rest after a short write, so that a full disk gives its cause.
+        if (DeviceWriter::writeAll(file, reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())))
             return true;
         fail(tr("Cannot write the image file \"%1\": %2").arg(path, file.errorString()),
              QString("Error writing image file \"%1\"").arg(path));
-        logCritical(QString("Only %1 out of %2 bytes written").arg(std::max<qint64>(written, 0)).arg(bytes.size()));
+        logCritical(QString("%1 bytes could not be written").arg(bytes.size()));
         return false;
     };
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Unbuffered (the chunks are large), so that a full disk fails a write with its cause.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         fail(tr("Cannot write the image file \"%1\": %2").arg(path, file.errorString()),
              QString("Error opening write only image file \"%1\"").arg(path));
         return false;

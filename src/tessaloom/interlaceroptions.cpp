@@ -26,6 +26,15 @@ const char* const copiesDescription = "The interlacer will generate multiple int
                                       "sequence as specified by the parameters rows and cols.";
 
 bool inRange(double value, double low, double high) { return value >= low && value <= high; }
+
+// Qt reads a path that starts with ":" as one of the program's own resources;
+// on the command line it is a file in the working folder.
+QString fileSystemPath(const QString& path) { return path.startsWith(':') ? "./" + path : path; }
+
+// Carries the message of a failed check out of the nested checks.
+struct Rejection {
+    QString message;
+};
 } // namespace
 
 InterlacerOptions::InterlacerOptions()
@@ -67,9 +76,24 @@ InterlacerOptions::InterlacerOptions()
                          m_marginHeight, m_autoBlend, m_sideImagesToBlend, m_stretchImage});
 }
 
-void InterlacerOptions::fail(const QString& message) { InterlaceCommand::showError(m_parser, message); }
+void InterlacerOptions::fail(const QString& message) { throw Rejection{message}; }
+
+std::expected<InterlacerWorkerPayload, QString> InterlacerOptions::check(const QStringList& arguments) {
+    try {
+        return checked(arguments);
+    } catch (const Rejection& rejection) {
+        return std::unexpected(rejection.message);
+    }
+}
 
 InterlacerWorkerPayload InterlacerOptions::parse(const QStringList& arguments) {
+    std::expected<InterlacerWorkerPayload, QString> payload = check(arguments);
+    if (!payload)
+        InterlaceCommand::showError(m_parser, payload.error());
+    return std::move(*payload);
+}
+
+InterlacerWorkerPayload InterlacerOptions::checked(const QStringList& arguments) {
     if (!m_parser.parse(arguments))
         fail(m_parser.errorText());
 
@@ -127,7 +151,7 @@ InterlacerWorkerPayload InterlacerOptions::parse(const QStringList& arguments) {
 QStringList InterlacerOptions::inputFiles() {
     if (!m_parser.isSet(m_inputDir))
         fail("Input directory is mandatory.");
-    const QFileInfo folder(m_parser.value(m_inputDir));
+    const QFileInfo folder(fileSystemPath(m_parser.value(m_inputDir)));
     if (!folder.exists() || !folder.isDir())
         fail("Input directory does not exist or is not a directory.");
     const QFileInfoList entries =
@@ -144,7 +168,7 @@ QStringList InterlacerOptions::inputFiles() {
 QString InterlacerOptions::outputFile() {
     if (!m_parser.isSet(m_outputFile))
         fail("Output file is mandatory.");
-    const QString path = m_parser.value(m_outputFile);
+    const QString path = fileSystemPath(m_parser.value(m_outputFile));
     const QFileInfo info(path);
     // A link that names no file is in use too: probing it would create a file
     // wherever it points and then delete the link.

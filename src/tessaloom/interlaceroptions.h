@@ -4,21 +4,27 @@
 #include <QCommandLineParser>
 #include <QStringList>
 
+#include <expected>
 #include <optional>
 
 class InterlacerWorkerPayload;
 
 // The options of the command-line interlacer and their checks. The checks run
-// in a fixed order; the first that fails ends the process through
-// InterlaceCommand::showError.
+// in a fixed order; the first that fails gives the message.
 class InterlacerOptions final {
 public:
     InterlacerOptions();
 
+    // The payload, or the message of the first check that failed. Probes the
+    // output folder (see outputFile) but runs no job.
+    std::expected<InterlacerWorkerPayload, QString> check(const QStringList& arguments);
+    // As check, but a failure ends the process through InterlaceCommand::showError.
     InterlacerWorkerPayload parse(const QStringList& arguments);
 
 private:
+    // Leaves the checks with the message; check() returns it.
     [[noreturn]] void fail(const QString& message);
+    InterlacerWorkerPayload checked(const QStringList& arguments);
     QStringList inputFiles();
     QString outputFile();
     double requiredNumber(const QCommandLineOption& option, const QString& name, double low, double high);

@@ -1,7 +1,13 @@
 #include "video/imagevideoencoder.h"
 
+#include "common/devicewriter.h"
+
+#include <QBuffer>
 #include <QDebug>
 #include <QFileInfo>
+#include <QImageWriter>
+#include <QObject>
+#include <QSaveFile>
 
 ImageVideoEncoder::ImageVideoEncoder(const QString& fileName)
     : m_fileName(fileName) {}
@@ -24,6 +30,25 @@ void ImageVideoEncoder::addFrame(const QImage& frame) {
         qWarning() << "ImageVideoEncoder: Skipping null frame" << path;
         return;
     }
-    if (!frame.save(path))
-        qWarning() << "ImageVideoEncoder: Failed to save frame:" << path;
+    // Encoded first, so that a failed write says why; written through a temporary file, so
+    // that a frame that fails (a full disk) keeps an earlier file of its name.
+    QByteArray bytes;
+    QString reason;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, QFileInfo(path).suffix().toLower().toLatin1());
+        if (!writer.write(frame))
+            reason = writer.errorString();
+    }
+    QSaveFile file(path);
+    if (reason.isEmpty()) {
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+            !DeviceWriter::writeAll(file, bytes.constData(), bytes.size()) || !file.commit())
+            reason = file.errorString();
+    }
+    if (reason.isEmpty())
+        return;
+    qWarning() << "ImageVideoEncoder: Failed to save frame:" << path << reason;
+    fail(QObject::tr("Cannot write the image file \"%1\": %2").arg(path, reason));
 }

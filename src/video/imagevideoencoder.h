@@ -8,6 +8,8 @@
 
 // Writes every frame as the next numbered image beside the chosen file name:
 // /out/v.png gives /out/v_001.png, /out/v_002.png, ... The format follows the suffix.
+// A frame that cannot be written fails the video (see errorString) and leaves
+// an earlier file of its name as it was; the later frames keep their numbers.
 class ImageVideoEncoder final : public VideoEncoder {
 public:
     explicit ImageVideoEncoder(const QString& fileName);

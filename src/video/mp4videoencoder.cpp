@@ -1,7 +1,10 @@
 #include "video/mp4videoencoder.h"
 
+#include "common/devicewriter.h"
+
 #include <QDebug>
-#include <QFile>
+#include <QObject>
+#include <QSaveFile>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -13,15 +16,64 @@ extern "C" {
 #include <cstring>
 
 namespace {
-constexpr int GopSize = 12;
-constexpr int BitRate = 4'000'000;
-
 // FFmpeg's text for an error code, logged unquoted through constData().
 QByteArray errorText(int code) {
     char buffer[64] = {};
     av_strerror(code, buffer, sizeof(buffer));
     return QByteArray(buffer);
 }
+} // namespace
+
+// The temporary file the muxer writes, and why its first write failed: a later
+// seek clears the file's own error.
+struct Mp4Output {
+    explicit Mp4Output(const QString& fileName) : file(fileName) {}
+    QSaveFile file;
+    QString writeError;
+
+    QString reason(int result) const {
+        if (!writeError.isEmpty())
+            return writeError;
+        return file.error() != QFileDevice::NoError ? file.errorString() : QString::fromUtf8(errorText(result));
+    }
+};
+
+namespace {
+constexpr int GopSize = 12;
+constexpr int BitRate = 4'000'000;
+constexpr int IoBufferSize = 64 * 1024;
+
+int writeOutput(void* opaque, const uint8_t* buffer, int size) {
+    auto* output = static_cast<Mp4Output*>(opaque);
+    if (DeviceWriter::writeAll(output->file, reinterpret_cast<const char*>(buffer), size))
+        return size;
+    if (output->writeError.isEmpty())
+        output->writeError = output->file.errorString();
+    return AVERROR(EIO);
+}
+
+// The MP4 muxer goes back to fill in box sizes once it knows them.
+int64_t seekOutput(void* opaque, int64_t offset, int whence) {
+    QSaveFile* file = &static_cast<Mp4Output*>(opaque)->file;
+    qint64 position = 0;
+    switch (whence & ~AVSEEK_FORCE) {
+    case AVSEEK_SIZE:
+        return file->size();
+    case SEEK_SET:
+        position = offset;
+        break;
+    case SEEK_CUR:
+        position = file->pos() + offset;
+        break;
+    case SEEK_END:
+        position = file->size() + offset;
+        break;
+    default:
+        return AVERROR(EINVAL);
+    }
+    return position >= 0 && file->seek(position) ? position : AVERROR(EIO);
+}
+
 } // namespace
 
 Mp4VideoEncoder::Mp4VideoEncoder(QString fileName, std::uint16_t width, std::uint16_t height,
@@ -33,11 +85,8 @@ Mp4VideoEncoder::Mp4VideoEncoder(QString fileName, std::uint16_t width, std::uin
     , m_backAndForth(backAndForth)
     , m_frames(tmpDir, QSize(width, height), QStringLiteral("MP4 Encoder:")) {}
 
-Mp4VideoEncoder::~Mp4VideoEncoder() {
-    cleanup();
-    if (!m_finished && m_outputOpened)
-        QFile::remove(m_fileName);
-}
+// An unfinished video's temporary file goes with m_output; the output was never touched.
+Mp4VideoEncoder::~Mp4VideoEncoder() { cleanup(); }
 
 void Mp4VideoEncoder::logAvailableEncoders() const {
     qDebug() << "Available H.264 encoders:";
@@ -141,17 +190,13 @@ void Mp4VideoEncoder::begin() {
     m_stream->time_base = AVRational{1, m_fps};
     m_stream->avg_frame_rate = AVRational{m_fps, 1};
 
-    if (!(m_formatContext->oformat->flags & AVFMT_NOFILE)) {
-        if (const int result = avio_open(&m_formatContext->pb, fileName.constData(), AVIO_FLAG_WRITE);
-            result < 0) {
-            qCritical() << "Could not open output file:" << errorText(result).constData();
-            cleanup();
-            return;
-        }
-        m_outputOpened = true;
+    if (!openOutput()) {
+        cleanup();
+        return;
     }
     if (const int result = avformat_write_header(m_formatContext, nullptr); result < 0) {
         qCritical() << "Error writing header:" << errorText(result).constData();
+        failOutput(m_output->reason(result));
         cleanup();
         return;
     }
@@ -187,6 +232,32 @@ void Mp4VideoEncoder::begin() {
     qDebug() << "MP4 Encoder: Initialization successful, output file:" << m_fileName;
 }
 
+bool Mp4VideoEncoder::openOutput() {
+    m_output = std::make_unique<Mp4Output>(m_fileName);
+    // The I/O context buffers; unbuffered, a full disk fails a write with its cause.
+    if (!m_output->file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        qCritical() << "Could not open output file:" << m_output->file.errorString();
+        failOutput(m_output->file.errorString());
+        return false;
+    }
+    auto* buffer = static_cast<unsigned char*>(av_malloc(IoBufferSize));
+    if (buffer)
+        m_formatContext->pb =
+            avio_alloc_context(buffer, IoBufferSize, 1, m_output.get(), nullptr, writeOutput, seekOutput);
+    if (!m_formatContext->pb) {
+        av_free(buffer);
+        qCritical() << "Could not open output file: out of memory";
+        failOutput(QObject::tr("Out of memory"));
+        return false;
+    }
+    m_formatContext->flags |= AVFMT_FLAG_CUSTOM_IO;
+    return true;
+}
+
+void Mp4VideoEncoder::failOutput(const QString& reason) {
+    fail(QObject::tr("Cannot write the video file \"%1\": %2").arg(m_fileName, reason));
+}
+
 void Mp4VideoEncoder::addFrame(const QImage& frame) {
     if (!m_initialized) {
         qWarning() << "MP4 Encoder: Skipping addFrame - encoder not initialized";
@@ -205,8 +276,17 @@ void Mp4VideoEncoder::end() {
     encodeStoredFrames(m_frames, m_backAndForth,
                        [this](const QImage& image, qsizetype index) { encodeFrame(image, index); });
     flushEncoder();
-    if (const int result = av_write_trailer(m_formatContext); result < 0) {
-        qCritical() << "MP4 Encoder Error: Failed to write trailer:" << errorText(result).constData();
+    int result = av_write_trailer(m_formatContext);
+    if (result >= 0) {
+        avio_flush(m_formatContext->pb);
+        result = m_formatContext->pb->error;
+    }
+    // Any write that failed on the way (a full disk) shows here at the latest.
+    if (result < 0 || !m_output->writeError.isEmpty() || !m_output->file.commit()) {
+        const QString reason = m_output->reason(result);
+        qCritical() << "MP4 Encoder Error: Failed to write the file:" << reason;
+        m_output->file.cancelWriting();
+        failOutput(reason);
         return;
     }
     m_finished = true;
@@ -275,11 +355,14 @@ void Mp4VideoEncoder::cleanup() {
         av_frame_free(&m_frame);
     m_encoder.reset();
     if (m_formatContext) {
-        if (!(m_formatContext->oformat->flags & AVFMT_NOFILE))
-            avio_closep(&m_formatContext->pb);
+        if (m_formatContext->pb) {
+            av_freep(&m_formatContext->pb->buffer);
+            avio_context_free(&m_formatContext->pb);
+        }
         avformat_free_context(m_formatContext);
         m_formatContext = nullptr;
         m_stream = nullptr;
     }
+    m_output.reset();
     m_initialized = false;
 }

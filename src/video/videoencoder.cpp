@@ -16,6 +16,17 @@ void VideoEncoder::setStatusController(std::shared_ptr<StatusController> statusC
     m_statusController = std::move(statusController);
 }
 
+void VideoEncoder::fail(const QString& message) {
+    if (m_errorString.isEmpty())
+        m_errorString = message;
+    if (m_statusController)
+        m_statusController->setStatus(StatusBuilder::builder()
+                                          ->setMessage(message)
+                                          ->setDescription(message)
+                                          ->setState(Status::Failed)
+                                          ->build());
+}
+
 void VideoEncoder::encodeStoredFrames(
     const FrameStore& frames, bool backAndForth,
     const std::function<void(const QImage& image, qsizetype index)>& encode) {

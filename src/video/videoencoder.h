@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QString>
 #include <QtGlobal>
 
 #include <functional>
@@ -24,7 +25,14 @@ public:
 
     void setStatusController(std::shared_ptr<StatusController> statusController);
 
+    // The first failure to write the video, empty while there is none. A
+    // failed video leaves any earlier file of the same name as it was.
+    QString errorString() const { return m_errorString; }
+
 protected:
+    // Records the first failure and reports it on the controller (state Failed).
+    void fail(const QString& message);
+
     // Reads the stored frames back in encoding order (forward, then backwards when asked)
     // and hands each readable one to encode with its index, reporting "Encoding image
     // %1 of %2" before each. Stops taking frames once the controller is interrupted.
@@ -32,4 +40,7 @@ protected:
                             const std::function<void(const QImage& image, qsizetype index)>& encode);
 
     std::shared_ptr<StatusController> m_statusController;
+
+private:
+    QString m_errorString;
 };

@@ -3,7 +3,8 @@
 #include "video/webmvideowriter.h"
 
 #include <QDebug>
-#include <QFile>
+#include <QObject>
+#include <QSaveFile>
 
 #include <mkvmuxer/mkvmuxer.h>
 
@@ -31,8 +32,7 @@ WebmVideoEncoder::~WebmVideoEncoder() {
         qDebug() << "Failed to destroy codec";
     m_segment.reset();
     m_writer.reset();
-    if (m_file && !m_finished && m_fileOpened)
-        m_file->remove();
+    // An unfinished video's temporary file goes with m_file; the output was never touched.
 }
 
 WebmVideoEncoder::Yuv WebmVideoEncoder::toYuv(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
@@ -146,14 +146,13 @@ void WebmVideoEncoder::begin() {
 
     m_segment.reset();
     m_writer.reset();
-    m_file = std::make_unique<QFile>(m_fileName);
-    // Truncate: an older, longer file must not keep its tail.
-    if (!m_file->open(QIODevice::ReadWrite | QIODevice::Truncate)) {
+    m_file = std::make_unique<QSaveFile>(m_fileName);
+    if (!m_file->open(QIODevice::WriteOnly)) {
         qCritical() << "WebM Encoder: Could not open output file:" << m_fileName << m_file->errorString();
+        fail(QObject::tr("Cannot write the video file \"%1\": %2").arg(m_fileName, m_file->errorString()));
         m_file.reset();
         return;
     }
-    m_fileOpened = true;
     m_lastPtsNs = 0;
     const PixelAspectRation square;
     writeWebmFileHeader(m_config, StereoFormat::Mono, Vp8FourCc, &square);
@@ -198,10 +197,14 @@ void WebmVideoEncoder::end() {
     encodeStoredFrames(m_frames, m_backAndForth,
                        [this](const QImage& image, qsizetype index) { encodeImage(image, index); });
     const bool finalized = writeWebmFileFooter();
-    m_file->close();
-    if (!finalized || m_file->error() != QFileDevice::NoError) {
-        // A half-written file is removed with the encoder.
-        qCritical() << "WebM Encoder: Failed to write output file:" << m_fileName << m_file->errorString();
+    const bool written = finalized && m_file->error() == QFileDevice::NoError && m_file->commit();
+    if (!written) {
+        const QString reason = m_file->error() != QFileDevice::NoError
+                                   ? m_file->errorString()
+                                   : QObject::tr("the file could not be finished");
+        qCritical() << "WebM Encoder: Failed to write output file:" << m_fileName << reason;
+        m_file->cancelWriting();
+        fail(QObject::tr("Cannot write the video file \"%1\": %2").arg(m_fileName, reason));
         return;
     }
     m_finished = true;

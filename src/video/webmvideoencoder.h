@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <memory>
 
-class QFile;
+class QSaveFile;
 
 namespace mkvmuxer {
 class Segment;
@@ -35,8 +35,10 @@ struct PixelAspectRation {
 
 // Writes a WebM file with VP8 video: libvpx encodes, libwebm muxes. addFrame()
 // only stores the frames as PNG files in a temporary folder of the encoder's own;
-// end() encodes them all (and again backwards when asked). The output file stays
-// only when end() finished it; the temporary folder always goes with the encoder.
+// end() encodes them all (and again backwards when asked). The video is written
+// to a temporary file that replaces the output only when end() finished it, so
+// a failed video (see errorString) leaves an earlier file as it was; the
+// temporary folder always goes with the encoder.
 // Used from the render worker's thread.
 class WebmVideoEncoder final : public VideoEncoder {
 public:
@@ -81,7 +83,7 @@ private:
     std::uint32_t m_deadline = 0; // best quality
     std::uint16_t m_fps;
     std::int32_t m_flags = 0;
-    std::unique_ptr<QFile> m_file;
+    std::unique_ptr<QSaveFile> m_file;
     std::unique_ptr<mkvmuxer::WebmVideoWriter> m_writer;
     std::unique_ptr<mkvmuxer::Segment> m_segment;
     std::int64_t m_lastPtsNs = 0;
@@ -90,6 +92,4 @@ private:
     bool m_finished = false;
     bool m_codecOpen = false;
     bool m_imageAllocated = false;
-    // Set once this encoder has created the output: only then is it ours to remove.
-    bool m_fileOpened = false;
 };

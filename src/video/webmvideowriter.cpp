@@ -1,10 +1,10 @@
 #include "video/webmvideowriter.h"
 
-#include <QFile>
+#include <QFileDevice>
 
 namespace mkvmuxer {
 
-WebmVideoWriter::WebmVideoWriter(QFile* file)
+WebmVideoWriter::WebmVideoWriter(QFileDevice* file)
     : m_file(file) {}
 
 WebmVideoWriter::~WebmVideoWriter() = default;

@@ -2,14 +2,14 @@
 
 #include <mkvmuxer/mkvmuxer.h>
 
-class QFile;
+class QFileDevice;
 
 namespace mkvmuxer {
 
-// libwebm's output over a QFile it does not own; leaves the file open at destruction.
+// libwebm's output over a file it does not own; leaves the file open at destruction.
 class WebmVideoWriter final : public IMkvWriter {
 public:
-    explicit WebmVideoWriter(QFile* file);
+    explicit WebmVideoWriter(QFileDevice* file);
     ~WebmVideoWriter() override;
 
     int32 Write(const void* buffer, uint32 length) override;
@@ -19,7 +19,7 @@ public:
     void ElementStartNotify(uint64 elementId, int64 position) override;
 
 private:
-    QFile* m_file;
+    QFileDevice* m_file;
 };
 
 } // namespace mkvmuxer

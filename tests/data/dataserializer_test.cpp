@@ -81,6 +81,10 @@ TEST(DataSerializerTest, CreationTimeForms) {
         EXPECT_TRUE(readAll(path).startsWith("<project created=\"" + text.toUtf8() + "\">\n"));
         EXPECT_EQ(load(path)->creationDateTime(), created);
     }
+    // A fraction written by hand reads as the whole second the next save keeps.
+    writeAll(path, "<project created=\"2024-03-05T14:07:09.750+05:30\"/>");
+    EXPECT_EQ(load(path)->creationDateTime(),
+              QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9), QTimeZone::fromSecondsAheadOfUtc(19800)));
     const auto fresh = DataSerializer::createDefaultProject();
     EXPECT_TRUE(fresh->saved());
     EXPECT_TRUE(fresh->fileName().isEmpty());

@@ -16,6 +16,8 @@ TEST(DataUtilsTest, StoresPathsBesideANestedProjectFolderRelative) {
         {"/home/ann/prints/1.png", "../1.png"},
         {"/home/ann/photos/1.png", "/home/ann/photos/1.png"},
         {"/home/ann/printsmore/1.png", "/home/ann/printsmore/1.png"},
+        {"/home/ann/prints/tiger/./a/../1.png", "./a/../1.png"},
+        {"/home/ann/prints/link/../1.png", "../link/../1.png"},
     };
     for (const auto& [path, stored] : cases)
         EXPECT_EQ(DataUtils::toRelativeFilePath(path, folder), stored) << path.toStdString();
@@ -32,6 +34,9 @@ TEST(DataUtilsTest, StoresPathsUnderTheProjectFolderRelative) {
         {"/1.png", "/1.png"},
         {"", ""},
         {"/work/a & b/<1>.png", "a & b/<1>.png"},
+        {"/work/./a/../1.png", "./a/../1.png"},
+        {"/work/../work2/1.png", "../work2/1.png"},
+        {"/work//1.png", "1.png"},
     };
     for (const auto& [path, stored] : cases)
         EXPECT_EQ(DataUtils::toRelativeFilePath(path, folder), stored) << path.toStdString();

@@ -350,3 +350,21 @@ TEST_F(InterlaceCommandTest, PayloadFollowsTheOptions) {
     EXPECT_FALSE(outside.lensSize().has_value()) << "one column reads no mechanical pitch";
 }
 } // namespace
+
+// Names that start with ":" are files of the working folder like any other,
+// not the program's own resources.
+TEST_F(InterlaceCommandTest, NamesStartingWithAColonAreFilesInTheWorkingFolder) {
+    // Joined by hand: Qt's own joining would take ":views" for a resource too.
+    const QString folder = m_dir.path() + "/";
+    ASSERT_TRUE(QDir().rename(views(), folder + ":views"));
+    auto options = validOptions();
+    options["-i"] = {":views"};
+    options["-o"] = {":print.png"};
+    const RunResult first = runInterlacer(flatten(options), QProcessEnvironment::systemEnvironment(), m_dir.path());
+    EXPECT_EQ(first.exitCode, 0) << first.errorText.toStdString();
+    EXPECT_EQ(QImage(folder + ":print.png").size(), QSize(100, 16));
+    EXPECT_EQ(runInterlacer(flatten(options), QProcessEnvironment::systemEnvironment(), m_dir.path()).firstLine,
+              "Output file already exists.");
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              (QStringList{":print.png", ":views"}));
+}

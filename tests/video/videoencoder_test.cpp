@@ -148,7 +148,8 @@ TEST_P(StoredFrameEncoderTest, InterruptionDuringEndKeepsTheFramesSoFar) {
     EXPECT_EQ(decoded->size(), 3u);
 }
 
-TEST_P(StoredFrameEncoderTest, DestructorRemovesOnlyAFileItCreated) {
+// An unfinished video never reaches the output: an earlier file of its name stays as it was.
+TEST_P(StoredFrameEncoderTest, UnfinishedVideoLeavesNoFileAndKeepsAnEarlierOne) {
     enum class Run { NeverBegun, BeginFailed, BegunNotEnded, Finished };
     struct Case {
         const char* name;
@@ -161,7 +162,7 @@ TEST_P(StoredFrameEncoderTest, DestructorRemovesOnlyAFileItCreated) {
         {"never begun, over a user's file", true, Run::NeverBegun, true, true},
         {"begin failed, over a user's file", true, Run::BeginFailed, true, true},
         {"begun but not ended", false, Run::BegunNotEnded, false, false},
-        {"begun but not ended, over an old file", true, Run::BegunNotEnded, false, false},
+        {"begun but not ended, over an old file", true, Run::BegunNotEnded, true, true},
         {"finished", false, Run::Finished, true, false},
     };
     const QByteArray oldContent = "a file the user wants to keep";
