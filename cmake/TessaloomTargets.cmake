@@ -10,9 +10,11 @@ function(tessaloom_apply_flags target)
         target_compile_options(${target} PRIVATE -Werror)
     endif()
     if(TESSALOOM_SANITIZE)
-        target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-sanitize-recover=undefined
+        # GCC's undefined group leaves out float-to-integer overflow (a NaN or infinity cast to int).
+        target_compile_options(${target} PRIVATE -fsanitize=address,undefined,float-cast-overflow
+                                                 -fno-sanitize-recover=undefined,float-cast-overflow
                                                  -fno-omit-frame-pointer)
-        target_link_options(${target} PUBLIC -fsanitize=address,undefined)
+        target_link_options(${target} PUBLIC -fsanitize=address,undefined,float-cast-overflow)
     endif()
     if(TESSALOOM_FUZZ)
         # Coverage for libFuzzer in every library a fuzz target links; the

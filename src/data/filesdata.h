@@ -39,6 +39,9 @@ public:
 
 signals:
     void saveRequest();
+    // For observers that mirror the list; no operation of the list emits them.
+    void beginReset();
+    void endReset();
     void beginInsert(qsizetype first, qsizetype last);
     void endInsert();
     void beginRemove(qsizetype first, qsizetype last);

@@ -32,3 +32,10 @@ void ImageWidgetPlugin::wheelEvent(QWheelEvent*) {}
 void ImageWidgetPlugin::keyPressEvent(QKeyEvent*) {}
 
 QList<QAction*> ImageWidgetPlugin::getActions() { return m_actions; }
+
+QRect ImageWidgetPlugin::getVisibleArea() const {
+    if (!m_imageWidget)
+        return {};
+    const QRect visible = m_imageWidget->visibleRegion().boundingRect();
+    return visible.isEmpty() ? m_imageWidget->rect() : visible;
+}

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QRect>
 
 class ImageWidget;
 class QAction;
@@ -37,6 +38,11 @@ public:
     virtual bool isValid() const = 0;
     // The messages explaining why the tool is not valid, under the tool's title.
     virtual ErrorReport getErrors() const = 0;
+
+    // The part of the host on screen, in host pixels: where a tool places what follows
+    // the visible area and where it hit-tests. A paint event's rectangle may be only a
+    // repainted piece of it. The whole host while it is not shown; null without a host.
+    QRect getVisibleArea() const;
 
 protected:
     ImageWidget* m_imageWidget = nullptr;

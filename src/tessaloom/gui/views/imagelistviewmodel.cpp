@@ -1,8 +1,12 @@
 #include "tessaloom/gui/views/imagelistviewmodel.h"
 
+#include "tessaloom/gui/views/imagesgenerator.h"
+
+#include "common/imageutils.h"
 #include "data/filesdata.h"
 
 #include <QDebug>
+#include <QImage>
 #include <QSet>
 #include <QThread>
 
@@ -28,16 +32,34 @@ private:
     bool m_previous;
 };
 
+namespace {
+const QString loadingPicturePath = QStringLiteral(":/resources/images/LoadingImage.svg");
+} // namespace
+
+int ImageListViewModel::defaultThreadCount(int idealThreadCount) {
+    return std::max(1, static_cast<int>(std::lround(0.75 * idealThreadCount)));
+}
+
 ImageListViewModel::ImageListViewModel(QObject* parent)
-    : ImageListViewModel(std::max(1, static_cast<int>(std::lround(0.75 * QThread::idealThreadCount()))), parent) {}
+    : ImageListViewModel(defaultThreadCount(QThread::idealThreadCount()), parent) {}
 
 ImageListViewModel::ImageListViewModel(int maxThreadCount, QObject* parent)
     : QAbstractListModel(parent)
-    , m_files(std::make_shared<FilesData>()) {
+    , m_files(std::make_shared<FilesData>())
+    , m_generatorFactory(std::make_unique<ImagesGeneratorFactory>()) {
     m_pool.setMaxThreadCount(maxThreadCount);
 }
 
-ImageListViewModel::~ImageListViewModel() = default;
+// Jobs still queued would only feed a model that is going away: they are dropped,
+// and the running ones are waited for before the files and the pool go.
+ImageListViewModel::~ImageListViewModel() {
+    m_pool.clear();
+    m_pool.waitForDone();
+}
+
+void ImageListViewModel::setImagesGeneratorFactory(std::unique_ptr<ImagesGeneratorFactory> factory) {
+    m_generatorFactory = std::move(factory);
+}
 
 void ImageListViewModel::setModel(const std::shared_ptr<FilesData>& files, const QList<int>& visibleRows) {
     if (m_files)
@@ -61,6 +83,16 @@ void ImageListViewModel::setModel(const std::shared_ptr<FilesData>& files, const
 
 void ImageListViewModel::connectList() {
     FilesData* list = m_files.get();
+    connect(list, &FilesData::beginReset, this, [this] {
+        if (m_editInProgress)
+            return;
+        m_pool.clear();
+        beginResetModel();
+    });
+    connect(list, &FilesData::endReset, this, [this] {
+        if (!m_editInProgress)
+            endResetModel();
+    });
     connect(list, &FilesData::beginInsert, this, [this](qsizetype first, qsizetype last) {
         if (!m_editInProgress)
             beginInsertRows(QModelIndex(), static_cast<int>(first), static_cast<int>(last));
@@ -99,8 +131,38 @@ void ImageListViewModel::onRowsInserted(const QModelIndex&, int first, int last)
     }
 }
 
-void ImageListViewModel::process(std::shared_ptr<FileData>) {
-    // Thumbnails and previews are not generated here yet: records keep the blobs they carry.
+QByteArray ImageListViewModel::loadingBlob() {
+    if (m_loadingBlobSize != m_thumbSize || m_loadingBlob.isEmpty()) {
+        const QImage picture(loadingPicturePath);
+        m_loadingBlob = ImageUtils::imageToBlob(
+            picture.isNull() ? picture
+                             : picture.scaled(m_thumbSize, m_thumbSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        m_loadingBlobSize = m_thumbSize;
+    }
+    return m_loadingBlob;
+}
+
+void ImageListViewModel::process(std::shared_ptr<FileData> file) {
+    file->setThumbnail(loadingBlob());
+    std::unique_ptr<ImagesGenerator> job =
+        m_generatorFactory->createImageGenerator(QList<int>{m_thumbSize, m_imageSize}, file);
+    connect(job.get(), &ImagesGenerator::imagesGenerated, this, &ImageListViewModel::storeImages,
+            Qt::QueuedConnection);
+    m_pool.start(job.release(), 0);
+}
+
+// The refocused pictures start as copies of the plain ones, which the refocused
+// preview shows until a refocused picture is computed.
+void ImageListViewModel::storeImages(const QList<QByteArray>& blobs, const std::shared_ptr<FileData>& file) {
+    const QByteArray thumbnail = blobs.value(0);
+    const QByteArray image = blobs.value(1);
+    file->beginDataChange();
+    file->setThumbnail(thumbnail);
+    file->setImage(image);
+    file->setBokehThumbnail(thumbnail);
+    file->setBokehImage(image);
+    file->setThumbnailGenerated(true);
+    file->endDataChange();
 }
 
 QList<int> ImageListViewModel::calculatePriorityOrder(int count, const QList<int>& visibleRows) {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "data/filedata.h"
+#include "tessaloom/gui/views/imagesgeneratorfactory.h"
 
 #include <QAbstractListModel>
+#include <QByteArray>
 #include <QList>
 #include <QThreadPool>
 
@@ -15,7 +17,8 @@ class FilesData;
 // as model notifications and carries out the strips' sequence edits, announcing
 // each so that selections and current items stay on their views. Never answers
 // the FileData roles in data(): readers take the record with itemFromIndex.
-// GUI thread only.
+// Generates every view's thumbnail and preview on a pool of its own, visible rows
+// first; results are stored on the GUI thread. GUI thread only.
 class ImageListViewModel final : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -60,6 +63,10 @@ public:
 
     // Generation order: outwards from the middle of the visible rows.
     static QList<int> calculatePriorityOrder(int count, const QList<int>& visibleRows);
+    void setImagesGeneratorFactory(std::unique_ptr<ImagesGeneratorFactory> factory);
+    int maxThreadCount() const { return m_pool.maxThreadCount(); }
+    // The default pool size: three quarters of the given core count, at least one.
+    static int defaultThreadCount(int idealThreadCount);
 
 private:
     class EditGuard;
@@ -69,12 +76,18 @@ private:
     void onRowsInserted(const QModelIndex& parent, int first, int last);
     void disableAlternate(bool odd);
     void process(std::shared_ptr<FileData> file);
+    void storeImages(const QList<QByteArray>& blobs, const std::shared_ptr<FileData>& file);
+    QByteArray loadingBlob();
 
     std::shared_ptr<FilesData> m_files;
     bool m_editInProgress = false;
     int m_imageSize = 2000;
     int m_thumbSize = 80;
     QThreadPool m_pool;
+    std::unique_ptr<ImagesGeneratorFactory> m_generatorFactory;
     bool m_toolTipEnabled = false;
     bool m_reactsToInsertions = false;
+    // The loading picture, encoded once per thumbnail size.
+    QByteArray m_loadingBlob;
+    int m_loadingBlobSize = 0;
 };

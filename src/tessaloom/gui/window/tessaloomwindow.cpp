@@ -1,9 +1,27 @@
 #include "tessaloom/gui/window/tessaloomwindow.h"
 
+#include "tessaloom/actions/createinterlacedimageaction.h"
 #include "tessaloom/actions/runningjobs.h"
+#include "tessaloom/gui/overlays/bandingstoggleaction.h"
+#include "tessaloom/gui/overlays/statusmessageplugin.h"
+#include "tessaloom/gui/panels/printmenubar.h"
+#include "tessaloom/gui/views/anaglyphimagepreviewwidget.h"
+#include "tessaloom/gui/views/anaglyphlistview.h"
+#include "tessaloom/gui/views/anaglyphlistviewmediator.h"
+#include "tessaloom/gui/views/compositeimagelistviewmediator.h"
+#include "tessaloom/gui/views/compositeimagelistviewwidget.h"
+#include "tessaloom/gui/views/compositeimagepreviewwidget.h"
+#include "tessaloom/gui/views/defaultimagefilter.h"
+#include "tessaloom/gui/views/imagelistviewmodel.h"
+#include "tessaloom/gui/views/sequenceinfowidget.h"
 #include "tessaloom/gui/views/sidebarscrollarea.h"
+#include "tessaloom/gui/views/thumbimagepreviewwidget.h"
+#include "tessaloom/gui/views/thumblistview.h"
+#include "tessaloom/gui/views/thumblistviewmediator.h"
 #include "tessaloom/gui/window/aboutaction.h"
+#include "tessaloom/gui/window/addimagesaction.h"
 #include "tessaloom/gui/window/depthoffieldaction.h"
+#include "tessaloom/gui/window/loadimagesaction.h"
 #include "tessaloom/gui/window/optionsaction.h"
 #include "tessaloom/gui/window/originalviewtoggleaction.h"
 #include "tessaloom/gui/window/saveprojectaction.h"
@@ -22,6 +40,7 @@
 #include "data/projectdata.h"
 #include "render/simulationmediator.h"
 
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -89,6 +108,10 @@ void TessaloomWindow::createActions() {
     connect(m_saveProjectAsAction, &SaveProjectAsAction::projectSaved, this,
             [this](const QString& path) { m_recentFilesMenu->adjustForCurrentFile(path); });
 
+    m_loadImagesAction = new LoadImagesAction(this);
+    m_addImagesAction = new AddImagesAction(this);
+    m_interlaceAction = new CreateInterlacedImageAction(this);
+
     m_exitAction = windowAction(this, "application-exit", tr("Exit"));
     connect(m_exitAction, &QAction::triggered, this, &TessaloomWindow::onExitAction);
 
@@ -97,25 +120,46 @@ void TessaloomWindow::createActions() {
     m_aboutAction = new AboutAction(this);
     m_optionsAction = new OptionsAction(this);
     m_originalViewToggleAction = new OriginalViewToggleAction(this);
+    m_bandingsToggleAction = new BandingsToggleAction(this);
+
+    m_singleViewAction = new QAction(QIcon::fromTheme(QStringLiteral("single-view")), QString(), this);
+    m_singleViewAction->setToolTip(tr("Single image"));
+    m_singleViewAction->setCheckable(true);
+    m_singleViewAction->setChecked(true);
+    m_anaglyphViewAction = new QAction(QIcon::fromTheme(QStringLiteral("anaglyph-view")), QString(), this);
+    m_anaglyphViewAction->setToolTip(tr("Anaglyph"));
+    m_anaglyphViewAction->setCheckable(true);
+    auto* previewModes = new QActionGroup(this);
+    previewModes->addAction(m_singleViewAction);
+    previewModes->addAction(m_anaglyphViewAction);
 
     nameActions({{m_newProjectAction, "newProjectAction"},
                  {m_openProjectAction, "openProjectAction"},
                  {m_saveProjectAction, "saveProjectAction"},
                  {m_saveProjectAsAction, "saveProjectAsAction"},
+                 {m_loadImagesAction, "loadImagesAction"},
+                 {m_addImagesAction, "addImagesAction"},
+                 {m_interlaceAction, "interlaceAction"},
                  {m_exitAction, "exitAction"},
                  {m_stereoBaseAction, "stereoBaseAction"},
                  {m_depthOfFieldAction, "depthOfFieldAction"},
                  {m_aboutAction, "aboutAction"},
-                 {m_optionsAction, "optionsAction"}});
+                 {m_optionsAction, "optionsAction"},
+                 {m_bandingsToggleAction, "bandingsToggleAction"},
+                 {m_singleViewAction, "singleViewAction"},
+                 {m_anaglyphViewAction, "anaglyphViewAction"}});
 }
 
 void TessaloomWindow::createComponents() {
-    m_printPanel = placeholderPanel(tr("Print settings"), this);
+    createImageComponents();
+
+    m_printPanel = new PrintMenuBar(m_loadImagesAction, m_interlaceAction, this);
     m_simulationPanel = placeholderPanel(tr("Simulation settings"), this);
 
     m_leftSidebar = new SidebarScrollArea(this);
     m_rightSidebar = new SidebarScrollArea(this);
-    for (auto [sidebar, panel] : {std::pair{m_leftSidebar, m_printPanel}, std::pair{m_rightSidebar, m_simulationPanel}}) {
+    using SidebarPanel = std::pair<SidebarScrollArea*, QWidget*>;
+    for (auto [sidebar, panel] : {SidebarPanel{m_leftSidebar, m_printPanel}, SidebarPanel{m_rightSidebar, m_simulationPanel}}) {
         sidebar->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         sidebar->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         sidebar->setWidgetResizable(true);
@@ -127,13 +171,86 @@ void TessaloomWindow::createComponents() {
 
     m_tabWidget = new QTabWidget(this);
     m_tabWidget->setObjectName(QStringLiteral("tabWidget"));
-    m_tabWidget->addTab(new QWidget(m_tabWidget), tr("Image"));
+    m_tabWidget->addTab(m_compositePreview, tr("Image"));
     m_tabWidget->addTab(new QWidget(m_tabWidget), tr("Simulation"));
     m_tabWidget->addTab(new QWidget(m_tabWidget), tr("Video"));
     m_tabWidget->tabBar()->setFocusPolicy(Qt::NoFocus);
 
     setCentralWidget(createCentralWidget());
     connect(m_simulationMediator.get(), &SimulationMediator::init, this, [this] { m_tabWidget->setCurrentIndex(1); });
+    createImageMediators();
+}
+
+// The image tab, its strips and the label between them, in the order they depend on each other.
+void TessaloomWindow::createImageComponents() {
+    m_imageListModel = new ImageListViewModel(this);
+    m_thumbListView = new ThumbListView(this);
+    m_thumbListView->setObjectName(QStringLiteral("thumbListView"));
+    m_thumbListView->setModel(m_imageListModel);
+    m_imageFilter = new DefaultImageFilter(this);
+    m_thumbPreview = new ThumbImagePreviewWidget(this);
+    m_thumbPreview->setObjectName(QStringLiteral("thumbPreview"));
+    m_thumbPreview->setFilter(m_imageFilter);
+    m_thumbListViewMediator = new ThumbListViewMediator(m_imageListModel, m_thumbListView, m_thumbPreview, this);
+    m_anaglyphListView = new AnaglyphListView(this);
+    m_anaglyphListView->setObjectName(QStringLiteral("anaglyphListView"));
+    m_anaglyphListView->setModel(m_imageListModel);
+    m_anaglyphPreview = new AnaglyphImagePreviewWidget(this);
+    m_anaglyphPreview->setObjectName(QStringLiteral("anaglyphPreview"));
+
+    auto* statusMessage = new StatusMessagePlugin(this);
+    statusMessage->setEnabled(false);
+    m_thumbPreview->addPlugin(statusMessage);
+    m_anaglyphPreview->setFilter(m_imageFilter);
+
+    m_thumbPreview->addAction(m_originalViewToggleAction);
+    m_thumbPreview->addAction(m_bandingsToggleAction);
+
+    connect(m_originalViewToggleAction, &QAction::toggled, this, [this](bool checked) {
+        if (checked)
+            m_thumbListViewMediator->setPreviewMode(NORMAL);
+    });
+    connect(m_bandingsToggleAction, &QAction::toggled, this, [this](bool checked) {
+        if (checked)
+            m_thumbListViewMediator->setPreviewMode(NORMAL);
+    });
+
+    m_sequenceInfo = new SequenceInfoWidget(this);
+    m_sequenceInfo->setObjectName(QStringLiteral("sequenceInfo"));
+    const auto showFileName = [this](AbstractImageListView* strip) {
+        return [this, strip](const QModelIndex& index) {
+            m_sequenceInfo->setFileName(index.isValid() ? strip->model()->itemFromIndex(index)->fileName() : QString());
+        };
+    };
+    connect(m_thumbListView, &AbstractImageListView::mouseHoverIndexChanged, this, showFileName(m_thumbListView));
+    connect(m_thumbListView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        m_sequenceInfo->setSelectedCount(int(m_thumbListView->selectionModel()->selectedIndexes().size()));
+    });
+    connect(m_anaglyphListView, &AbstractImageListView::mouseHoverIndexChanged, this,
+            showFileName(m_anaglyphListView));
+
+    m_compositePreview = new CompositeImagePreviewWidget(m_thumbPreview, m_anaglyphPreview, this);
+    m_compositePreview->setObjectName(QStringLiteral("compositePreview"));
+    m_compositePreview->setContentsMargins(5, 5, 5, 0);
+    connect(m_singleViewAction, &QAction::triggered, this, [this] { m_compositePreview->setPreviewMode(FIRST); });
+    connect(m_anaglyphViewAction, &QAction::triggered, this, [this] { m_compositePreview->setPreviewMode(SECOND); });
+    connect(m_compositePreview, &DualImagePreviewWidget::previewModeChanged, this, [this](PreviewMode mode) {
+        if (mode == FIRST)
+            m_singleViewAction->setChecked(true);
+        else if (mode == SECOND)
+            m_anaglyphViewAction->setChecked(true);
+    });
+
+    m_compositeListView =
+        new CompositeImageListViewWidget(m_thumbListView, m_anaglyphListView, {m_loadImagesAction, m_addImagesAction},
+                                         {m_singleViewAction, m_anaglyphViewAction}, this);
+    m_compositeListView->setObjectName(QStringLiteral("compositeListView"));
+}
+
+void TessaloomWindow::createImageMediators() {
+    m_anaglyphListViewMediator =
+        new AnaglyphListViewMediator(m_imageListModel, m_anaglyphListView, m_anaglyphPreview, this);
+    m_compositeListViewMediator = new CompositeImageListViewMediator(m_compositeListView, m_compositePreview, this);
 }
 
 QWidget* TessaloomWindow::createCentralWidget() {
@@ -144,6 +261,8 @@ QWidget* TessaloomWindow::createCentralWidget() {
     grid->addWidget(m_leftSidebar, 0, 0);
     grid->addWidget(m_tabWidget, 0, 1);
     grid->addWidget(m_rightSidebar, 0, 2);
+    grid->addWidget(m_sequenceInfo, 1, 0, 1, 3);
+    grid->addWidget(m_compositeListView, 2, 0, 1, 3);
     grid->setColumnStretch(0, 0);
     grid->setColumnStretch(1, 100);
     grid->setColumnStretch(2, 0);
@@ -167,9 +286,14 @@ void TessaloomWindow::createMenus() {
     file->addAction(m_saveProjectAction);
     file->addAction(m_saveProjectAsAction);
     file->addSeparator();
+    file->addAction(m_loadImagesAction);
+    file->addAction(m_addImagesAction);
+    file->addSeparator();
     file->addAction(m_exitAction);
 
     QMenu* tools = menuBar()->addMenu(tr("Tools"));
+    tools->addAction(m_interlaceAction);
+    tools->addSeparator();
     tools->addAction(m_stereoBaseAction);
     tools->addAction(m_depthOfFieldAction);
     tools->addSeparator();
@@ -207,10 +331,24 @@ void TessaloomWindow::setModel(const std::shared_ptr<ProjectData>& project) {
 }
 
 void TessaloomWindow::fanOut() {
+    const std::shared_ptr<FilesData> files = m_project->print()->image()->files();
+    m_imageListModel->setModel(files, m_thumbListView->getVisibleIndices());
+    m_thumbListView->setModel(m_imageListModel);
+    m_anaglyphListView->setModel(m_imageListModel);
+    if (m_imageListModel->rowCount() > 0)
+        m_thumbListView->setCurrentIndex(m_imageListModel->index(0, 0));
+
+    m_printPanel->setModel(m_project);
     m_saveProjectAction->setModel(m_project);
     m_saveProjectAsAction->setModel(m_project);
     m_depthOfFieldAction->setModel(m_project->depthOfField());
     m_stereoBaseAction->setModel(m_project->stereoBase());
+    m_imageFilter->setModel(m_project->print());
+    m_bandingsToggleAction->setModel(m_project->print());
+    m_loadImagesAction->setModel(m_project->print());
+    m_addImagesAction->setModel(m_project->print());
+    m_interlaceAction->setModel(m_project);
+    m_sequenceInfo->setModel(files);
 }
 
 void TessaloomWindow::onNewProjectAction() {

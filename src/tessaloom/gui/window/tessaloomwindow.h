@@ -7,9 +7,22 @@
 #include <memory>
 
 class AboutAction;
+class AddImagesAction;
+class AnaglyphImagePreviewWidget;
+class AnaglyphListView;
+class AnaglyphListViewMediator;
+class BandingsToggleAction;
+class CompositeImageListViewMediator;
+class CompositeImageListViewWidget;
+class CompositeImagePreviewWidget;
+class CreateInterlacedImageAction;
+class DefaultImageFilter;
 class DepthOfFieldAction;
+class ImageListViewModel;
+class LoadImagesAction;
 class OptionsAction;
 class OriginalViewToggleAction;
+class PrintMenuBar;
 class ProjectData;
 class QAction;
 class QTabWidget;
@@ -17,9 +30,13 @@ class QToolBar;
 class RecentFilesMenu;
 class SaveProjectAction;
 class SaveProjectAsAction;
+class SequenceInfoWidget;
 class SidebarScrollArea;
 class SimulationMediator;
 class StereoBaseAction;
+class ThumbImagePreviewWidget;
+class ThumbListView;
+class ThumbListViewMediator;
 
 // The program's one main window. Owns the current project and hands it, or the
 // part each one observes, to every component; runs new, open, recent, save and
@@ -47,6 +64,8 @@ protected:
 private:
     void createActions();
     void createComponents();
+    void createImageComponents();
+    void createImageMediators();
     void createMenus();
     void createToolbars();
     QWidget* createCentralWidget();
@@ -67,14 +86,32 @@ private:
     QAction* m_openProjectAction = nullptr;
     SaveProjectAction* m_saveProjectAction = nullptr;
     SaveProjectAsAction* m_saveProjectAsAction = nullptr;
+    LoadImagesAction* m_loadImagesAction = nullptr;
+    AddImagesAction* m_addImagesAction = nullptr;
+    CreateInterlacedImageAction* m_interlaceAction = nullptr;
     QAction* m_exitAction = nullptr;
     StereoBaseAction* m_stereoBaseAction = nullptr;
     DepthOfFieldAction* m_depthOfFieldAction = nullptr;
     AboutAction* m_aboutAction = nullptr;
     OptionsAction* m_optionsAction = nullptr;
     OriginalViewToggleAction* m_originalViewToggleAction = nullptr;
+    BandingsToggleAction* m_bandingsToggleAction = nullptr;
+    QAction* m_singleViewAction = nullptr;
+    QAction* m_anaglyphViewAction = nullptr;
 
-    QWidget* m_printPanel = nullptr;
+    ImageListViewModel* m_imageListModel = nullptr;
+    ThumbListView* m_thumbListView = nullptr;
+    DefaultImageFilter* m_imageFilter = nullptr;
+    ThumbImagePreviewWidget* m_thumbPreview = nullptr;
+    ThumbListViewMediator* m_thumbListViewMediator = nullptr;
+    AnaglyphListView* m_anaglyphListView = nullptr;
+    AnaglyphImagePreviewWidget* m_anaglyphPreview = nullptr;
+    SequenceInfoWidget* m_sequenceInfo = nullptr;
+    CompositeImagePreviewWidget* m_compositePreview = nullptr;
+    CompositeImageListViewWidget* m_compositeListView = nullptr;
+    AnaglyphListViewMediator* m_anaglyphListViewMediator = nullptr;
+    CompositeImageListViewMediator* m_compositeListViewMediator = nullptr;
+    PrintMenuBar* m_printPanel = nullptr;
     QWidget* m_simulationPanel = nullptr;
     SidebarScrollArea* m_leftSidebar = nullptr;
     SidebarScrollArea* m_rightSidebar = nullptr;

@@ -68,9 +68,9 @@ TEST_F(TessaloomWindowTest, MenusAndToolbarsInTheirOrder) {
     EXPECT_EQ(entries(window.menuBar()->actions()), (QStringList{"&File", "Tools", "Help"}));
     EXPECT_EQ(entries(menu(window, "&File")->actions()),
               (QStringList{"&New project", "&Open project...", "Recent projects", "&Save project",
-                           "Save project as...", "-", "Exit"}));
+                           "Save project as...", "-", "Load images...", "Add images...", "-", "Exit"}));
     EXPECT_EQ(entries(menu(window, "Tools")->actions()),
-              (QStringList{"Stereo base...", "Depth of field...", "-", "Options..."}));
+              (QStringList{"Interlace...", "-", "Stereo base...", "Depth of field...", "-", "Options..."}));
     EXPECT_EQ(entries(menu(window, "Help")->actions()), QStringList{"About"});
 
     const auto toolbars = window.findChildren<QToolBar*>(Qt::FindDirectChildrenOnly);
