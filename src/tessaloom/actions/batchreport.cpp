@@ -8,9 +8,11 @@
 BatchReport::BatchReport(int total)
     : m_total(total) {}
 
-void BatchReport::addFailure(const QString& fileName, const QString& reason) {
+void BatchReport::addFailure(qsizetype position, const QString& fileName, const QString& reason) {
     QMutexLocker lock(&m_mutex);
-    m_failures.append({fileName, reason});
+    m_failures.append({position, fileName, reason});
+    std::stable_sort(m_failures.begin(), m_failures.end(),
+                     [](const Failure& a, const Failure& b) { return a.position < b.position; });
 }
 
 void BatchReport::addWrite(const QFuture<void>& write) {

@@ -14,6 +14,7 @@
 class BatchReport final {
 public:
     struct Failure {
+        qsizetype position; // of the view in the batch; the box lists failures in this order
         QString fileName;
         QString reason;
     };
@@ -23,7 +24,7 @@ public:
     void addDone() { ++m_done; }
     // A view whose file could not be written no longer counts as done.
     void takeBackDone() { --m_done; }
-    void addFailure(const QString& fileName, const QString& reason);
+    void addFailure(qsizetype position, const QString& fileName, const QString& reason);
     void addWrite(const QFuture<void>& write);
 
     int total() const { return m_total; }

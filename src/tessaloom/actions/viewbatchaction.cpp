@@ -173,9 +173,11 @@ bool ViewBatchAction::confirmFolder(const QString& folder) {
 }
 
 void ViewBatchAction::startWrite(const std::shared_ptr<BatchReport>& report, const QImage& image,
-                                 const QString& path, const char* format, int quality, const QString& fileName) {
+                                 const QString& path, const char* format, int quality, const Item& item) {
+    const QString fileName = displayName(*item.snapshot);
+    const qsizetype position = item.position;
     report->addWrite(QtConcurrent::run(QThreadPool::globalInstance(), [report, image, path, format, quality,
-                                                                        fileName] {
+                                                                        fileName, position] {
         // Through a temporary file: two exports never leave a half-written or mixed file.
         QSaveFile file(path);
         const bool saved = file.open(QIODevice::WriteOnly) && image.save(&file, format, quality) && file.commit();
@@ -184,7 +186,7 @@ void ViewBatchAction::startWrite(const std::shared_ptr<BatchReport>& report, con
         qWarning().noquote() << "QImage::save() failed for:" << path;
         report->takeBackDone();
         const QString cause = file.errorString();
-        report->addFailure(fileName, tr("could not write %1 (%2)").arg(path, cause));
+        report->addFailure(position, fileName, tr("could not write %1 (%2)").arg(path, cause));
     }));
 }
 
@@ -203,7 +205,7 @@ ViewBatchAction::ViewFunction ViewBatchAction::depthJob(QSize size, const QStrin
         });
         if (!folder.isEmpty())
             startWrite(batchReport, depth->depth, QDir(folder).filePath(QStringLiteral("depth-%1.png").arg(item.outputName)),
-                       "PNG", -1, displayName(*item.snapshot));
+                       "PNG", -1, item);
         return std::nullopt;
     };
 }
@@ -232,8 +234,7 @@ ViewBatchAction::ViewFunction ViewBatchAction::bokehJob(const FocusParameters& p
         });
         if (!folder.isEmpty())
             startWrite(batchReport, refocused->image,
-                       QDir(folder).filePath(QStringLiteral("focus-%1.jpg").arg(item.outputName)), "JPEG", 90,
-                       displayName(*item.snapshot));
+                       QDir(folder).filePath(QStringLiteral("focus-%1.jpg").arg(item.outputName)), "JPEG", 90, item);
         return std::nullopt;
     };
 }
@@ -254,7 +255,9 @@ QList<ViewBatchAction::Item> ViewBatchAction::allViews(bool withOutputNames) con
     return items;
 }
 
-void ViewBatchAction::runBatch(const QList<Item>& items, ViewFunction function) {
+void ViewBatchAction::runBatch(QList<Item> items, ViewFunction function) {
+    for (qsizetype i = 0; i < items.size(); ++i)
+        items[i].position = i;
     QWidget* parentWidget = dialogParent();
     m_controller = std::make_shared<StatusController>();
     auto dialogController = std::make_shared<StatusController>();
@@ -283,7 +286,7 @@ void ViewBatchAction::runBatch(const QList<Item>& items, ViewFunction function) 
             }
             // A view stopped by Cancel has not failed.
             if (!controller->isInterrupted())
-                batchReport->addFailure(displayName(*item.snapshot), *failure);
+                batchReport->addFailure(item.position, displayName(*item.snapshot), *failure);
             return false;
         };
     const QFuture<QList<bool>> future = runner->run(items, perView);

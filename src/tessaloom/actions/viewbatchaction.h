@@ -38,6 +38,7 @@ public:
         std::weak_ptr<FileData> view;
         std::shared_ptr<FileData> snapshot;
         QString outputName; // the file-name stem of an export
+        qsizetype position = 0;
     };
 
     // Runs on a runner thread; returns the reason when the view failed.
@@ -79,7 +80,7 @@ protected:
     // Interrupts a batch still running and drops its progress watcher.
     void stopPreviousBatch();
     void showInformation(const QString& text, bool withDefaultButton);
-    void runBatch(const QList<Item>& items, ViewFunction function);
+    void runBatch(QList<Item> items, ViewFunction function);
 
     static Item itemFor(const std::shared_ptr<FileData>& view, const QString& outputName = {});
     // The name a view's messages and exported file go by.
@@ -90,7 +91,7 @@ protected:
     bool confirmFolder(const QString& folder);
     // Starts the encoding and writing of one exported image on the global pool.
     static void startWrite(const std::shared_ptr<BatchReport>& report, const QImage& image, const QString& path,
-                           const char* format, int quality, const QString& fileName);
+                           const char* format, int quality, const Item& item);
 
     // What a batch does with one view: compute at the size, store in the view and,
     // when a folder is given, write the full image there.
