@@ -22,6 +22,9 @@
 #include "tessaloom/gui/window/addimagesaction.h"
 #include "tessaloom/gui/window/depthoffieldaction.h"
 #include "tessaloom/gui/window/loadimagesaction.h"
+#include "tessaloom/gui/window/mechanicalpitchtestaction.h"
+#include "tessaloom/gui/window/openquiltwindowaction.h"
+#include "tessaloom/gui/window/opticalpitchtestaction.h"
 #include "tessaloom/gui/window/optionsaction.h"
 #include "tessaloom/gui/window/originalviewtoggleaction.h"
 #include "tessaloom/gui/window/saveprojectaction.h"
@@ -115,6 +118,11 @@ void TessaloomWindow::createActions() {
     m_exitAction = windowAction(this, "application-exit", tr("Exit"));
     connect(m_exitAction, &QAction::triggered, this, &TessaloomWindow::onExitAction);
 
+    m_quiltAction = new OpenQuiltWindowAction(this);
+    m_opticalPitchTestAction = new OpticalPitchTestAction(this);
+    m_opticalPitchTestAction->setSimulationMediator(m_simulationMediator);
+    m_mechanicalPitchTestAction = new MechanicalPitchTestAction(this);
+    m_mechanicalPitchTestAction->setSimulationMediator(m_simulationMediator);
     m_stereoBaseAction = new StereoBaseAction(this);
     m_depthOfFieldAction = new DepthOfFieldAction(this);
     m_aboutAction = new AboutAction(this);
@@ -141,6 +149,9 @@ void TessaloomWindow::createActions() {
                  {m_addImagesAction, "addImagesAction"},
                  {m_interlaceAction, "interlaceAction"},
                  {m_exitAction, "exitAction"},
+                 {m_quiltAction, "quiltAction"},
+                 {m_opticalPitchTestAction, "opticalPitchTestAction"},
+                 {m_mechanicalPitchTestAction, "mechanicalPitchTestAction"},
                  {m_stereoBaseAction, "stereoBaseAction"},
                  {m_depthOfFieldAction, "depthOfFieldAction"},
                  {m_aboutAction, "aboutAction"},
@@ -289,11 +300,15 @@ void TessaloomWindow::createMenus() {
     file->addAction(m_loadImagesAction);
     file->addAction(m_addImagesAction);
     file->addSeparator();
+    file->addAction(m_quiltAction);
+    file->addSeparator();
     file->addAction(m_exitAction);
 
     QMenu* tools = menuBar()->addMenu(tr("Tools"));
     tools->addAction(m_interlaceAction);
     tools->addSeparator();
+    tools->addAction(m_opticalPitchTestAction);
+    tools->addAction(m_mechanicalPitchTestAction);
     tools->addAction(m_stereoBaseAction);
     tools->addAction(m_depthOfFieldAction);
     tools->addSeparator();
@@ -310,6 +325,9 @@ void TessaloomWindow::createToolbars() {
 
     m_toolsToolbar = addToolBar(tr("Tools"));
     m_toolsToolbar->setObjectName(QStringLiteral("toolsToolbar"));
+    m_toolsToolbar->addSeparator();
+    m_toolsToolbar->addAction(m_opticalPitchTestAction);
+    m_toolsToolbar->addAction(m_mechanicalPitchTestAction);
     m_toolsToolbar->addSeparator();
     m_toolsToolbar->addAction(m_optionsAction);
     auto* spacer = new QWidget(m_toolsToolbar);
@@ -343,12 +361,16 @@ void TessaloomWindow::fanOut() {
     m_saveProjectAsAction->setModel(m_project);
     m_depthOfFieldAction->setModel(m_project->depthOfField());
     m_stereoBaseAction->setModel(m_project->stereoBase());
+    m_opticalPitchTestAction->setModel(m_project->opticalPitchTest());
+    m_mechanicalPitchTestAction->setModel(m_project->mechanicalPitchTest());
     m_imageFilter->setModel(m_project->print());
     m_bandingsToggleAction->setModel(m_project->print());
     m_loadImagesAction->setModel(m_project->print());
     m_addImagesAction->setModel(m_project->print());
     m_interlaceAction->setModel(m_project);
     m_sequenceInfo->setModel(files);
+    m_quiltAction->setModel(m_project);
+    m_quiltAction->setThumbListView(m_thumbListView);
 }
 
 void TessaloomWindow::onNewProjectAction() {

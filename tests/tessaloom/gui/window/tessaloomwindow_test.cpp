@@ -68,9 +68,11 @@ TEST_F(TessaloomWindowTest, MenusAndToolbarsInTheirOrder) {
     EXPECT_EQ(entries(window.menuBar()->actions()), (QStringList{"&File", "Tools", "Help"}));
     EXPECT_EQ(entries(menu(window, "&File")->actions()),
               (QStringList{"&New project", "&Open project...", "Recent projects", "&Save project",
-                           "Save project as...", "-", "Load images...", "Add images...", "-", "Exit"}));
+                           "Save project as...", "-", "Load images...", "Add images...", "-", "Export quilt...", "-",
+                           "Exit"}));
     EXPECT_EQ(entries(menu(window, "Tools")->actions()),
-              (QStringList{"Interlace...", "-", "Stereo base...", "Depth of field...", "-", "Options..."}));
+              (QStringList{"Interlace...", "-", "Optical pitch test...", "Mechanical pitch test...", "Stereo base...",
+                           "Depth of field...", "-", "Options..."}));
     EXPECT_EQ(entries(menu(window, "Help")->actions()), QStringList{"About"});
 
     const auto toolbars = window.findChildren<QToolBar*>(Qt::FindDirectChildrenOnly);
@@ -79,7 +81,8 @@ TEST_F(TessaloomWindowTest, MenusAndToolbarsInTheirOrder) {
     EXPECT_EQ(entries(toolbars[0]->actions()),
               (QStringList{"&New project", "&Open project...", "&Save project", "Save project as..."}));
     EXPECT_EQ(toolbars[1]->windowTitle(), "Tools");
-    EXPECT_EQ(entries(toolbars[1]->actions()), (QStringList{"-", "Options...", "|", "About"}));
+    EXPECT_EQ(entries(toolbars[1]->actions()), (QStringList{"-", "Optical pitch test...", "Mechanical pitch test...", "-", "Options...", "|",
+                           "About"}));
     for (QToolBar* toolbar : toolbars) {
         EXPECT_FALSE(toolbar->isMovable());
         EXPECT_EQ(toolbar->contextMenuPolicy(), Qt::PreventContextMenu);
