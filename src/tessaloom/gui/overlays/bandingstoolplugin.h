@@ -3,9 +3,12 @@
 #include "common/observer.h"
 #include "tessaloom/gui/overlays/imagewidgetplugin.h"
 
+#include <QImage>
+#include <QList>
 #include <QRect>
 
 #include <memory>
+#include <optional>
 
 class BandingsToggleAction;
 class PrintData;
@@ -19,6 +22,8 @@ class BandingsToolPlugin final : public ImageWidgetPlugin, public Observer<Print
 public:
     // More stripes than the checked settings can give: such a print is not drawn.
     static constexpr double MAX_STRIPES = 200000;
+    // Each stripe darkens (even ones) or lightens (odd ones) by this alpha of black or white.
+    static constexpr int BAND_ALPHA = 32;
 
     explicit BandingsToolPlugin(QObject* parent = nullptr);
     ~BandingsToolPlugin() override;
@@ -30,12 +35,25 @@ public:
     ErrorReport getErrors() const override;
 
     BandingsToggleAction* toggleAction() const { return m_toggleAction; }
-    // The host rectangles of the stripes, first to last; the even ones darken, the odd
-    // ones lighten. Empty when nothing is drawn.
+    // The host rectangles of the stripes, first to last, from the near to the far pixel
+    // line both included; the even ones darken, the odd ones lighten. Empty when nothing
+    // is drawn.
     QList<QRect> stripes() const;
 
 private:
+    // Stripe edges in pixels from the centre line along the axis, clipped to the picture.
+    struct Layout {
+        bool vertical = true;
+        int centre = 0;
+        int halfSize = 0;
+        int acrossStart = 0;
+        int acrossSize = 0;
+        QList<int> edges;
+    };
+
     void createActions();
+    std::optional<Layout> layout() const;
+    static QImage bandLine(const Layout& bands);
 
     BandingsToggleAction* m_toggleAction = nullptr;
 };
