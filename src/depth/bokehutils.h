@@ -11,8 +11,9 @@
 #include <memory>
 
 // Depth-of-field blur: pixels at or in front of the focal depth stay sharp, the
-// others are blurred the more the further behind it they lie. blur() runs on
-// the calling thread and builds its blur levels on a private pool.
+// others are blurred the more the further behind it they lie. blur() reports
+// from the calling thread and spreads each pass over the threads of the global
+// pool that are free (see BandRunner); the result does not depend on how many.
 class BokehUtils final {
 public:
     struct Settings {

@@ -5,13 +5,22 @@
 #include "tessaloom/tessaloommain.h"
 #include "data/projectdata.h"
 
+#include "common/sessionproperties.h"
+#include "common/sessionsettings.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
+#include <QPainter>
+#include <QProgressBar>
+#include <QSpinBox>
 #include <QTimer>
 
 #include <cstdlib>
@@ -56,8 +65,128 @@ void closeMenus(Journey& journey) {
 
 void edit(Journey& journey, const char* width) { mainWindow(journey)->project()->print()->setWidth(width); }
 
-QList<Journey::Step> lightSteps(const QString& projectFile) {
+// Four views of a ball in front of a striped wall, the ball shifted from view to view.
+QStringList writeViews(const QString& folder) {
+    QDir().mkpath(folder);
+    QStringList names;
+    for (int i = 0; i < 4; ++i) {
+        QImage image(960, 1200, QImage::Format_RGB32);
+        image.fill(QColor(40, 48, 64));
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        for (int x = 0; x < 960; x += 80)
+            painter.fillRect(x, 0, 40, 1200, x % 160 ? QColor(70, 90, 120) : QColor(210, 200, 170));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(200, 60, 40));
+        painter.drawEllipse(QPoint(420 + 40 * i, 640), 220, 220);
+        painter.end();
+        names << QStringLiteral("view-%1.png").arg(i + 1);
+        image.save(folder + "/" + names.last());
+    }
+    return names;
+}
+
+void chooseFiles(QWidget* dialog, const QString& folder, const QStringList& names) {
+    auto* files = qobject_cast<QFileDialog*>(dialog);
+    auto* edit = files ? files->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+    if (!edit)
+        return closeDialog(dialog);
+    files->setDirectory(folder);
+    QStringList quoted;
+    for (const QString& name : names)
+        quoted << '"' + name + '"';
+    edit->setText(quoted.join(' '));
+    static_cast<QDialog*>(files)->accept();
+}
+
+// Types into a panel field as a user would, ending with Return.
+void typeInto(Journey& journey, const char* field, const QString& text) {
+    auto* edit = journey.window()->findChild<QLineEdit*>(field);
+    if (!edit)
+        return journey.fail(QStringLiteral("no field ") + field);
+    edit->setText(text);
+    emit edit->editingFinished();
+}
+
+// Waits for the progress dialog, shoots it and presses Cancel, or lets it end.
+void watchProgress(Journey& journey, const QString& name, bool cancel) {
+    auto* poll = new QTimer(&journey);
+    QObject::connect(poll, &QTimer::timeout, &journey, [&journey, poll, name, cancel] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal->windowTitle() != "Interlacing" || modal->findChildren<QProgressBar*>().isEmpty())
+            return;
+        poll->deleteLater();
+        // At once: a small print is done within a second.
+        journey.shoot(name);
+        if (cancel)
+            press(modal, "Cancel");
+    });
+    poll->start(20);
+}
+
+// New, four views, the panel in inches and then centimetres, Interlace with a
+// field missing, once cancelled and once to the end.
+QList<Journey::Step> imageTabSteps() {
+    const QString folder = QDir::tempPath() + "/journey-views";
+    const QStringList names = writeViews(folder);
     return {
+        [](Journey& j) {
+            j.whenModalShown("image-new-project-question", [](QWidget* box) { press(box, "Yes"); });
+            j.trigger("newProjectAction");
+        },
+        [folder, names](Journey& j) {
+            j.whenModalShown("select-images", [folder, names](QWidget* dialog) { chooseFiles(dialog, folder, names); });
+            j.trigger("loadImagesAction");
+        },
+        [](Journey& j) { j.shoot("views-loaded"); },
+        [](Journey& j) {
+            typeInto(j, "horizontalResolutionField", "600");
+            typeInto(j, "verticalResolutionField", "600");
+            typeInto(j, "widthField", "8");
+            typeInto(j, "heightField", "10");
+            typeInto(j, "marginWidthField", "0.4");
+            j.shoot("panel-in-inches");
+        },
+        [](Journey& j) {
+            SessionSettings::instance()->setValue(SessionProperties::Options::LENGTH_UNIT, "cm");
+            typeInto(j, "marginHeightField", "1.5");
+            j.shoot("panel-in-centimetres");
+        },
+        [](Journey& j) {
+            j.whenModalShown("interlace-missing-pitch", [](QWidget* box) { press(box, "OK"); });
+            j.trigger("interlaceAction");
+        },
+        [](Journey& j) {
+            typeInto(j, "opticalPitchField", "60");
+            j.window()->findChild<QSpinBox*>("rowsField")->setValue(2); // two copies: the two-bar dialog
+            j.whenModalShown("interlace-save", [](QWidget* dialog) {
+                saveAs(dialog, QDir::tempPath() + "/journey-cancelled.png");
+            });
+            watchProgress(j, "interlace-cancelled", true);
+            j.trigger("interlaceAction");
+        },
+        [](Journey& j) {
+            if (QFile::exists(QDir::tempPath() + "/journey-cancelled.png"))
+                return j.fail("a cancelled print was written");
+            j.whenModalShown("interlace-save-again", [](QWidget* dialog) {
+                saveAs(dialog, QDir::tempPath() + "/journey-print.png");
+            });
+            watchProgress(j, "interlace-running", false);
+            j.trigger("interlaceAction");
+        },
+        [](Journey&) {},
+        [](Journey&) {},
+        [](Journey& j) {
+            if (!QFile::exists(QDir::tempPath() + "/journey-print.png"))
+                return j.fail("no print written");
+            SessionSettings::instance()->setValue(SessionProperties::Options::LENGTH_UNIT, "inch");
+            j.shoot("interlaced");
+        },
+    };
+}
+
+QList<Journey::Step> lightSteps(const QString& projectFile) {
+    return QList<Journey::Step>{
         [](Journey& j) { openFileMenu(j); },
         [](Journey& j) { j.shoot("start-light-file-menu"); closeMenus(j); },
         [](Journey& j) {
@@ -88,6 +217,7 @@ QList<Journey::Step> lightSteps(const QString& projectFile) {
             first->trigger();
         },
         [](Journey& j) { j.shoot("reopened"); },
+    } + imageTabSteps() + QList<Journey::Step>{
         [](Journey& j) {
             j.whenModalShown("options", closeDialog);
             j.trigger("optionsAction");

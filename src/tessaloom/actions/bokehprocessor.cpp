@@ -8,9 +8,11 @@
 #include "common/imageutils.h"
 #include "common/sessionproperties.h"
 #include "common/sessionsettings.h"
+#include "common/threadutils.h"
 #include "depth/bokehutils.h"
 
 #include <QFuture>
+#include <QImageReader>
 #include <QPromise>
 
 #include <algorithm>
@@ -76,6 +78,24 @@ QFuture<Outcome> runBokehStage(const QImage& image, const QImage& depth, const B
         });
 }
 
+// A stored depth map decoded and stretched to the size the photograph will have
+// at work, made while the photograph loads: that size comes from the file's
+// header. The stretched map is only used when the loaded photograph has it.
+struct StoredDepth {
+    QImage decoded;
+    QImage stretched;
+};
+
+StoredDepth prepareStoredDepth(const QByteArray& blob, const QString& path, QSize workingSize) {
+    StoredDepth depth{ImageUtils::blobToImage(blob), QImage()};
+    QSize size = QImageReader(path).size();
+    if (size.isValid() && workingSize.width() >= 0 && workingSize.height() >= 0)
+        size.scale(workingSize, Qt::KeepAspectRatio);
+    if (!depth.decoded.isNull() && !size.isEmpty())
+        depth.stretched = depth.decoded.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return depth;
+}
+
 // The depth images of the slow path. Finished by the continuation, or, should
 // that never run, with an error when the last holder lets go of it.
 class DepthPromise final {
@@ -115,18 +135,31 @@ BokehProcessor::Futures BokehProcessor::run(const std::shared_ptr<FileData>& fil
     if (file->isDepthThumbnailGenerated()) {
         futures.depthFuture = QtFuture::makeReadyValueFuture(
             Outcome(Result{file->depthThumbnail(), file->depthImage(), QImage()}));
-        // The blob is taken now, with the depth images handed out above.
-        auto refocus = [storedDepth = file->depthImage(), workingSize, params,
-                        controller](const std::expected<QImage, QString>& loaded) -> QFuture<Outcome> {
+        // The blob and the path are taken now, on the caller's thread, with the
+        // depth images handed out above.
+        QFuture<StoredDepth> storedDepth = ThreadUtils::run(
+            controller, [blob = file->depthImage(), path = file->filePath(),
+                         workingSize](std::shared_ptr<StatusController>) {
+                return prepareStoredDepth(blob, path, workingSize);
+            });
+        auto refocus = [storedDepth, workingSize, params, controller](
+                           const std::expected<QImage, QString>& loaded) mutable -> QFuture<Outcome> {
             if (!loaded)
                 return readyError(loaded.error());
-            const QImage depth = ImageUtils::blobToImage(storedDepth);
-            if (depth.isNull())
-                return readyError("The stored depth map could not be decoded");
             const QImage image = ImageFit::toWorkingSize(*loaded, workingSize);
-            return runBokehStage(image,
-                                 depth.scaled(image.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
-                                 params, controller);
+            return storedDepth
+                .then(QtFuture::Launch::Sync,
+                      [image, params, controller](const StoredDepth& depth) -> QFuture<Outcome> {
+                          if (depth.decoded.isNull())
+                              return readyError("The stored depth map could not be decoded");
+                          const QImage stretched =
+                              depth.stretched.size() == image.size()
+                                  ? depth.stretched
+                                  : depth.decoded.scaled(image.size(), Qt::IgnoreAspectRatio,
+                                                         Qt::SmoothTransformation);
+                          return runBokehStage(image, stretched, params, controller);
+                      })
+                .unwrap();
         };
         futures.bokehFuture = SettledFuture::settle(
             loadImage(file).then(QtFuture::Launch::Sync, std::move(refocus)).unwrap(), REFOCUS_STAGE);

@@ -1,12 +1,15 @@
 #include "tessaloom/actions/bokehprocessor.h"
 
+#include "depth/globalpoolsize.h"
 #include "depth/statusrecorder.h"
 #include "tessaloom/actions/pipelinefixture.h"
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QSemaphore>
 #include <QSettings>
+#include <QThread>
 
 #include <cstdlib>
 #include <vector>
@@ -216,6 +219,33 @@ TEST_F(BokehProcessorTest, TakesThePassCountFromTheSettingsFile) {
         for (const QString& description : recorder.descriptions())
             pyramids += description == "Creating blur pyramid" ? 1 : 0;
         EXPECT_EQ(pyramids, c.passes);
+    }
+}
+
+// Every stage runs on the global pool and the blur spreads over it; with one
+// thread there the refocus still ends, with the picture many threads give.
+TEST_F(BokehProcessorTest, RefocusesOnAPoolOfOneThread) {
+    setBokehQuality("2");
+    const QImage photo = nearLeftPhoto(300, 200);
+    for (const bool storedDepth : {true, false}) {
+        SCOPED_TRACE(storedDepth ? "stored depth" : "depth estimated");
+        auto refocus = [&](int threads) -> QImage {
+            GlobalPoolSize pool(threads);
+            auto file = storedDepth ? storedView(photo, {150, 100}) : view(photo);
+            QFuture<BokehProcessor::Outcome> bokeh =
+                BokehProcessor(std::make_shared<StatusController>(), {0.25, 0.5}, 1.0f)
+                    .run(file, QSize())
+                    .bokehFuture;
+            QDeadlineTimer deadline(60000);
+            while (!bokeh.isFinished() && !deadline.hasExpired())
+                QThread::msleep(5);
+            if (!bokeh.isFinished() || !bokeh.result())
+                return {};
+            return bokeh.result()->image;
+        };
+        const QImage oneThread = refocus(1);
+        ASSERT_FALSE(oneThread.isNull()) << "no refocused image on a pool of one thread";
+        EXPECT_EQ(oneThread, refocus(GlobalPoolSize::parallel()));
     }
 }
 } // namespace

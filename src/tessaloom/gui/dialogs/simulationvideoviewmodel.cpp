@@ -142,7 +142,9 @@ QStringList SimulationVideoViewModel::validate() const {
 VideoParams SimulationVideoViewModel::videoParams() const {
     if (isAutoFramesEnabled())
         return m_autoParams;
-    const double start = m_autoParams.startAngle();
+    // An automatic sweep without frames starts above zero; the typed frames
+    // still sweep from left to right around the centre.
+    const double start = -std::abs(m_autoParams.startAngle());
     bool ok = false;
     int count = frames().toInt(&ok, 10);
     if (!ok)

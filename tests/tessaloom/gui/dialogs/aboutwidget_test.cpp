@@ -38,7 +38,9 @@ TEST(AboutWidgetTest, ShowsVersionLinkNoticeAndSplash) {
 
     const QLabel* splash = label(about, "splashImageLabel");
     EXPECT_FALSE(splash->pixmap().isNull());
-    EXPECT_EQ(splash->pixmap().size(), QPixmap(":/resources/splash/Splash.png").size()); // its own size
+    // Shown at its own size, not scaled.
+    EXPECT_EQ(splash->pixmap().size(), QPixmap(":/resources/splash/Splash.png").size());
+    EXPECT_FALSE(splash->hasScaledContents());
     const auto* tabs = about.findChild<QTabWidget*>("tabWidget");
     ASSERT_NE(tabs, nullptr);
     EXPECT_EQ(tabs->currentWidget()->objectName(), "creditsTab");

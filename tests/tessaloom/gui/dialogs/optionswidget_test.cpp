@@ -1,6 +1,7 @@
 #include "dialogsfixture.h"
 
 #include "tessaloom/gui/dialogs/optionswidget.h"
+#include "tessaloom/gui/dialogs/unitawarelineedit.h"
 
 #include "support/modalhelper.h"
 #include "support/qtprinters.h"
@@ -19,6 +20,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
@@ -166,10 +168,24 @@ TEST_F(OptionsWidgetTest, LengthUnitIsStoredByName) {
     EXPECT_EQ(unit->currentText(), "Inches");
     EXPECT_EQ(stored(Options::LENGTH_UNIT).toString(), "mm");
 
+    // A length field open elsewhere follows at once.
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    UnitAwareLineEdit length;
+    length.setValue("10");
+    EXPECT_EQ(length.text(), "10");
+    QSignalSpy labels(&length, &UnitAwareLineEdit::unitLabelChanged);
+
     QSignalSpy spy(SessionSettings::instance(), &SessionSettings::valueChanged);
     unit->setCurrentIndex(unit->findText("Centimeters"));
+    EXPECT_EQ(length.text(), "25.4");
+    EXPECT_EQ(length.value(), "10");
+    EXPECT_EQ(labels.count(), 1);
+    EXPECT_EQ(length.currentUnitLabel(), "cm");
     unit->setCurrentIndex(unit->findText("Inches"));
+    EXPECT_EQ(length.text(), "10");
     EXPECT_EQ(writes(spy), (QList<Write>{{Options::LENGTH_UNIT, "cm"}, {Options::LENGTH_UNIT, "inch"}}));
+    QLocale::setDefault(previous);
 }
 
 TEST_F(OptionsWidgetTest, ACheckBoxToggledTwiceWritesTwice) {
@@ -246,7 +262,8 @@ TEST_F(OptionsWidgetTest, TempDirectoryIsChosenCancelledOrRefused) {
 TEST_F(OptionsWidgetTest, Screenshot) {
     if (!WindowShot::enabled())
         GTEST_SKIP() << WindowShot::skipReason().toStdString();
-    for (const auto& [theme, name] : {std::pair{Light, "light"}, std::pair{Dark, "dark"}}) {
+    for (const auto& [theme, name] : {std::pair{Light, "Light"}, std::pair{Dark, "Dark"}}) {
+        settings.set(Options::THEME, name);
         ThemeUtils::setTheme(theme);
         auto* options = new OptionsWidget;
         options->resize(options->sizeHint());
@@ -255,7 +272,7 @@ TEST_F(OptionsWidgetTest, Screenshot) {
         auto* tabs = options->findChild<QTabWidget*>("tabWidget");
         for (int page = 0; page < tabs->count(); ++page) {
             tabs->setCurrentIndex(page);
-            const QString file = QString("options-%1-%2").arg(name, tabs->widget(page)->objectName());
+            const QString file = QString("options-%1-%2").arg(QString(name).toLower(), tabs->widget(page)->objectName());
             EXPECT_FALSE(WindowShot::save(dialog, file).isEmpty());
         }
         dialog->close();

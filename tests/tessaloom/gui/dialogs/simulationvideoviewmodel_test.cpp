@@ -200,11 +200,14 @@ TEST_F(SimulationVideoViewModelTest, RefusesAnAutomaticSweepWithoutFrames) {
         EXPECT_EQ(model.validate(), QStringList{"Automatic frames must be at least 1."});
         model.setRenderingType(Single);
         EXPECT_EQ(model.validate(), QStringList());
-        // Typed frames do not depend on the automatic count.
+        // Typed frames do not depend on the automatic count, and still sweep around the centre.
         model.setRenderingType(Color);
         model.setAutoFramesEnabled(false);
         model.setFrames("10");
         EXPECT_EQ(model.validate(), QStringList());
+        const VideoParams typed = model.videoParams();
+        EXPECT_LE(typed.startAngle(), 0.0);
+        EXPECT_NEAR(typed.startAngle() + 9 * typed.angleIncrement(), -typed.startAngle(), 1e-12);
         model.setAutoFramesEnabled(true);
     }
 }

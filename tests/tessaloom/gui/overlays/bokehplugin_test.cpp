@@ -371,6 +371,22 @@ TEST(BokehPluginTest, PaintsCrossRulerAndHandleOverTheVisibleArea) {
     EXPECT_TRUE(handleFound);
 }
 
+TEST(BokehPluginTest, APartialRepaintMovesNeitherTheRulerNorItsStrip) {
+    FocusBench bench;
+    // A repaint of the lower right part only, as when a menu closes over the preview.
+    auto device = std::make_unique<RecordingPaintDevice>(bench.host.size());
+    QPainter painter(device.get());
+    const QRect piece(200, 100, 220, 240);
+    bench.host.render(&painter, piece.topLeft(), QRegion(piece));
+    painter.end();
+    bool stripFound = false;
+    for (const RecordedPrimitive& rect : device->ofKind(Kind::Rect))
+        stripFound = stripFound || rect.rect == QRectF(0, 0, 21, 340);
+    EXPECT_TRUE(stripFound);
+    bench.dragFrom({20, 170}, {20, 170});
+    EXPECT_EQ(bench.bokeh()->blurAmount(), "0.500");
+}
+
 TEST(BokehPluginTest, ActionsValidityAndControls) {
     FocusBench bench;
     const QList<QAction*> actions = bench.plugin->getActions();
