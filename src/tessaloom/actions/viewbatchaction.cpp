@@ -25,7 +25,6 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QSaveFile>
-#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent>
@@ -124,11 +123,10 @@ void ViewBatchAction::storeBokeh(FileData& view, const QByteArray& thumbnail, co
     view.endDataChange();
 }
 
+// Also on the runner's own threads: the runner's manager may hold the global pool's
+// last thread while it waits for them.
 bool ViewBatchAction::releasePoolPlace() {
-    QThreadPool* pool = QThreadPool::globalInstance();
-    if (!pool->contains(QThread::currentThread()))
-        return false;
-    pool->releaseThread();
+    QThreadPool::globalInstance()->releaseThread();
     return true;
 }
 

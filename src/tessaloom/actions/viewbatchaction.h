@@ -66,9 +66,9 @@ public:
     static void storeDepth(FileData& view, const QByteArray& thumbnail, const QByteArray& preview);
     static void storeBokeh(FileData& view, const QByteArray& thumbnail, const QByteArray& preview);
 
-    // Waits for a pipeline's future on a runner thread. A runner thread of the global
-    // pool gives its place up meanwhile, so that the pipelines it waits for can run
-    // even on a pool of one thread.
+    // Waits for a pipeline's future on a runner thread, giving a place of the global
+    // pool up meanwhile, so that the pipelines it waits for run even on a pool of one
+    // thread that the runner's first view or its manager holds.
     template <typename T> static T waitFor(QFuture<T> future, const T& ifNoResult);
     static bool releasePoolPlace();
     static void takePoolPlaceBack(bool released);
