@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -186,7 +187,7 @@ QList<Journey::Step> imageTabSteps() {
     };
 }
 
-// Fills the pitch-test dialog as a user would, each field ended with Return.
+// Fills the pitch-test dialog as a user would, tabbing from field to field.
 void fillPitchTest(QWidget* dialog) {
     const std::pair<const char*, const char*> fields[] = {
         {"startPitchField", "58"},         {"endPitchField", "62"},   {"horizontalResolutionField", "300"},
@@ -194,7 +195,9 @@ void fillPitchTest(QWidget* dialog) {
     for (const auto& [name, text] : fields) {
         if (auto* edit = dialog->findChild<QLineEdit*>(name)) {
             edit->setText(text);
-            emit edit->editingFinished();
+            edit->setModified(true);
+            QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+            QApplication::sendEvent(edit, &leave);
         }
     }
 }
