@@ -1,13 +1,26 @@
 #include "tessaloom/gui/window/tessaloomwindow.h"
 
 #include "tessaloom/actions/createinterlacedimageaction.h"
+#include "tessaloom/actions/bokehexportaction.h"
+#include "tessaloom/actions/bokehprecomputeaction.h"
+#include "tessaloom/actions/bokehtoggleaction.h"
+#include "tessaloom/actions/depthexportaction.h"
+#include "tessaloom/actions/depthprecomputeaction.h"
+#include "tessaloom/actions/depthtoggleaction.h"
 #include "tessaloom/actions/runningjobs.h"
+#include "tessaloom/actions/viewbatchaction.h"
+#include "tessaloom/gui/overlays/anaglyphlistdepthtoolmediator.h"
+#include "tessaloom/gui/overlays/bandingstoggleaction.h"
+#include "tessaloom/gui/overlays/bandingstoolplugin.h"
+#include "tessaloom/gui/overlays/bokehplugin.h"
+#include "tessaloom/gui/overlays/depthtoolplugin.h"
+#include "tessaloom/gui/overlays/marginsplugin.h"
+#include "tessaloom/gui/overlays/statusmessageplugin.h"
+#include "tessaloom/gui/overlays/toolactionmediator.h"
+#include "tessaloom/gui/panels/printmenubar.h"
 #include "tessaloom/gui/panels/simulationmenubar.h"
 #include "tessaloom/gui/panels/simulationrenderwidget.h"
 #include "tessaloom/gui/panels/videotabwidget.h"
-#include "tessaloom/gui/overlays/bandingstoggleaction.h"
-#include "tessaloom/gui/overlays/statusmessageplugin.h"
-#include "tessaloom/gui/panels/printmenubar.h"
 #include "tessaloom/gui/views/anaglyphimagepreviewwidget.h"
 #include "tessaloom/gui/views/anaglyphlistview.h"
 #include "tessaloom/gui/views/anaglyphlistviewmediator.h"
@@ -26,6 +39,9 @@
 #include "tessaloom/gui/window/depthoffieldaction.h"
 #include "tessaloom/gui/window/loadimagesaction.h"
 #include "tessaloom/gui/window/loadinterlacedimageaction.h"
+#include "tessaloom/gui/window/mechanicalpitchtestaction.h"
+#include "tessaloom/gui/window/openquiltwindowaction.h"
+#include "tessaloom/gui/window/opticalpitchtestaction.h"
 #include "tessaloom/gui/window/optionsaction.h"
 #include "tessaloom/gui/window/originalviewtoggleaction.h"
 #include "tessaloom/gui/window/saveprojectaction.h"
@@ -40,6 +56,7 @@
 #include "common/gui/simplemessagebox.h"
 #include "common/gui/waitingwidget.h"
 #include "common/sessionproperties.h"
+#include "common/sessionsettings.h"
 #include "common/statusbuilder.h"
 #include "common/statuscontroller.h"
 #include "data/dataserializer.h"
@@ -90,6 +107,12 @@ TessaloomWindow::TessaloomWindow(const QString& projectPath, QWidget* parent)
 TessaloomWindow::~TessaloomWindow() = default;
 
 void TessaloomWindow::createActions() {
+    // The project's views arrive with each fan-out.
+    m_depthPrecomputeAction = new DepthPrecomputeAction(nullptr, this);
+    m_depthExportAction = new DepthExportAction(nullptr, this);
+    m_bokehPrecomputeAction = new BokehPrecomputeAction(nullptr, this);
+    m_bokehExportAction = new BokehExportAction(nullptr, this);
+
     m_newProjectAction = windowAction(this, "document-new", tr("&New project"));
     m_newProjectAction->setShortcut(QKeySequence(tr("Ctrl+N")));
     m_newProjectAction->setStatusTip(tr("Create a new document"));
@@ -115,6 +138,11 @@ void TessaloomWindow::createActions() {
     m_exitAction = windowAction(this, "application-exit", tr("Exit"));
     connect(m_exitAction, &QAction::triggered, this, &TessaloomWindow::onExitAction);
 
+    m_quiltAction = new OpenQuiltWindowAction(this);
+    m_opticalPitchTestAction = new OpticalPitchTestAction(this);
+    m_opticalPitchTestAction->setSimulationMediator(m_simulationMediator);
+    m_mechanicalPitchTestAction = new MechanicalPitchTestAction(this);
+    m_mechanicalPitchTestAction->setSimulationMediator(m_simulationMediator);
     m_stereoBaseAction = new StereoBaseAction(this);
     m_depthOfFieldAction = new DepthOfFieldAction(this);
     m_simulateAction = new SimulateAction(this);
@@ -122,6 +150,8 @@ void TessaloomWindow::createActions() {
     m_optionsAction = new OptionsAction(this);
     m_originalViewToggleAction = new OriginalViewToggleAction(this);
     m_bandingsToggleAction = new BandingsToggleAction(this);
+    m_depthToggleAction = new DepthToggleAction(this);
+    m_bokehToggleAction = new BokehToggleAction(this);
 
     m_singleViewAction = new QAction(QIcon::fromTheme(QStringLiteral("single-view")), QString(), this);
     m_singleViewAction->setToolTip(tr("Single image"));
@@ -134,7 +164,11 @@ void TessaloomWindow::createActions() {
     previewModes->addAction(m_singleViewAction);
     previewModes->addAction(m_anaglyphViewAction);
 
-    nameActions({{m_newProjectAction, "newProjectAction"},
+    nameActions({{m_depthPrecomputeAction, "depthPrecomputeAction"},
+                 {m_depthExportAction, "depthExportAction"},
+                 {m_bokehPrecomputeAction, "bokehPrecomputeAction"},
+                 {m_bokehExportAction, "bokehExportAction"},
+                 {m_newProjectAction, "newProjectAction"},
                  {m_openProjectAction, "openProjectAction"},
                  {m_saveProjectAction, "saveProjectAction"},
                  {m_saveProjectAsAction, "saveProjectAsAction"},
@@ -143,12 +177,17 @@ void TessaloomWindow::createActions() {
                  {m_interlaceAction, "interlaceAction"},
                  {m_loadInterlacedImageAction, "loadInterlacedImageAction"},
                  {m_exitAction, "exitAction"},
+                 {m_quiltAction, "quiltAction"},
+                 {m_opticalPitchTestAction, "opticalPitchTestAction"},
+                 {m_mechanicalPitchTestAction, "mechanicalPitchTestAction"},
                  {m_simulateAction, "simulateAction"},
                  {m_stereoBaseAction, "stereoBaseAction"},
                  {m_depthOfFieldAction, "depthOfFieldAction"},
                  {m_aboutAction, "aboutAction"},
                  {m_optionsAction, "optionsAction"},
                  {m_bandingsToggleAction, "bandingsToggleAction"},
+                 {m_depthToggleAction, "depthToggleAction"},
+                 {m_bokehToggleAction, "bokehToggleAction"},
                  {m_singleViewAction, "singleViewAction"},
                  {m_anaglyphViewAction, "anaglyphViewAction"}});
 }
@@ -215,13 +254,14 @@ void TessaloomWindow::createImageComponents() {
     m_anaglyphPreview = new AnaglyphImagePreviewWidget(this);
     m_anaglyphPreview->setObjectName(QStringLiteral("anaglyphPreview"));
 
-    auto* statusMessage = new StatusMessagePlugin(this);
-    statusMessage->setEnabled(false);
-    m_thumbPreview->addPlugin(statusMessage);
-    m_anaglyphPreview->setFilter(m_imageFilter);
+    createOverlays();
 
     m_thumbPreview->addAction(m_originalViewToggleAction);
     m_thumbPreview->addAction(m_bandingsToggleAction);
+    m_thumbPreview->addAction(m_depthToggleAction);
+    m_thumbPreview->addAction(m_bokehToggleAction);
+    for (QAction* action : m_bokehPlugin->getActions())
+        m_thumbPreview->addAction(action);
 
     connect(m_originalViewToggleAction, &QAction::toggled, this, [this](bool checked) {
         if (checked)
@@ -230,7 +270,10 @@ void TessaloomWindow::createImageComponents() {
     connect(m_bandingsToggleAction, &QAction::toggled, this, [this](bool checked) {
         if (checked)
             m_thumbListViewMediator->setPreviewMode(NORMAL);
+        m_bandingsToolPlugin->setEnabled(checked);
     });
+    new ToolActionMediator(m_originalViewToggleAction, m_bandingsToggleAction, m_depthToggleAction,
+                           m_bokehToggleAction, this);
 
     m_sequenceInfo = new SequenceInfoWidget(this);
     m_sequenceInfo->setObjectName(QStringLiteral("sequenceInfo"));
@@ -264,9 +307,34 @@ void TessaloomWindow::createImageComponents() {
     m_compositeListView->setObjectName(QStringLiteral("compositeListView"));
 }
 
+// The tools drawn over the two previews, in the order they paint.
+void TessaloomWindow::createOverlays() {
+    m_bandingsToolPlugin = new BandingsToolPlugin(this);
+    m_thumbPreview->addPlugin(m_bandingsToolPlugin);
+    m_statusMessagePlugin = new StatusMessagePlugin(this);
+    m_statusMessagePlugin->setEnabled(false);
+    m_thumbPreview->addPlugin(m_statusMessagePlugin);
+    m_thumbMarginsPlugin = new MarginsPlugin(this);
+    m_thumbMarginsPlugin->setEnabled(true);
+    m_thumbPreview->addPlugin(m_thumbMarginsPlugin);
+    m_bokehPlugin = new BokehPlugin(this);
+    m_thumbPreview->addPlugin(m_bokehPlugin);
+
+    m_anaglyphMarginsPlugin = new MarginsPlugin(this);
+    m_anaglyphMarginsPlugin->setEnabled(true);
+    m_anaglyphPreview->addPlugin(m_anaglyphMarginsPlugin);
+    m_depthToolPlugin = new DepthToolPlugin(this);
+    const SessionSettings* settings = SessionSettings::instance();
+    const uint maxParallax = settings ? settings->value(SessionProperties::Options::DEPTH_TOOL_MAX_PARALLAX).toUInt() : 5;
+    m_depthToolPlugin->setMaxParallax(static_cast<std::uint16_t>(maxParallax));
+    m_anaglyphPreview->addPlugin(m_depthToolPlugin);
+    m_anaglyphPreview->setFilter(m_imageFilter);
+}
+
 void TessaloomWindow::createImageMediators() {
     m_anaglyphListViewMediator =
         new AnaglyphListViewMediator(m_imageListModel, m_anaglyphListView, m_anaglyphPreview, this);
+    new AnaglyphListDepthToolMediator(m_imageListModel, m_anaglyphListView, m_depthToolPlugin, this);
     m_compositeListViewMediator = new CompositeImageListViewMediator(m_compositeListView, m_compositePreview, this);
 }
 
@@ -307,6 +375,14 @@ void TessaloomWindow::createMenus() {
     file->addAction(m_addImagesAction);
     file->addAction(m_loadInterlacedImageAction);
     file->addSeparator();
+    file->addAction(m_depthPrecomputeAction);
+    file->addAction(m_depthExportAction);
+    file->addSeparator();
+    file->addAction(m_bokehPrecomputeAction);
+    file->addAction(m_bokehExportAction);
+    file->addSeparator();
+    file->addAction(m_quiltAction);
+    file->addSeparator();
     file->addAction(m_exitAction);
 
     QMenu* tools = menuBar()->addMenu(tr("Tools"));
@@ -314,6 +390,8 @@ void TessaloomWindow::createMenus() {
     tools->addAction(m_interlaceAction);
     tools->addAction(m_simulateAction);
     tools->addSeparator();
+    tools->addAction(m_opticalPitchTestAction);
+    tools->addAction(m_mechanicalPitchTestAction);
     tools->addAction(m_stereoBaseAction);
     tools->addAction(m_depthOfFieldAction);
     tools->addSeparator();
@@ -330,6 +408,9 @@ void TessaloomWindow::createToolbars() {
 
     m_toolsToolbar = addToolBar(tr("Tools"));
     m_toolsToolbar->setObjectName(QStringLiteral("toolsToolbar"));
+    m_toolsToolbar->addSeparator();
+    m_toolsToolbar->addAction(m_opticalPitchTestAction);
+    m_toolsToolbar->addAction(m_mechanicalPitchTestAction);
     m_toolsToolbar->addSeparator();
     m_toolsToolbar->addAction(m_optionsAction);
     auto* spacer = new QWidget(m_toolsToolbar);
@@ -365,8 +446,20 @@ void TessaloomWindow::fanOut() {
     m_saveProjectAsAction->setModel(m_project);
     m_depthOfFieldAction->setModel(m_project->depthOfField());
     m_stereoBaseAction->setModel(m_project->stereoBase());
+    m_opticalPitchTestAction->setModel(m_project->opticalPitchTest());
+    m_mechanicalPitchTestAction->setModel(m_project->mechanicalPitchTest());
     m_imageFilter->setModel(m_project->print());
     m_bandingsToggleAction->setModel(m_project->print());
+    m_depthToolPlugin->setModel(m_project);
+    m_bandingsToolPlugin->setModel(m_project->print());
+    m_bokehPlugin->setModel(m_project);
+    for (ViewBatchAction* batch : std::initializer_list<ViewBatchAction*>{
+             m_depthPrecomputeAction, m_depthExportAction, m_bokehPrecomputeAction, m_bokehExportAction})
+        batch->setModel(files);
+    m_bokehPrecomputeAction->setProject(m_project);
+    m_bokehExportAction->setProject(m_project);
+    m_thumbMarginsPlugin->setModel(m_project->print());
+    m_anaglyphMarginsPlugin->setModel(m_project->print());
     m_loadImagesAction->setModel(m_project->print());
     m_addImagesAction->setModel(m_project->print());
     m_interlaceAction->setModel(m_project);
@@ -374,6 +467,8 @@ void TessaloomWindow::fanOut() {
     m_simulateAction->setModel(m_project);
     m_simulateAction->setSimulationMediator(m_simulationMediator);
     m_sequenceInfo->setModel(files);
+    m_quiltAction->setModel(m_project);
+    m_quiltAction->setThumbListView(m_thumbListView);
 }
 
 void TessaloomWindow::onNewProjectAction() {
