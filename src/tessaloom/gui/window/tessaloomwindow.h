@@ -69,6 +69,8 @@ public:
 
     void setModel(const std::shared_ptr<ProjectData>& project);
     std::shared_ptr<ProjectData> project() const { return m_project; }
+    // The one simulation hub that the live view, the simulate action and the tool jobs share.
+    std::shared_ptr<SimulationMediator> simulationMediator() const { return m_simulationMediator; }
     void loadFile(const QString& path);
 
 public slots:
