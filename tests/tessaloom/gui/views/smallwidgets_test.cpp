@@ -117,7 +117,9 @@ TEST(SidebarScrollAreaTest, NeverNarrowerThanItsPanel) {
     area.setWidgetResizable(true);
     area.resize(250, 300);
     QCoreApplication::processEvents();
-    EXPECT_EQ(area.minimumWidth(), 320);
+    EXPECT_GE(area.minimumWidth(), 320);
     area.resize(100, 300);
     EXPECT_GE(area.width(), 320);
+    QCoreApplication::processEvents();
+    EXPECT_GE(area.viewport()->width(), 320) << "the frame and the vertical bar do not cut the panel";
 }

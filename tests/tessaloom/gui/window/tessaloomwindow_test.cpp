@@ -1,6 +1,7 @@
 #include "tessaloom/gui/window/tessaloomwindow.h"
 #include "tessaloom/gui/window/windowfixture.h"
 #include "tessaloom/actions/runningjobs.h"
+#include "tessaloom/gui/views/sidebarscrollarea.h"
 #include "common/statuscontroller.h"
 #include "data/dataserializer.h"
 #include "data/projectdata.h"
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTest>
 #include <QToolBar>
@@ -286,5 +288,29 @@ TEST_F(TessaloomWindowTest, CalculatorEditsLandInTheProjectAndMakeItUnsaved) {
         EXPECT_FALSE(window.project()->saved());
         EXPECT_TRUE(window.findChild<QAction*>("saveProjectAction")->isEnabled());
     }
+}
+} // namespace
+
+namespace {
+// On a small screen the side bars stay as wide as the wider panel and scroll only vertically.
+TEST_F(TessaloomWindowTest, NarrowWindowKeepsTheSidePanelsWhole) {
+    TessaloomWindow window(QString{});
+    window.resize(1024, 700);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    const auto sidebars = window.findChildren<SidebarScrollArea*>();
+    ASSERT_EQ(sidebars.size(), 2);
+    const int widest = std::max(sidebars[0]->widget()->sizeHint().width(), sidebars[1]->widget()->sizeHint().width());
+    for (SidebarScrollArea* sidebar : sidebars) {
+        QWidget* panel = sidebar->widget();
+        SCOPED_TRACE(panel->objectName().toStdString());
+        EXPECT_EQ(sidebar->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        EXPECT_EQ(sidebar->horizontalScrollBar()->maximum(), 0) << "nothing to scroll sideways";
+        EXPECT_EQ(panel->minimumWidth(), widest);
+        EXPECT_GE(panel->width(), widest);
+        EXPECT_LE(panel->width(), sidebar->viewport()->width()) << "the panel is not cut on the right";
+    }
+    EXPECT_LE(window.width(), 1024 + 1) << "the window does not grow past the screen's width";
 }
 } // namespace
