@@ -15,6 +15,8 @@
 #include <QIcon>
 #include <QtConcurrent>
 
+#include <algorithm>
+
 namespace {
 // What the handlers of one job share on the GUI thread.
 struct JobEnd {
@@ -34,8 +36,13 @@ void resume(JobEnd& end) {
         end.hub->endPause();
 }
 
+bool wasInterrupted(const SimulationJob::Setup& setup) {
+    return std::ranges::any_of(setup.controllers, [](const auto& controller) { return controller->isInterrupted(); });
+}
+
 void showFailure(const SimulationJob::Setup& setup, JobEnd& end) {
-    if (end.failure.isEmpty() || end.failureShown)
+    // A stage that breaks off because the job was cancelled (e.g. the window closing) is no failure to report.
+    if (end.failure.isEmpty() || end.failureShown || wasInterrupted(setup))
         return;
     end.failureShown = true;
     qWarning() << "SimulationJob:" << setup.title << "failed:" << end.failure;

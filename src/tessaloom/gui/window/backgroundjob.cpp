@@ -57,12 +57,14 @@ QFuture<void> BackgroundJob::start(const Setup& setup, QObject* worker, std::fun
     QObject::connect(watcher, &QFutureWatcher<void>::finished, dialog, &QWidget::close);
     QObject::connect(watcher, &QFutureWatcher<void>::finished, worker, &QObject::deleteLater);
     QObject::connect(watcher, &QFutureWatcher<void>::finished, watcher, &QObject::deleteLater);
-    QObject::connect(watcher, &QFutureWatcher<void>::finished, setup.context, [end, context = setup.context] {
+    QObject::connect(watcher, &QFutureWatcher<void>::finished, setup.context,
+                     [end, context = setup.context, controller = setup.controller] {
         // The controller's last report is queued behind the future's end: let it arrive first.
-        QTimer::singleShot(0, context, [end] {
+        QTimer::singleShot(0, context, [end, controller] {
             end->finished = true;
             end->resume();
-            if (!end->failure.isEmpty())
+            // A job broken off by a cancel (the window closing, too) has no failure to report.
+            if (!end->failure.isEmpty() && !controller->isInterrupted())
                 SimpleMessageBox::critical(end->parent, QCoreApplication::translate("BackgroundJob", "Error"),
                                            end->failure, QMessageBox::Ok, QMessageBox::Ok);
         });

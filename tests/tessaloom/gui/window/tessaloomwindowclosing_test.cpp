@@ -1,0 +1,64 @@
+#include "tessaloom/actions/runningjobs.h"
+#include "tessaloom/gui/window/jobfixtures.h"
+#include "tessaloom/gui/window/tessaloomwindow.h"
+#include "tessaloom/gui/window/windowfixture.h"
+#include "common/gui/simpledialog.h"
+#include "data/mechanicalpitchtestdata.h"
+#include "data/projectdata.h"
+#include "support/modalhelper.h"
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTest>
+
+#include <iostream>
+
+namespace {
+class TessaloomWindowClosingTest : public WindowFixture {
+protected:
+    void TearDown() override { waitForJobs(); }
+};
+
+// A large pitch test started from the menu, its progress window closed: closing the window asks,
+// Yes cancels the job, waits for it and closes with no file and no error box left behind.
+TEST_F(TessaloomWindowClosingTest, ClosingDuringAPitchTestCancelsItAndWaits) {
+    TessaloomWindow window(QString{});
+    window.show();
+    auto data = window.project()->mechanicalPitchTest();
+    data->setStartPitch("50");
+    data->setEndPitch("60");
+    data->setHorizontalResolution("300");
+    data->setVerticalResolution("300");
+    data->setWidth("30");
+    data->setHeight("20");
+    window.project()->setSaved(true);
+
+    const QString output = path("large.png");
+    {
+        ModalHelper start;
+        start.answer([](QWidget* dialog) { buttonOf(*dialog, "Generate")->click(); }).typeFileName(output);
+        window.findChild<QAction*>("mechanicalPitchTestAction")->trigger();
+        ASSERT_TRUE(start.allAnswered());
+    }
+    auto* progress = window.findChild<SimpleDialog*>();
+    ASSERT_NE(progress, nullptr);
+    EXPECT_EQ(progress->windowTitle(), "Generating pitch test");
+    progress->close();
+    ASSERT_EQ(RunningJobs::instance().count(), 1) << "the job runs on without its progress window";
+
+    ModalHelper modal(std::chrono::milliseconds(1000));
+    modal.pressButton("Yes");
+    QElapsedTimer timer;
+    timer.start();
+    window.close();
+    QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 60000);
+    std::cout << "closing during a 9000 x 6000 pitch test took " << timer.elapsed() << " ms\n";
+    EXPECT_TRUE(modal.allAnswered());
+    EXPECT_EQ(modal.seen(0).text, "A job is still running. Cancel it and exit?");
+    EXPECT_EQ(RunningJobs::instance().count(), 0);
+    QTest::qWait(1500); // a late box would be seen, and closed with a failure, by the helper
+    EXPECT_EQ(modal.seen().size(), 1) << "no error box after the cancel";
+    EXPECT_FALSE(QFile::exists(output));
+}
+} // namespace
