@@ -7,6 +7,16 @@
 #include "tessaloom/gui/panels/printmenubar.h"
 #include "tessaloom/gui/views/anaglyphimagepreviewwidget.h"
 #include "tessaloom/gui/views/anaglyphlistview.h"
+#include "tessaloom/actions/bokehexportaction.h"
+#include "tessaloom/actions/bokehprecomputeaction.h"
+#include "tessaloom/actions/bokehtoggleaction.h"
+#include "tessaloom/actions/depthexportaction.h"
+#include "tessaloom/actions/depthprecomputeaction.h"
+#include "tessaloom/actions/depthtoggleaction.h"
+#include "tessaloom/gui/overlays/bokehplugin.h"
+#include "tessaloom/gui/overlays/bokehviewmediator.h"
+#include "tessaloom/gui/overlays/depthviewmediator.h"
+#include "tessaloom/gui/overlays/toolactionmediator.h"
 #include "tessaloom/gui/views/anaglyphlistviewmediator.h"
 #include "tessaloom/gui/views/compositeimagelistviewmediator.h"
 #include "tessaloom/gui/views/compositeimagelistviewwidget.h"
@@ -91,6 +101,11 @@ TessaloomWindow::TessaloomWindow(const QString& projectPath, QWidget* parent)
 TessaloomWindow::~TessaloomWindow() = default;
 
 void TessaloomWindow::createActions() {
+    m_depthPrecomputeAction = new DepthPrecomputeAction(nullptr, this);
+    m_depthExportAction = new DepthExportAction(nullptr, this);
+    m_bokehPrecomputeAction = new BokehPrecomputeAction(nullptr, this);
+    m_bokehExportAction = new BokehExportAction(nullptr, this);
+
     m_newProjectAction = windowAction(this, "document-new", tr("&New project"));
     m_newProjectAction->setShortcut(QKeySequence(tr("Ctrl+N")));
     m_newProjectAction->setStatusTip(tr("Create a new document"));
@@ -121,6 +136,8 @@ void TessaloomWindow::createActions() {
     m_optionsAction = new OptionsAction(this);
     m_originalViewToggleAction = new OriginalViewToggleAction(this);
     m_bandingsToggleAction = new BandingsToggleAction(this);
+    m_depthToggleAction = new DepthToggleAction(this);
+    m_bokehToggleAction = new BokehToggleAction(this);
 
     m_singleViewAction = new QAction(QIcon::fromTheme(QStringLiteral("single-view")), QString(), this);
     m_singleViewAction->setToolTip(tr("Single image"));
@@ -146,6 +163,10 @@ void TessaloomWindow::createActions() {
                  {m_aboutAction, "aboutAction"},
                  {m_optionsAction, "optionsAction"},
                  {m_bandingsToggleAction, "bandingsToggleAction"},
+                 {m_depthPrecomputeAction, "depthPrecomputeAction"},
+                 {m_depthExportAction, "depthExportAction"},
+                 {m_bokehPrecomputeAction, "bokehPrecomputeAction"},
+                 {m_bokehExportAction, "bokehExportAction"},
                  {m_singleViewAction, "singleViewAction"},
                  {m_anaglyphViewAction, "anaglyphViewAction"}});
 }
@@ -198,13 +219,19 @@ void TessaloomWindow::createImageComponents() {
     m_anaglyphPreview = new AnaglyphImagePreviewWidget(this);
     m_anaglyphPreview->setObjectName(QStringLiteral("anaglyphPreview"));
 
-    auto* statusMessage = new StatusMessagePlugin(this);
-    statusMessage->setEnabled(false);
-    m_thumbPreview->addPlugin(statusMessage);
+    m_statusMessage = new StatusMessagePlugin(this);
+    m_statusMessage->setEnabled(false);
+    m_thumbPreview->addPlugin(m_statusMessage);
+    m_bokehPlugin = new BokehPlugin(this);
+    m_thumbPreview->addPlugin(m_bokehPlugin);
     m_anaglyphPreview->setFilter(m_imageFilter);
 
     m_thumbPreview->addAction(m_originalViewToggleAction);
     m_thumbPreview->addAction(m_bandingsToggleAction);
+    m_thumbPreview->addAction(m_depthToggleAction);
+    m_thumbPreview->addAction(m_bokehToggleAction);
+    for (QAction* focusAction : m_bokehPlugin->getActions())
+        m_thumbPreview->addAction(focusAction);
 
     connect(m_originalViewToggleAction, &QAction::toggled, this, [this](bool checked) {
         if (checked)
@@ -214,6 +241,9 @@ void TessaloomWindow::createImageComponents() {
         if (checked)
             m_thumbListViewMediator->setPreviewMode(NORMAL);
     });
+
+    new ToolActionMediator(m_originalViewToggleAction, m_bandingsToggleAction, m_depthToggleAction,
+                           m_bokehToggleAction, this);
 
     m_sequenceInfo = new SequenceInfoWidget(this);
     m_sequenceInfo->setObjectName(QStringLiteral("sequenceInfo"));
@@ -248,6 +278,9 @@ void TessaloomWindow::createImageComponents() {
 }
 
 void TessaloomWindow::createImageMediators() {
+    new DepthViewMediator(m_depthToggleAction, m_thumbListViewMediator, m_statusMessage, this);
+    m_bokehViewMediator = new BokehViewMediator(m_bokehPlugin, m_bokehToggleAction, m_thumbListViewMediator,
+                                                m_statusMessage, m_bokehPlugin, m_imageFilter, this);
     m_anaglyphListViewMediator =
         new AnaglyphListViewMediator(m_imageListModel, m_anaglyphListView, m_anaglyphPreview, this);
     m_compositeListViewMediator = new CompositeImageListViewMediator(m_compositeListView, m_compositePreview, this);
@@ -288,6 +321,12 @@ void TessaloomWindow::createMenus() {
     file->addSeparator();
     file->addAction(m_loadImagesAction);
     file->addAction(m_addImagesAction);
+    file->addSeparator();
+    file->addAction(m_depthPrecomputeAction);
+    file->addAction(m_depthExportAction);
+    file->addSeparator();
+    file->addAction(m_bokehPrecomputeAction);
+    file->addAction(m_bokehExportAction);
     file->addSeparator();
     file->addAction(m_exitAction);
 
@@ -348,6 +387,13 @@ void TessaloomWindow::fanOut() {
     m_loadImagesAction->setModel(m_project->print());
     m_addImagesAction->setModel(m_project->print());
     m_interlaceAction->setModel(m_project);
+    m_bokehPlugin->setModel(m_project);
+    m_bokehViewMediator->setModel(m_project);
+    for (ViewBatchAction* batch : std::initializer_list<ViewBatchAction*>{
+             m_depthPrecomputeAction, m_depthExportAction, m_bokehPrecomputeAction, m_bokehExportAction})
+        batch->setModel(files);
+    m_bokehPrecomputeAction->setProject(m_project);
+    m_bokehExportAction->setProject(m_project);
     m_sequenceInfo->setModel(files);
 }
 

@@ -12,12 +12,20 @@ class AnaglyphImagePreviewWidget;
 class AnaglyphListView;
 class AnaglyphListViewMediator;
 class BandingsToggleAction;
+class BokehExportAction;
+class BokehPlugin;
+class BokehPrecomputeAction;
+class BokehToggleAction;
+class BokehViewMediator;
 class CompositeImageListViewMediator;
 class CompositeImageListViewWidget;
 class CompositeImagePreviewWidget;
 class CreateInterlacedImageAction;
 class DefaultImageFilter;
+class DepthExportAction;
 class DepthOfFieldAction;
+class DepthPrecomputeAction;
+class DepthToggleAction;
 class ImageListViewModel;
 class LoadImagesAction;
 class OptionsAction;
@@ -33,6 +41,7 @@ class SaveProjectAsAction;
 class SequenceInfoWidget;
 class SidebarScrollArea;
 class SimulationMediator;
+class StatusMessagePlugin;
 class StereoBaseAction;
 class ThumbImagePreviewWidget;
 class ThumbListView;
@@ -82,6 +91,10 @@ private:
     bool m_closeConfirmed = false;
     bool m_waitingForJobs = false;
 
+    DepthPrecomputeAction* m_depthPrecomputeAction = nullptr;
+    DepthExportAction* m_depthExportAction = nullptr;
+    BokehPrecomputeAction* m_bokehPrecomputeAction = nullptr;
+    BokehExportAction* m_bokehExportAction = nullptr;
     QAction* m_newProjectAction = nullptr;
     QAction* m_openProjectAction = nullptr;
     SaveProjectAction* m_saveProjectAction = nullptr;
@@ -96,6 +109,8 @@ private:
     OptionsAction* m_optionsAction = nullptr;
     OriginalViewToggleAction* m_originalViewToggleAction = nullptr;
     BandingsToggleAction* m_bandingsToggleAction = nullptr;
+    DepthToggleAction* m_depthToggleAction = nullptr;
+    BokehToggleAction* m_bokehToggleAction = nullptr;
     QAction* m_singleViewAction = nullptr;
     QAction* m_anaglyphViewAction = nullptr;
 
@@ -109,6 +124,9 @@ private:
     SequenceInfoWidget* m_sequenceInfo = nullptr;
     CompositeImagePreviewWidget* m_compositePreview = nullptr;
     CompositeImageListViewWidget* m_compositeListView = nullptr;
+    StatusMessagePlugin* m_statusMessage = nullptr;
+    BokehPlugin* m_bokehPlugin = nullptr;
+    BokehViewMediator* m_bokehViewMediator = nullptr;
     AnaglyphListViewMediator* m_anaglyphListViewMediator = nullptr;
     CompositeImageListViewMediator* m_compositeListViewMediator = nullptr;
     PrintMenuBar* m_printPanel = nullptr;
