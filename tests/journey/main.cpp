@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPainter>
 #include <QProgressBar>
@@ -185,6 +186,41 @@ QList<Journey::Step> imageTabSteps() {
     };
 }
 
+// Waits past any progress dialog for a message box, shoots it and presses the button.
+void answerMessageBox(Journey& journey, const QString& name, const QString& button) {
+    auto* poll = new QTimer(&journey);
+    QObject::connect(poll, &QTimer::timeout, &journey, [&journey, poll, name, button] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        poll->deleteLater();
+        QTimer::singleShot(300, &journey, [&journey, box, name, button] {
+            journey.shoot(name);
+            press(box, button);
+        });
+    });
+    poll->start(50);
+}
+
+// No depth model here: the depth toggle says so on the preview, a precompute in its closing box.
+QList<Journey::Step> depthSteps() {
+    return {
+        [](Journey& j) { j.trigger("depthViewToggleAction"); },
+        [](Journey&) {},
+        [](Journey& j) { j.shoot("depth-without-model"); },
+        [](Journey& j) {
+            answerMessageBox(j, "depth-precompute-summary", "OK");
+            j.trigger("depthPrecomputeAction");
+        },
+        [](Journey&) {},
+        [](Journey&) {},
+        [](Journey& j) {
+            j.trigger("originalViewAction");
+            j.shoot("depth-back-to-normal");
+        },
+    };
+}
+
 QList<Journey::Step> lightSteps(const QString& projectFile) {
     return QList<Journey::Step>{
         [](Journey& j) { openFileMenu(j); },
@@ -217,7 +253,7 @@ QList<Journey::Step> lightSteps(const QString& projectFile) {
             first->trigger();
         },
         [](Journey& j) { j.shoot("reopened"); },
-    } + imageTabSteps() + QList<Journey::Step>{
+    } + imageTabSteps() + depthSteps() + QList<Journey::Step>{
         [](Journey& j) {
             j.whenModalShown("options", closeDialog);
             j.trigger("optionsAction");
