@@ -4,6 +4,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QStandardPaths>
 
 #include <unistd.h>
@@ -11,6 +12,11 @@
 namespace {
 constexpr int SharedMemorySize = 8;
 constexpr int SocketTimeoutMs = 30000;
+// A listening server accepts at once, even while its event loop is busy; a
+// stale socket file or a missing one refuses at once.
+constexpr int ProbeTimeoutMs = 5000;
+// Another instance holds the lock only while it sets itself up.
+constexpr int SetupLockTimeoutMs = 30000;
 } // namespace
 
 QString RunGuard::userKey(const QString& key) {
@@ -30,6 +36,15 @@ RunGuard::RunGuard(const QString& key)
     // shared temporary folder where another user could take the name first.
     const QString runtimeDir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     m_serverName = runtimeDir.isEmpty() ? userKey(key) : runtimeDir + "/" + userKey(key);
+    m_lockFileName = (runtimeDir.isEmpty() ? QDir::tempPath() : runtimeDir) + "/" + userKey(key) + ".lock";
+
+    // Deciding the role and starting the server is one step for the other
+    // instances; otherwise one could find the block before its server listens
+    // and take it for stale. A lock left by a crashed instance is taken over.
+    QLockFile setupLock(m_lockFileName);
+    if (!setupLock.tryLock(SetupLockTimeoutMs))
+        qWarning().noquote() << "RunGuard: starting without the lock" << m_lockFileName << "- error"
+                             << setupLock.error();
 
     // Attaching and detaching frees a block left behind by a crashed instance.
     {
@@ -40,10 +55,24 @@ RunGuard::RunGuard(const QString& key)
     m_sharedMemory = std::make_unique<QSharedMemory>(m_sharedMemoryKey);
 
     qDebug() << "Creating shared memory block...";
-    if (m_sharedMemory->create(SharedMemorySize, QSharedMemory::ReadWrite))
+    const bool created = m_sharedMemory->create(SharedMemorySize, QSharedMemory::ReadWrite);
+    if (created) {
+        qDebug() << "Shared memory created: this is the primary application.";
+        m_sharedMemory->lock();
+    } else {
+        attachToBlock();
+    }
+
+    // The block's system key is derived from a key file's inode, so another
+    // block can stand in for it; only a primary's answering server counts.
+    if (!primaryAnswers()) {
+        if (!created)
+            qWarning() << "No primary application answers: the shared memory block is stale;"
+                          " this is the primary application.";
         becomePrimary();
-    else
-        becomeSecondary();
+    } else if (created) {
+        qWarning() << "A primary application answers: this is a secondary application.";
+    }
     m_sharedMemory->unlock();
 }
 
@@ -56,9 +85,30 @@ RunGuard::~RunGuard() {
     m_sharedMemory->unlock();
 }
 
-void RunGuard::becomePrimary() {
-    qDebug() << "Shared memory created: this is the primary application.";
+void RunGuard::attachToBlock() {
+    qDebug() << "Shared memory already exists: this is a secondary application.";
+    qDebug() << "Secondary application attaching to shared memory block...";
+    if (!m_sharedMemory->attach(QSharedMemory::ReadWrite)) {
+        // Another block under a colliding system key, or its key file is gone.
+        qWarning() << "Secondary application cannot attach to shared memory block."
+                   << m_sharedMemory->errorString();
+        return;
+    }
+    qDebug() << "Secondary application successfully attached to shared memory block.";
     m_sharedMemory->lock();
+}
+
+bool RunGuard::primaryAnswers() const {
+    QLocalSocket probe;
+    probe.connectToServer(m_serverName, QIODevice::WriteOnly);
+    if (!probe.waitForConnected(ProbeTimeoutMs))
+        return false;
+    // The primary sees a connection without bytes and drops it.
+    probe.abort();
+    return true;
+}
+
+void RunGuard::becomePrimary() {
     qDebug() << "Starting IPC server...";
     QLocalServer::removeServer(m_serverName);
     m_server = std::make_unique<QLocalServer>();
@@ -70,19 +120,6 @@ void RunGuard::becomePrimary() {
         qCritical().noquote() << "Cannot start IPC server." << m_server->errorString();
     }
     connect(m_server.get(), &QLocalServer::newConnection, this, &RunGuard::onNewConnection);
-}
-
-void RunGuard::becomeSecondary() {
-    qDebug() << "Shared memory already exists: this is a secondary application.";
-    qDebug() << "Secondary application attaching to shared memory block...";
-    if (!m_sharedMemory->attach(QSharedMemory::ReadWrite)) {
-        m_error =
-            QStringLiteral("Cannot attach to the shared memory block: %1").arg(m_sharedMemory->errorString());
-        qCritical() << "Secondary application cannot attach to shared memory block.";
-        return;
-    }
-    qDebug() << "Secondary application successfully attached to shared memory block.";
-    m_sharedMemory->lock();
 }
 
 bool RunGuard::isPrimary() const {
@@ -99,6 +136,10 @@ QString RunGuard::getErrorString() const {
 
 QString RunGuard::getServerName() const {
     return m_serverName;
+}
+
+QString RunGuard::getLockFileName() const {
+    return m_lockFileName;
 }
 
 void RunGuard::onNewConnection() {

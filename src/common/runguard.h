@@ -14,8 +14,12 @@ class QLocalSocket;
 // Keeps one windowed instance per user. The first instance creates a shared
 // memory block (its existence marks the primary) and a local server; later
 // instances find the block and hand a message (a project path) to the first
-// over a local socket. Key, block and socket are per user: two users each get
-// their own primary. Lives on the GUI thread.
+// over a local socket. A block whose primary's server does not answer is stale
+// (left by a killed instance, or another block under a colliding system key):
+// the instance then becomes primary itself. Starting instances take turns
+// through a lock file, so two never decide at once. Key, block, socket and
+// lock file are per user: two users each get their own primary. Lives on the
+// GUI thread.
 class RunGuard final : public QObject {
     Q_OBJECT
 public:
@@ -32,6 +36,8 @@ public:
     QString getErrorString() const;
     // The server's name: the user's runtime folder and the per-user key.
     QString getServerName() const;
+    // The lock file that starting instances take turns on, beside the server.
+    QString getLockFileName() const;
 
     // Connects to the primary, writes the bytes and closes the connection.
     void sendMessage(const QByteArray& message) const;
@@ -49,12 +55,14 @@ public slots:
     void onNewConnection();
 
 private:
+    void attachToBlock();
+    bool primaryAnswers() const;
     void becomePrimary();
-    void becomeSecondary();
 
     QString m_key;
     QString m_sharedMemoryKey;
     QString m_serverName;
+    QString m_lockFileName;
     QString m_error;
     std::unique_ptr<QSharedMemory> m_sharedMemory;
     std::unique_ptr<QLocalServer> m_server;

@@ -8,13 +8,19 @@
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QSharedMemory>
 #include <QSignalSpy>
 #include <QUuid>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <memory>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -56,6 +62,20 @@ HelperRun runHelper(const QString& key, const QByteArray& message = {}) {
     return run;
 }
 
+// Leaves a socket file that nobody listens on, as a killed server does.
+bool leaveDeadSocket(const QString& path) {
+    const QByteArray name = path.toLocal8Bit();
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (name.size() >= qsizetype(sizeof(address.sun_path)))
+        return false;
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    const int descriptor = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool bound = ::bind(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+    ::close(descriptor);
+    return bound;
+}
+
 // Pumps events until nothing more arrives for a short while.
 void settle() {
     for (int i = 0; i < 10; ++i)
@@ -91,7 +111,9 @@ TEST(RunGuardTest, FirstInstanceIsPrimaryWithOwnerOnlySocket) {
     EXPECT_TRUE(guard.isPrimary());
     EXPECT_FALSE(guard.isSecondary());
     EXPECT_TRUE(guard.getErrorString().isEmpty());
-    EXPECT_TRUE(capture.contains("Shared memory created: this is the primary application."));
+    // A block under a colliding system key may be found first; it is stale.
+    EXPECT_TRUE(capture.contains("Shared memory created: this is the primary application.") ||
+                capture.contains("No primary application answers"));
     EXPECT_TRUE(capture.contains("IPC server started."));
 
     const QFileInfo socket(guard.getServerName());
@@ -202,6 +224,104 @@ TEST(RunGuardTest, NewInstanceIsPrimaryAfterTheFirstCrashed) {
     EXPECT_TRUE(next.isPrimary());
     EXPECT_TRUE(next.getErrorString().isEmpty());
     EXPECT_EQ(runHelper(key).role, "secondary");
+}
+
+TEST(RunGuardTest, StaleBlockIsTakenOverAndServesLaterInstances) {
+    const struct {
+        const char* name;
+        bool holdBlock;      // another process keeps a block under the key attached
+        bool deadSocket;     // a killed server's socket file lies under the name
+        bool blockedKeyFile; // the block's key file is a link to nowhere
+        bool unblockedLater; // the later instance can create a block of its own
+    } cases[] = {
+        {"block without a server", true, false, false, false},
+        {"block and a dead server's socket", true, true, false, false},
+        {"block that cannot be attached", false, false, true, false},
+        {"primary without a block", false, false, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString key = uniqueKey();
+        const QString serverName = RunGuard(key).getServerName();
+        std::unique_ptr<QSharedMemory> leftover;
+        if (c.holdBlock) {
+            leftover = std::make_unique<QSharedMemory>(RunGuard::sharedMemoryKey(key));
+            ASSERT_TRUE(leftover->create(8)) << leftover->errorString().toStdString();
+        }
+        if (c.deadSocket) {
+            ASSERT_TRUE(leaveDeadSocket(serverName));
+        }
+        QString keyFile;
+        if (c.blockedKeyFile) {
+            keyFile = QSharedMemory(RunGuard::sharedMemoryKey(key)).nativeKey();
+            if (!keyFile.startsWith('/')) {
+                GTEST_SKIP() << "the block's key is not a file here";
+            }
+            ASSERT_TRUE(QFile::link("/nonexistent-" + key, keyFile));
+        }
+        {
+            MessageCapture capture;
+            RunGuard guard(key);
+            EXPECT_TRUE(guard.isPrimary());
+            EXPECT_TRUE(guard.getErrorString().isEmpty()) << guard.getErrorString().toStdString();
+            EXPECT_TRUE(capture.contains("No primary application answers"));
+            EXPECT_TRUE(capture.contains("IPC server started."));
+
+            if (c.unblockedLater)
+                QFile::remove(keyFile);
+            QSignalSpy spy(&guard, &RunGuard::messageReceived);
+            const QByteArray message = "/tmp/after a stale block.tessaloom";
+            const HelperRun helper = runHelper(key, message);
+            EXPECT_EQ(helper.exitCode, 0);
+            EXPECT_EQ(helper.role, "secondary");
+            EXPECT_TRUE(pumpUntil([&] { return spy.count() > 0; }));
+            ASSERT_EQ(spy.count(), 1);
+            EXPECT_EQ(spy.at(0).at(0).toByteArray(), message);
+        }
+        if (!keyFile.isEmpty())
+            QFile::remove(keyFile);
+    }
+}
+
+TEST(RunGuardTest, InstancesStartedTogetherAgreeOnOnePrimary) {
+    constexpr int Instances = 6;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const QString key = uniqueKey();
+        std::vector<std::unique_ptr<QProcess>> processes;
+        for (int i = 0; i < Instances; ++i) {
+            processes.push_back(std::make_unique<QProcess>());
+            processes.back()->start(TESSALOOM_RUNGUARD_HELPER, {key, "serve", QString::number(Instances - 1)});
+        }
+        QStringList ids;
+        for (const auto& process : processes) {
+            ASSERT_TRUE(process->waitForStarted(60000));
+            ids.append(QString::number(process->processId()));
+        }
+        int primaries = 0;
+        QStringList secondaryIds;
+        QStringList received;
+        for (int i = 0; i < Instances; ++i) {
+            QProcess& process = *processes[size_t(i)];
+            ASSERT_TRUE(process.waitForFinished(90000));
+            EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(process.exitCode(), 0);
+            const QStringList lines =
+                QString::fromLocal8Bit(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+            if (lines.value(0) == "primary") {
+                ++primaries;
+                received = lines.mid(2);
+            } else {
+                EXPECT_EQ(lines.value(0), "secondary");
+                secondaryIds.append(ids[i]);
+            }
+        }
+        ASSERT_EQ(primaries, 1);
+        // Each instance that found the primary delivered its message.
+        received.sort();
+        secondaryIds.sort();
+        EXPECT_EQ(received.join(' ').toStdString(), secondaryIds.join(' ').toStdString());
+    }
 }
 
 TEST(RunGuardTest, AnotherUserGetsAPrimaryOfItsOwn) {
