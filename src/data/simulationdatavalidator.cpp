@@ -1,10 +1,13 @@
 #include "data/simulationdatavalidator.h"
 
 #include "data/fieldchecks.h"
+#include "data/layoututils.h"
 #include "data/projectdata.h"
 
 #include <QFile>
 #include <QImageReader>
+
+#include <cmath>
 
 SimulationDataValidator::SimulationDataValidator(std::shared_ptr<ProjectData> model, QObject* parent)
     : QObject(parent)
@@ -43,7 +46,33 @@ void SimulationDataValidator::validate() {
     FieldChecks::number(m_messages, print.height(), 0.5, 100, tr("Height is mandatory."),
                         tr("Height is not a number."),
                         tr("Height must be between %1 and 100.").arg(minimumSize));
+    if (!simulation.isRegistrationVisible())
+        checkContentArea(print);
     checkInputImage(simulation.inputImageFileName());
+}
+
+// Hidden registration shows only the content area; inside margins that meet in
+// the middle, or a content below one printer pixel, would leave an empty scene.
+void SimulationDataValidator::checkContentArea(const PrintData& print) {
+    const std::optional<double> width = FieldChecks::toNumber(print.width());
+    const std::optional<double> height = FieldChecks::toNumber(print.height());
+    const std::optional<double> horizontal = FieldChecks::toNumber(print.horizontalResolution());
+    const std::optional<double> vertical = FieldChecks::toNumber(print.verticalResolution());
+    if (!width || !height || !horizontal || !vertical || *width <= 0 || *height <= 0)
+        return;
+    const bool inside = print.marginsPosition() == MarginsPositionData::INSIDE;
+    const auto noRoom = [inside](double page, const QString& margin) {
+        return inside && !(page - 2 * FieldChecks::toNumberOrZero(margin) > 0);
+    };
+    const PageLayout layout = LayoutUtils::convert(print);
+    const auto noPixel = [](double length, double resolution) { return std::round(length * resolution) == 0; };
+    const bool noWidth = noRoom(*width, print.marginWidth());
+    const bool noHeight = noRoom(*height, print.marginHeight());
+    const bool tooSmall = noPixel(layout.getContentWidth(), *horizontal) || noPixel(layout.getContentHeight(), *vertical);
+    if (noWidth || (tooSmall && !noHeight))
+        m_messages.append(tr("Margin left/right leaves no room for the image."));
+    if (noHeight)
+        m_messages.append(tr("Margin top/bottom leaves no room for the image."));
 }
 
 // Only the format is probed; decoding waits for the render.

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class PrintData;
 class ProjectData;
 
 // Checks the simulation inputs, the print they model and the interlaced image
@@ -20,6 +21,7 @@ public:
     void validate() override;
 
 private:
+    void checkContentArea(const PrintData& print);
     void checkInputImage(const QString& fileName);
 
     std::shared_ptr<ProjectData> m_model;

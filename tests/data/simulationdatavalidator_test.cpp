@@ -138,3 +138,35 @@ TEST(SimulationDataValidatorTest, WithoutProjectStaysValid) {
     SimulationDataValidator validator(nullptr);
     EXPECT_EQ(messagesOf(validator), QStringList());
 }
+
+// Only the content area is simulated when the registration is hidden: margins
+// that leave none would make an empty scene (and an image scale of Wt / 0).
+TEST(SimulationDataValidatorTest, HiddenRegistrationNeedsAContentArea) {
+    const ImageFiles files;
+    const auto margins = [](bool visible, const char* width, const char* height, bool outside = false) {
+        return [=](ProjectData& p) {
+            p.simulation()->setRegistrationVisible(visible);
+            p.print()->setMarginWidth(width);
+            p.print()->setMarginHeight(height);
+            if (outside)
+                p.print()->setMarginsPosition(MarginsPositionData::OUTSIDE);
+        };
+    };
+    expectMessages(
+        {
+            {"hidden, room left", margins(false, "1", "1"), {}},
+            {"hidden, left and right meet", margins(false, "5", "0"),
+             {"Margin left/right leaves no room for the image."}},
+            {"hidden, top and bottom meet", margins(false, "0", "4.5"),
+             {"Margin top/bottom leaves no room for the image."}},
+            {"hidden, content under a pixel", margins(false, "4.9997", "0"),
+             {"Margin left/right leaves no room for the image."}},
+            {"shown, the whole page is simulated", margins(true, "5", "4"), {}},
+            {"hidden, outside margins add to the page", margins(false, "5", "4", true), {}},
+        },
+        [&](const std::shared_ptr<ProjectData>& project) {
+            project->simulation()->setInputImageFileName(files.png);
+            SimulationDataValidator validator(project);
+            return messagesOf(validator);
+        });
+}

@@ -13,7 +13,7 @@
 
 namespace {
 constexpr int SettleMilliseconds = 700;
-constexpr int WatchdogMilliseconds = 120000;
+constexpr int WatchdogMilliseconds = 240000;
 }
 
 Journey::Journey(QString outputFolder, QList<Step> steps) : m_folder(outputFolder), m_steps(std::move(steps)) {
@@ -27,6 +27,11 @@ void Journey::begin() {
 }
 
 void Journey::runNext() {
+    if (m_hold && !m_hold()) {
+        QTimer::singleShot(100, this, &Journey::runNext);
+        return;
+    }
+    m_hold = nullptr;
     if (m_next >= m_steps.size())
         return;
     const Step step = m_steps[m_next++];

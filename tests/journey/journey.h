@@ -26,6 +26,8 @@ public:
     QMainWindow* window() const;
     void trigger(const QString& actionName);
     void fail(const QString& why);
+    // The next step waits until ready() holds (polled), for work that takes its own time.
+    void holdUntil(std::function<bool()> ready) { m_hold = std::move(ready); }
 
 private:
     void runNext();
@@ -34,4 +36,5 @@ private:
     QList<Step> m_steps;
     int m_next = 0;
     int m_shots = 0;
+    std::function<bool()> m_hold;
 };

@@ -1,9 +1,12 @@
 // The real program, driven through its actions by a script that runs inside its
 // event loop; a picture of the whole screen is saved after every step.
 #include "journey/journey.h"
+#include "tessaloom/actions/runningjobs.h"
+#include "tessaloom/gui/panels/videotabwidget.h"
 #include "tessaloom/gui/window/tessaloomwindow.h"
 #include "tessaloom/tessaloommain.h"
 #include "data/projectdata.h"
+#include "render/qtdisplay.h"
 
 #include "common/sessionproperties.h"
 #include "common/sessionsettings.h"
@@ -18,6 +21,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScrollBar>
+#include <QSlider>
+#include <QTabWidget>
 #include <QPointer>
 #include <QPainter>
 #include <QProgressBar>
@@ -221,6 +227,159 @@ QList<Journey::Step> depthSteps() {
     };
 }
 
+// Set when the live view reports its render complete; cleared before each new scene.
+std::shared_ptr<bool> liveRenderDone(Journey& journey) {
+    static std::shared_ptr<bool> done;
+    if (!done) {
+        done = std::make_shared<bool>(false);
+        auto* display = journey.window()->findChild<QtDisplay*>("simulationDisplay");
+        QObject::connect(display->statusController().get(), &StatusController::status, display,
+                         [flag = done](const Status& status) { *flag = *flag || status.getValue() == 100; });
+    }
+    return done;
+}
+
+// Starts a live render (or a camera move) and holds the journey until it is complete.
+void renderLive(Journey& journey, const std::function<void()>& start) {
+    std::shared_ptr<bool> done = liveRenderDone(journey);
+    *done = false;
+    start();
+    journey.holdUntil([done] { return *done; });
+}
+
+void holdForJobs(Journey& journey) {
+    journey.holdUntil([] { return RunningJobs::instance().count() == 0 && !QApplication::activeModalWidget(); });
+}
+
+// Shoots the first modal window of that title once it is up, then lets answer close it.
+void whenTitled(Journey& journey, const QString& title, const QString& name, const std::function<void(QWidget*)>& answer) {
+    auto* poll = new QTimer(&journey);
+    QObject::connect(poll, &QTimer::timeout, &journey, [&journey, poll, title, name, answer] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal->windowTitle() != title)
+            return;
+        poll->deleteLater();
+        journey.shoot(name);
+        answer(modal);
+    });
+    poll->start(20);
+}
+
+VideoTabWidget* videoTab(Journey& journey) { return journey.window()->findChild<VideoTabWidget*>("videoTab"); }
+
+// The live simulation of the interlaced print both ways, the camera moved and reset, a
+// screenshot and an anaglyph, a PNG-sequence video read back into the Video tab, a second
+// sequence beside it in both splits, and a file the tab cannot read.
+QList<Journey::Step> simulationSteps() {
+    const QString out = qEnvironmentVariable("TESSALOOM_JOURNEY_OUT") + "/light";
+    const QString videoFolder = QDir::tempPath() + "/journey-video";
+    QDir().mkpath(videoFolder);
+    return {
+        [](Journey& j) {
+            SessionSettings& settings = *SessionSettings::instance();
+            settings.setValue(SessionProperties::Options::ONLINE_SAMPLES, 8);
+            settings.setValue(SessionProperties::Options::OFFLINE_SAMPLES, 6);
+            settings.setValue(SessionProperties::Options::DENOISER_ENABLED, true);
+            typeInto(j, "interlacingDistanceField", "20");
+            typeInto(j, "angleOfViewField", "30");
+            renderLive(j, [&j] { j.trigger("simulateAction"); });
+        },
+        [](Journey& j) {
+            j.shoot("simulation-vertical");
+            mainWindow(j)->project()->print()->setLensOrientation(LensOrientationData::HORIZONTAL);
+            renderLive(j, [&j] { j.trigger("simulateAction"); });
+        },
+        [](Journey& j) {
+            j.shoot("simulation-horizontal");
+            mainWindow(j)->project()->print()->setLensOrientation(LensOrientationData::VERTICAL);
+            renderLive(j, [&j] { j.trigger("simulateAction"); });
+        },
+        [](Journey& j) {
+            renderLive(j, [&j] {
+                j.window()->findChild<QWidget*>("simulationView")->findChildren<QScrollBar*>().first()->setValue(10);
+                j.trigger("simulationZoomInAction");
+                j.trigger("simulationZoomInAction");
+            });
+        },
+        [](Journey& j) {
+            j.shoot("simulation-turned-and-zoomed");
+            renderLive(j, [&j] { j.trigger("resetSimulationAction"); });
+        },
+        [](Journey& j) { j.shoot("simulation-reset"); },
+        [out](Journey& j) {
+            auto screenshot = mainWindow(j)->project()->simulation()->screenshot();
+            screenshot->setSize(SizeData("800", "600"));
+            screenshot->setRenderingType(ImageRenderingType::SINGLE_IMAGE);
+            j.whenModalShown("screenshot-dialog", [&j](QWidget* dialog) {
+                whenTitled(j, "Generate screenshot", "screenshot-save", [](QWidget* files) {
+                    saveAs(files, QDir::tempPath() + "/journey-screenshot.png");
+                });
+                press(dialog, "Generate");
+            });
+            j.trigger("screenshotAction");
+            holdForJobs(j);
+        },
+        [out](Journey& j) {
+            if (!QFile::copy(QDir::tempPath() + "/journey-screenshot.png", out + "/screenshot-single.png"))
+                return j.fail("no screenshot written");
+            mainWindow(j)->project()->simulation()->screenshot()->setRenderingType(ImageRenderingType::COLOR_ANAGLYPH);
+            j.whenModalShown("screenshot-anaglyph-dialog", [&j](QWidget* dialog) {
+                whenTitled(j, "Generate screenshot", "screenshot-anaglyph-save", [](QWidget* files) {
+                    saveAs(files, QDir::tempPath() + "/journey-anaglyph.png");
+                });
+                press(dialog, "Generate");
+            });
+            j.trigger("screenshotAction");
+            holdForJobs(j);
+        },
+        [out, videoFolder](Journey& j) {
+            if (!QFile::copy(QDir::tempPath() + "/journey-anaglyph.png", out + "/screenshot-anaglyph.png"))
+                return j.fail("no anaglyph written");
+            auto video = mainWindow(j)->project()->simulation()->simulationVideo();
+            video->setFormat(VideoFormat::PNG_SEQUENCE);
+            video->setResolution(VideoResolution::RES_360P);
+            j.whenModalShown("video-dialog", [&j, videoFolder](QWidget* dialog) {
+                whenTitled(j, "Generate video", "video-save", [videoFolder](QWidget* files) {
+                    saveAs(files, videoFolder + "/Video_[###]");
+                });
+                whenTitled(j, "Generating video", "video-progress", [](QWidget*) {});
+                press(dialog, "Generate");
+            });
+            j.trigger("simulationVideoAction");
+            j.holdUntil([&j] { return !videoTab(j)->frames1().empty() && RunningJobs::instance().count() == 0; });
+        },
+        [](Journey& j) {
+            if (j.window()->findChild<QTabWidget*>("tabWidget")->currentWidget() != videoTab(j))
+                return j.fail("the video did not come to the front");
+            j.shoot("video-loaded");
+            QStringList views;
+            for (int i = 1; i <= 4; ++i)
+                views << QDir::tempPath() + QStringLiteral("/journey-views/view-%1.png").arg(i);
+            videoTab(j)->loadFiles(2, views);
+            j.holdUntil([&j] { return videoTab(j)->frames2().size() == 4 && !videoTab(j)->isBusy(); });
+        },
+        [](Journey& j) {
+            videoTab(j)->verticalSplitAction()->trigger();
+            videoTab(j)->frameSlider()->setValue(3);
+        },
+        [](Journey& j) {
+            j.shoot("video-vertical-split");
+            videoTab(j)->horizontalSplitAction()->trigger();
+        },
+        [](Journey& j) {
+            j.shoot("video-horizontal-split");
+            QFile broken(QDir::tempPath() + "/journey-broken.png");
+            if (broken.open(QIODevice::WriteOnly))
+                broken.write("no picture");
+            broken.close();
+            whenTitled(j, "Load Error", "video-load-error", [](QWidget* box) { press(box, "OK"); });
+            videoTab(j)->loadFiles(2, {broken.fileName()});
+            j.holdUntil([&j] { return !videoTab(j)->isBusy() && !QApplication::activeModalWidget(); });
+        },
+        [](Journey& j) { j.shoot("video-after-error"); },
+    };
+}
+
 QList<Journey::Step> lightSteps(const QString& projectFile) {
     return QList<Journey::Step>{
         [](Journey& j) { openFileMenu(j); },
@@ -253,7 +412,7 @@ QList<Journey::Step> lightSteps(const QString& projectFile) {
             first->trigger();
         },
         [](Journey& j) { j.shoot("reopened"); },
-    } + imageTabSteps() + depthSteps() + QList<Journey::Step>{
+    } + imageTabSteps() + depthSteps() + simulationSteps() + QList<Journey::Step>{
         [](Journey& j) {
             j.whenModalShown("options", closeDialog);
             j.trigger("optionsAction");

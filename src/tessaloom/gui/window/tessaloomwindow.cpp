@@ -2,6 +2,9 @@
 
 #include "tessaloom/actions/createinterlacedimageaction.h"
 #include "tessaloom/actions/runningjobs.h"
+#include "tessaloom/gui/panels/simulationmenubar.h"
+#include "tessaloom/gui/panels/simulationrenderwidget.h"
+#include "tessaloom/gui/panels/videotabwidget.h"
 #include "tessaloom/gui/overlays/bandingstoggleaction.h"
 #include "tessaloom/gui/overlays/statusmessageplugin.h"
 #include "tessaloom/gui/panels/printmenubar.h"
@@ -32,11 +35,14 @@
 #include "tessaloom/gui/window/addimagesaction.h"
 #include "tessaloom/gui/window/depthoffieldaction.h"
 #include "tessaloom/gui/window/loadimagesaction.h"
+#include "tessaloom/gui/window/loadinterlacedimageaction.h"
 #include "tessaloom/gui/window/optionsaction.h"
 #include "tessaloom/gui/window/originalviewtoggleaction.h"
 #include "tessaloom/gui/window/saveprojectaction.h"
 #include "tessaloom/gui/window/saveprojectasaction.h"
+#include "tessaloom/gui/window/simulateaction.h"
 #include "tessaloom/gui/window/stereobaseaction.h"
+#include "tessaloom/gui/window/videotabmediator.h"
 #include "common/config.h"
 #include "common/gui/fileutils.h"
 #include "common/gui/recentfilesmenu.h"
@@ -67,13 +73,6 @@
 
 namespace {
 constexpr int RecentProjectCount = 5;
-
-QWidget* placeholderPanel(const QString& title, QWidget* parent) {
-    auto* panel = new QLabel(title, parent);
-    panel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    panel->setMargin(12);
-    return panel;
-}
 
 QAction* windowAction(QWidget* window, const char* icon, const QString& text) {
     return new QAction(QIcon::fromTheme(QString::fromLatin1(icon)), text, window);
@@ -126,12 +125,14 @@ void TessaloomWindow::createActions() {
     m_loadImagesAction = new LoadImagesAction(this);
     m_addImagesAction = new AddImagesAction(this);
     m_interlaceAction = new CreateInterlacedImageAction(this);
+    m_loadInterlacedImageAction = new LoadInterlacedImageAction(this);
 
     m_exitAction = windowAction(this, "application-exit", tr("Exit"));
     connect(m_exitAction, &QAction::triggered, this, &TessaloomWindow::onExitAction);
 
     m_stereoBaseAction = new StereoBaseAction(this);
     m_depthOfFieldAction = new DepthOfFieldAction(this);
+    m_simulateAction = new SimulateAction(this);
     m_aboutAction = new AboutAction(this);
     m_optionsAction = new OptionsAction(this);
     m_originalViewToggleAction = new OriginalViewToggleAction(this);
@@ -157,7 +158,9 @@ void TessaloomWindow::createActions() {
                  {m_loadImagesAction, "loadImagesAction"},
                  {m_addImagesAction, "addImagesAction"},
                  {m_interlaceAction, "interlaceAction"},
+                 {m_loadInterlacedImageAction, "loadInterlacedImageAction"},
                  {m_exitAction, "exitAction"},
+                 {m_simulateAction, "simulateAction"},
                  {m_stereoBaseAction, "stereoBaseAction"},
                  {m_depthOfFieldAction, "depthOfFieldAction"},
                  {m_aboutAction, "aboutAction"},
@@ -174,13 +177,26 @@ void TessaloomWindow::createActions() {
 void TessaloomWindow::createComponents() {
     createImageComponents();
 
+    m_videoTab = new VideoTabWidget(this);
+    m_videoTab->setObjectName(QStringLiteral("videoTab"));
+    m_videoTab->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_videoTab->setContentsMargins(5, 5, 5, 0);
+
+    m_simulationView = new SimulationRenderWidget(this);
+    m_simulationView->setObjectName(QStringLiteral("simulationView"));
+    m_simulationView->setSimulationMediator(m_simulationMediator);
+    m_simulationView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_simulationView->setContentsMargins(5, 5, 5, 0);
+
     m_printPanel = new PrintMenuBar(m_loadImagesAction, m_interlaceAction, this);
-    m_simulationPanel = placeholderPanel(tr("Simulation settings"), this);
+    m_simulationPanel = new SimulationMenuBar(m_loadInterlacedImageAction, m_simulateAction, this);
+    m_simulationPanel->setObjectName(QStringLiteral("simulationPanel"));
 
     m_leftSidebar = new SidebarScrollArea(this);
     m_rightSidebar = new SidebarScrollArea(this);
     using SidebarPanel = std::pair<SidebarScrollArea*, QWidget*>;
-    for (auto [sidebar, panel] : {SidebarPanel{m_leftSidebar, m_printPanel}, SidebarPanel{m_rightSidebar, m_simulationPanel}}) {
+    for (auto [sidebar, panel] :
+         {SidebarPanel{m_leftSidebar, m_printPanel}, SidebarPanel{m_rightSidebar, m_simulationPanel}}) {
         sidebar->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         sidebar->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         sidebar->setWidgetResizable(true);
@@ -193,11 +209,12 @@ void TessaloomWindow::createComponents() {
     m_tabWidget = new QTabWidget(this);
     m_tabWidget->setObjectName(QStringLiteral("tabWidget"));
     m_tabWidget->addTab(m_compositePreview, tr("Image"));
-    m_tabWidget->addTab(new QWidget(m_tabWidget), tr("Simulation"));
-    m_tabWidget->addTab(new QWidget(m_tabWidget), tr("Video"));
+    m_tabWidget->addTab(m_simulationView, tr("Simulation"));
+    m_tabWidget->addTab(m_videoTab, tr("Video"));
     m_tabWidget->tabBar()->setFocusPolicy(Qt::NoFocus);
 
     setCentralWidget(createCentralWidget());
+    new VideoTabMediator(m_simulationView->getSimulationVideoAction(), m_videoTab, m_tabWidget, this);
     connect(m_simulationMediator.get(), &SimulationMediator::init, this, [this] { m_tabWidget->setCurrentIndex(1); });
     createImageMediators();
 }
@@ -321,6 +338,7 @@ void TessaloomWindow::createMenus() {
     file->addSeparator();
     file->addAction(m_loadImagesAction);
     file->addAction(m_addImagesAction);
+    file->addAction(m_loadInterlacedImageAction);
     file->addSeparator();
     file->addAction(m_depthPrecomputeAction);
     file->addAction(m_depthExportAction);
@@ -331,7 +349,9 @@ void TessaloomWindow::createMenus() {
     file->addAction(m_exitAction);
 
     QMenu* tools = menuBar()->addMenu(tr("Tools"));
+    tools->setObjectName(QStringLiteral("toolsMenu"));
     tools->addAction(m_interlaceAction);
+    tools->addAction(m_simulateAction);
     tools->addSeparator();
     tools->addAction(m_stereoBaseAction);
     tools->addAction(m_depthOfFieldAction);
@@ -378,6 +398,8 @@ void TessaloomWindow::fanOut() {
         m_thumbListView->setCurrentIndex(m_imageListModel->index(0, 0));
 
     m_printPanel->setModel(m_project);
+    m_simulationPanel->setModel(m_project);
+    m_simulationView->setModel(m_project);
     m_saveProjectAction->setModel(m_project);
     m_saveProjectAsAction->setModel(m_project);
     m_depthOfFieldAction->setModel(m_project->depthOfField());
@@ -387,6 +409,9 @@ void TessaloomWindow::fanOut() {
     m_loadImagesAction->setModel(m_project->print());
     m_addImagesAction->setModel(m_project->print());
     m_interlaceAction->setModel(m_project);
+    m_loadInterlacedImageAction->setModel(m_project->simulation());
+    m_simulateAction->setModel(m_project);
+    m_simulateAction->setSimulationMediator(m_simulationMediator);
     m_bokehPlugin->setModel(m_project);
     m_bokehViewMediator->setModel(m_project);
     for (ViewBatchAction* batch : std::initializer_list<ViewBatchAction*>{

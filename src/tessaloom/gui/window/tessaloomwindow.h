@@ -27,6 +27,7 @@ class DepthOfFieldAction;
 class DepthPrecomputeAction;
 class DepthToggleAction;
 class ImageListViewModel;
+class LoadInterlacedImageAction;
 class LoadImagesAction;
 class OptionsAction;
 class OriginalViewToggleAction;
@@ -40,12 +41,16 @@ class SaveProjectAction;
 class SaveProjectAsAction;
 class SequenceInfoWidget;
 class SidebarScrollArea;
+class SimulateAction;
 class SimulationMediator;
+class SimulationMenuBar;
+class SimulationRenderWidget;
 class StatusMessagePlugin;
 class StereoBaseAction;
 class ThumbImagePreviewWidget;
 class ThumbListView;
 class ThumbListViewMediator;
+class VideoTabWidget;
 
 // The program's one main window. Owns the current project and hands it, or the
 // part each one observes, to every component; runs new, open, recent, save and
@@ -102,9 +107,11 @@ private:
     LoadImagesAction* m_loadImagesAction = nullptr;
     AddImagesAction* m_addImagesAction = nullptr;
     CreateInterlacedImageAction* m_interlaceAction = nullptr;
+    LoadInterlacedImageAction* m_loadInterlacedImageAction = nullptr;
     QAction* m_exitAction = nullptr;
     StereoBaseAction* m_stereoBaseAction = nullptr;
     DepthOfFieldAction* m_depthOfFieldAction = nullptr;
+    SimulateAction* m_simulateAction = nullptr;
     AboutAction* m_aboutAction = nullptr;
     OptionsAction* m_optionsAction = nullptr;
     OriginalViewToggleAction* m_originalViewToggleAction = nullptr;
@@ -130,7 +137,9 @@ private:
     AnaglyphListViewMediator* m_anaglyphListViewMediator = nullptr;
     CompositeImageListViewMediator* m_compositeListViewMediator = nullptr;
     PrintMenuBar* m_printPanel = nullptr;
-    QWidget* m_simulationPanel = nullptr;
+    SimulationMenuBar* m_simulationPanel = nullptr;
+    VideoTabWidget* m_videoTab = nullptr;
+    SimulationRenderWidget* m_simulationView = nullptr;
     SidebarScrollArea* m_leftSidebar = nullptr;
     SidebarScrollArea* m_rightSidebar = nullptr;
     QTabWidget* m_tabWidget = nullptr;

@@ -68,11 +68,12 @@ TEST_F(TessaloomWindowTest, MenusAndToolbarsInTheirOrder) {
     EXPECT_EQ(entries(window.menuBar()->actions()), (QStringList{"&File", "Tools", "Help"}));
     EXPECT_EQ(entries(menu(window, "&File")->actions()),
               (QStringList{"&New project", "&Open project...", "Recent projects", "&Save project",
-                           "Save project as...", "-", "Load images...", "Add images...", "-",
-                           "Precompute depth maps", "Export depth maps...", "-", "Precompute bokeh",
-                           "Export bokeh images...", "-", "Exit"}));
+                           "Save project as...", "-", "Load images...", "Add images...",
+                           "Load interlaced image...", "-", "Precompute depth maps", "Export depth maps...", "-",
+                           "Precompute bokeh", "Export bokeh images...", "-", "Exit"}));
     EXPECT_EQ(entries(menu(window, "Tools")->actions()),
-              (QStringList{"Interlace...", "-", "Stereo base...", "Depth of field...", "-", "Options..."}));
+              (QStringList{"Interlace...", "Simulate", "-", "Stereo base...", "Depth of field...", "-",
+                           "Options..."}));
     EXPECT_EQ(entries(menu(window, "Help")->actions()), QStringList{"About"});
 
     const auto toolbars = window.findChildren<QToolBar*>(Qt::FindDirectChildrenOnly);

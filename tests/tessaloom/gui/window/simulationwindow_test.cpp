@@ -1,0 +1,107 @@
+// The simulation, its video and the video tab inside the real window, with the real renderer at one
+// sample per pixel and no denoiser.
+#include "tessaloom/gui/window/tessaloomwindow.h"
+
+#include "tessaloom/actions/runningjobs.h"
+#include "tessaloom/actions/simulationproject.h"
+#include "tessaloom/gui/panels/simulationrenderwidget.h"
+#include "tessaloom/gui/panels/simulationvideoaction.h"
+#include "tessaloom/gui/panels/videotabwidget.h"
+#include "tessaloom/gui/window/windowfixture.h"
+#include "support/modalhelper.h"
+
+#include "render/qtdisplay.h"
+
+#include "common/gui/simpledialog.h"
+#include "common/sessionproperties.h"
+#include "common/temporarydir.h"
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+class SimulationWindowTest : public WindowFixture {
+protected:
+    void SetUp() override {
+        WindowFixture::SetUp();
+        SessionSettings& settings = *SessionSettings::instance();
+        settings.setValue(SessionProperties::Files::SYSTEM_TMP_DIR, path("tmp"));
+        ASSERT_TRUE(TemporaryDir::init(settings).messages.isEmpty());
+        settings.setValue(SessionProperties::Options::ONLINE_SAMPLES, 1);
+        settings.setValue(SessionProperties::Options::OFFLINE_SAMPLES, 1);
+        settings.setValue(SessionProperties::Options::DENOISER_ENABLED, false);
+        settings.setValue(SessionProperties::Options::AUTO_LOAD_VIDEO, true);
+        simulation.project->simulation()->simulationVideo()->setResolution(VideoResolution::RES_360P);
+        simulation.project->setSaved(true);
+        window.setModel(simulation.project);
+        window.resize(1000, 700);
+        window.show();
+    }
+    template <typename T>
+    T* child(const char* name) {
+        auto* found = window.findChild<T*>(name);
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    static SimpleDialog* progressWindow() {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<SimpleDialog*>(widget); dialog && dialog->isVisible())
+                return dialog;
+        return nullptr;
+    }
+    // Folders the encoders left in the run's temporary folder.
+    static QStringList encoderFolders() {
+        return QDir(TemporaryDir::getPath({})).entryList({"encoder*"}, QDir::Dirs | QDir::NoDotAndDotDot);
+    }
+
+    SimulationProject simulation;
+    TessaloomWindow window{QString{}};
+};
+} // namespace
+
+TEST_F(SimulationWindowTest, SimulateBringsTheLiveViewToTheFront) {
+    auto* tabs = child<QTabWidget>("tabWidget");
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    child<QAction>("simulateAction")->trigger();
+    EXPECT_EQ(tabs->currentWidget(), child<SimulationRenderWidget>("simulationView"));
+    QTRY_VERIFY_WITH_TIMEOUT(!child<QtDisplay>("simulationDisplay")->image().isNull(), 20000);
+    EXPECT_TRUE(simulation.project->saved());
+}
+
+TEST_F(SimulationWindowTest, AGeneratedSequenceComesUpInTheVideoTab) {
+    simulation.project->simulation()->simulationVideo()->setFormat(VideoFormat::PNG_SEQUENCE);
+    auto* videoTab = child<VideoTabWidget>("videoTab");
+    QSignalSpy loaded(videoTab, &VideoTabWidget::frames1Loaded);
+    child<SimulationVideoAction>("simulationVideoAction")
+        ->createVideo(simulation.path("sweep.png"), VideoParams(-0.05, 0.05, 3));
+    QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 30000);
+    EXPECT_EQ(videoTab->frames1().size(), 3u);
+    EXPECT_EQ(videoTab->frames1().front().size(), QSize(640, 360));
+    EXPECT_EQ(child<QTabWidget>("tabWidget")->currentWidget(), videoTab);
+    QTRY_COMPARE_WITH_TIMEOUT(RunningJobs::instance().count(), 0, 10000);
+    EXPECT_TRUE(encoderFolders().isEmpty());
+}
+
+// The progress window is gone, so only the window's question can stop the job.
+TEST_F(SimulationWindowTest, ClosingDuringAVideoAsksCancelsAndWaits) {
+    simulation.project->simulation()->simulationVideo()->setFormat(VideoFormat::MP4);
+    simulation.project->setSaved(true);
+    child<SimulationVideoAction>("simulationVideoAction")
+        ->createVideo(simulation.path("long.mp4"), VideoParams(-0.3, 0.002, 300));
+    QTRY_VERIFY_WITH_TIMEOUT(progressWindow(), 10000);
+    progressWindow()->close();
+    QTRY_VERIFY_WITH_TIMEOUT(!encoderFolders().isEmpty(), 10000);
+    EXPECT_EQ(RunningJobs::instance().count(), 1);
+
+    ModalHelper modal;
+    modal.pressButton("Yes");
+    window.close();
+    QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 30000);
+    EXPECT_TRUE(modal.allAnswered());
+    EXPECT_EQ(modal.seen(0).text, "A job is still running. Cancel it and exit?");
+    EXPECT_EQ(RunningJobs::instance().count(), 0);
+    EXPECT_TRUE(encoderFolders().isEmpty());
+    EXPECT_FALSE(QFile::exists(simulation.path("long.mp4")));
+}
