@@ -9,9 +9,19 @@ class SimulationMediator final : public QObject {
 public:
     explicit SimulationMediator(QObject* parent = nullptr);
 
+    // One pair per background job that needs the renderer's threads: pause(true)
+    // goes out when the first job begins, pause(false) when the last one has ended,
+    // so overlapping jobs never resume the live render under each other.
+    void beginPause();
+    void endPause();
+    int pausingJobs() const { return m_pausingJobs; }
+
 signals:
     void init();
     void create();
     void reset();
     void pause(bool paused);
+
+private:
+    int m_pausingJobs = 0;
 };

@@ -12,11 +12,13 @@
 #include "common/sessionsettings.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -380,6 +382,57 @@ QList<Journey::Step> simulationSteps() {
     };
 }
 
+// Fills the pitch-test dialog as a user would, tabbing from field to field.
+void fillPitchTest(QWidget* dialog) {
+    const std::pair<const char*, const char*> fields[] = {
+        {"startPitchField", "58"},         {"endPitchField", "62"},   {"horizontalResolutionField", "300"},
+        {"verticalResolutionField", "300"}, {"widthField", "4"},      {"heightField", "3"}};
+    for (const auto& [name, text] : fields) {
+        if (auto* edit = dialog->findChild<QLineEdit*>(name)) {
+            edit->setText(text);
+            edit->setModified(true);
+            QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+            QApplication::sendEvent(edit, &leave);
+        }
+    }
+}
+
+// Both pitch tests and a quilt of the four views, each written into the pictures' folder.
+QList<Journey::Step> toolSteps() {
+    const QString out = qEnvironmentVariable("TESSALOOM_JOURNEY_OUT");
+    QList<Journey::Step> steps;
+    for (const char* kind : {"optical", "mechanical"}) {
+        const QString name = QString::fromLatin1(kind);
+        const QString file = out + "/" + name + "-pitch-test.png";
+        steps << [name, file](Journey& j) {
+            j.whenModalShown(name + "-pitch-test", [&j, name, file](QWidget* dialog) {
+                fillPitchTest(dialog);
+                j.whenModalShown(name + "-pitch-test-save", [file](QWidget* files) { saveAs(files, file); });
+                press(dialog, "Generate");
+            });
+            j.trigger(name + "PitchTestAction");
+        } << [](Journey&) {} << [file](Journey& j) {
+            if (!QFile::exists(file))
+                j.fail("no pitch test written: " + file);
+        };
+    }
+    const QString quilt = out + "/quilt.png";
+    steps << [quilt](Journey& j) {
+        if (auto* strip = j.window()->findChild<QAbstractItemView*>("thumbListView"))
+            strip->clearSelection(); // every enabled view
+        j.whenModalShown("quilt-dialog", [&j, quilt](QWidget* dialog) {
+            j.whenModalShown("quilt-save", [quilt](QWidget* files) { saveAs(files, quilt); });
+            press(dialog, "Generate");
+        });
+        j.trigger("quiltAction");
+    } << [](Journey&) {} << [quilt](Journey& j) {
+        if (!QFile::exists(quilt))
+            j.fail("no quilt written");
+        j.shoot("tools-done");
+    };
+    return steps;
+}
+
 QList<Journey::Step> lightSteps(const QString& projectFile) {
     return QList<Journey::Step>{
         [](Journey& j) { openFileMenu(j); },
@@ -412,7 +465,7 @@ QList<Journey::Step> lightSteps(const QString& projectFile) {
             first->trigger();
         },
         [](Journey& j) { j.shoot("reopened"); },
-    } + imageTabSteps() + depthSteps() + simulationSteps() + QList<Journey::Step>{
+    } + imageTabSteps() + depthSteps() + simulationSteps() + toolSteps() + QList<Journey::Step>{
         [](Journey& j) {
             j.whenModalShown("options", closeDialog);
             j.trigger("optionsAction");

@@ -25,3 +25,19 @@ TEST(SimulationMediator, CarriesItsFourSignalsInOrder) {
     EXPECT_EQ(meta->method(first + 3).methodSignature(), "pause(bool)");
     EXPECT_EQ(meta->method(first + 3).parameterNames().value(0), "paused");
 }
+
+TEST(SimulationMediator, OverlappingJobsPauseOnceAndResumeAfterTheLast) {
+    SimulationMediator hub;
+    QList<bool> pauses;
+    QObject::connect(&hub, &SimulationMediator::pause, [&](bool paused) { pauses << paused; });
+    hub.beginPause();
+    hub.beginPause();
+    hub.endPause();
+    EXPECT_EQ(pauses, (QList<bool>{true})) << "the first job to end must not resume the render";
+    hub.endPause();
+    hub.endPause(); // one end too many changes nothing
+    EXPECT_EQ(pauses, (QList<bool>{true, false}));
+    EXPECT_EQ(hub.pausingJobs(), 0);
+    hub.beginPause();
+    EXPECT_EQ(pauses, (QList<bool>{true, false, true}));
+}

@@ -2,6 +2,7 @@
 
 #include "tessaloom/actions/depthpipelines.h"
 #include "tessaloom/actions/imagefit.h"
+#include "tessaloom/actions/runningjobs.h"
 
 #include "common/status.h"
 #include "common/statuscontroller.h"
@@ -61,6 +62,9 @@ void BokehToggleAction::process(std::shared_ptr<FileData> file, QPointF normaliz
     const QSize previewSize(ImageFit::PREVIEW_SIDE, ImageFit::PREVIEW_SIDE);
     BokehProcessor::Futures futures =
         DepthPipelines::instance().runBokeh(controller, normalizedPoint, blurAmount, file, previewSize);
+    // Counted, so that closing the window stops the job and waits for it.
+    RunningJobs::instance().add(QFuture<void>(futures.depthFuture), {controller});
+    RunningJobs::instance().add(QFuture<void>(futures.bokehFuture), {controller});
 
     // The depth map is kept even when the job was superseded meanwhile.
     futures.depthFuture.then(this, [this, file, controller](const BokehProcessor::Outcome& outcome) {

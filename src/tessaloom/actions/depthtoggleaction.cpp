@@ -2,6 +2,7 @@
 
 #include "tessaloom/actions/depthpipelines.h"
 #include "tessaloom/actions/imagefit.h"
+#include "tessaloom/actions/runningjobs.h"
 
 #include "common/status.h"
 #include "common/statuscontroller.h"
@@ -54,22 +55,24 @@ void DepthToggleAction::process(const std::shared_ptr<FileData>& file) {
     currentFile = file;
 
     const QSize previewSize(ImageFit::PREVIEW_SIDE, ImageFit::PREVIEW_SIDE);
-    DepthPipelines::instance().runDepth(controller, file, previewSize)
-        .then(this, [this, file, controller](const DepthProcessor::Outcome& outcome) {
-            // The job must still be this action's: the same view asked again runs under a new controller.
-            if (file != currentFile || controller != statusController)
-                return;
-            if (!outcome) {
-                currentFile.reset();
-                emit generationFailed(outcome.error());
-                return;
-            }
-            file->beginDataChange();
-            file->setDepthThumbnail(outcome->depthThumbBlob);
-            file->setDepthImage(outcome->depthPreviewBlob);
-            file->setDepthThumbnailGenerated(true);
-            file->endDataChange();
+    QFuture<DepthProcessor::Outcome> job = DepthPipelines::instance().runDepth(controller, file, previewSize);
+    // Counted, so that closing the window stops the job and waits for it.
+    RunningJobs::instance().add(QFuture<void>(job), {controller});
+    job.then(this, [this, file, controller](const DepthProcessor::Outcome& outcome) {
+        // The job must still be this action's: the same view asked again runs under a new controller.
+        if (file != currentFile || controller != statusController)
+            return;
+        if (!outcome) {
             currentFile.reset();
-            emit generationCompleted(file);
-        });
+            emit generationFailed(outcome.error());
+            return;
+        }
+        file->beginDataChange();
+        file->setDepthThumbnail(outcome->depthThumbBlob);
+        file->setDepthImage(outcome->depthPreviewBlob);
+        file->setDepthThumbnailGenerated(true);
+        file->endDataChange();
+        currentFile.reset();
+        emit generationCompleted(file);
+    });
 }

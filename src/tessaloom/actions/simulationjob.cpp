@@ -18,18 +18,20 @@
 namespace {
 // What the handlers of one job share on the GUI thread.
 struct JobEnd {
+    // The hub paused at the start hears the end: pauses are counted per hub.
+    std::shared_ptr<SimulationMediator> hub;
     bool resumed = false;
     bool finished = false;
     bool failureShown = false;
     QString failure;
 };
 
-void resume(const SimulationJob::Setup& setup, JobEnd& end) {
+void resume(JobEnd& end) {
     if (end.resumed)
         return;
     end.resumed = true;
-    if (const std::shared_ptr<SimulationMediator> hub = setup.hub())
-        emit hub->pause(false);
+    if (end.hub)
+        end.hub->endPause();
 }
 
 void showFailure(const SimulationJob::Setup& setup, JobEnd& end) {
@@ -44,13 +46,14 @@ void showFailure(const SimulationJob::Setup& setup, JobEnd& end) {
 
 QFuture<void> SimulationJob::start(const Setup& setup, QObject* worker, std::function<void()> run) {
     auto end = std::make_shared<JobEnd>();
-    if (const std::shared_ptr<SimulationMediator> hub = setup.hub())
-        emit hub->pause(true);
+    end->hub = setup.hub();
+    if (end->hub)
+        end->hub->beginPause();
     QObject::connect(setup.endController.get(), &StatusController::status, setup.context,
                      [setup, end](const Status& status) {
                          if (!status.isTerminal())
                              return;
-                         resume(setup, *end);
+                         resume(*end);
                          if (status.getState() == Status::Failed && end->failure.isEmpty())
                              end->failure = status.getMessage();
                          if (end->finished)
@@ -71,7 +74,7 @@ QFuture<void> SimulationJob::start(const Setup& setup, QObject* worker, std::fun
     QObject::connect(watcher, &QFutureWatcher<void>::finished, watcher, &QObject::deleteLater);
     QObject::connect(watcher, &QFutureWatcher<void>::finished, setup.context, [setup, end] {
         end->finished = true;
-        resume(setup, *end);
+        resume(*end);
         showFailure(setup, *end);
     });
     RunningJobs::instance().add(future, setup.controllers);

@@ -11,7 +11,8 @@ LineEditCommitter::LineEditCommitter(QLineEdit* field)
 }
 
 bool LineEditCommitter::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != m_field)
+    // A field being destroyed still loses the focus, but is no line edit any more: nothing to commit.
+    if (watched != m_field || !qobject_cast<QLineEdit*>(watched))
         return false;
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();

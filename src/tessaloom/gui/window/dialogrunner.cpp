@@ -6,10 +6,10 @@
 #include <QIcon>
 #include <QWidget>
 
-void DialogRunner::run(const QAction& action, QWidget* content, const QString& title, const QString& iconName) {
+bool DialogRunner::run(const QAction& action, QWidget* content, const QString& title, const QString& iconName) {
     content->adjustSize();
     auto* dialog = new SimpleDialog(content, qobject_cast<QWidget*>(action.parent()));
     dialog->setWindowTitle(title);
     dialog->setWindowIcon(QIcon::fromTheme(iconName));
-    dialog->exec();
+    return dialog->exec() == QDialog::Accepted;
 }

@@ -11,5 +11,6 @@ class DialogRunner final {
 public:
     DialogRunner() = delete;
 
-    static void run(const QAction& action, QWidget* content, const QString& title, const QString& iconName);
+    // True when the dialog ended accepted.
+    static bool run(const QAction& action, QWidget* content, const QString& title, const QString& iconName);
 };

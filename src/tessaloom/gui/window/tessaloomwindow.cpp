@@ -1,25 +1,30 @@
 #include "tessaloom/gui/window/tessaloomwindow.h"
 
 #include "tessaloom/actions/createinterlacedimageaction.h"
-#include "tessaloom/actions/runningjobs.h"
-#include "tessaloom/gui/panels/simulationmenubar.h"
-#include "tessaloom/gui/panels/simulationrenderwidget.h"
-#include "tessaloom/gui/panels/videotabwidget.h"
-#include "tessaloom/gui/overlays/bandingstoggleaction.h"
-#include "tessaloom/gui/overlays/statusmessageplugin.h"
-#include "tessaloom/gui/panels/printmenubar.h"
-#include "tessaloom/gui/views/anaglyphimagepreviewwidget.h"
-#include "tessaloom/gui/views/anaglyphlistview.h"
 #include "tessaloom/actions/bokehexportaction.h"
 #include "tessaloom/actions/bokehprecomputeaction.h"
 #include "tessaloom/actions/bokehtoggleaction.h"
 #include "tessaloom/actions/depthexportaction.h"
 #include "tessaloom/actions/depthprecomputeaction.h"
 #include "tessaloom/actions/depthtoggleaction.h"
+#include "tessaloom/actions/runningjobs.h"
+#include "tessaloom/actions/viewbatchaction.h"
+#include "tessaloom/gui/overlays/anaglyphlistdepthtoolmediator.h"
+#include "tessaloom/gui/overlays/bandingstoggleaction.h"
+#include "tessaloom/gui/overlays/bandingstoolplugin.h"
 #include "tessaloom/gui/overlays/bokehplugin.h"
 #include "tessaloom/gui/overlays/bokehviewmediator.h"
 #include "tessaloom/gui/overlays/depthviewmediator.h"
+#include "tessaloom/gui/overlays/depthtoolplugin.h"
+#include "tessaloom/gui/overlays/marginsplugin.h"
+#include "tessaloom/gui/overlays/statusmessageplugin.h"
 #include "tessaloom/gui/overlays/toolactionmediator.h"
+#include "tessaloom/gui/panels/printmenubar.h"
+#include "tessaloom/gui/panels/simulationmenubar.h"
+#include "tessaloom/gui/panels/simulationrenderwidget.h"
+#include "tessaloom/gui/panels/videotabwidget.h"
+#include "tessaloom/gui/views/anaglyphimagepreviewwidget.h"
+#include "tessaloom/gui/views/anaglyphlistview.h"
 #include "tessaloom/gui/views/anaglyphlistviewmediator.h"
 #include "tessaloom/gui/views/compositeimagelistviewmediator.h"
 #include "tessaloom/gui/views/compositeimagelistviewwidget.h"
@@ -36,6 +41,9 @@
 #include "tessaloom/gui/window/depthoffieldaction.h"
 #include "tessaloom/gui/window/loadimagesaction.h"
 #include "tessaloom/gui/window/loadinterlacedimageaction.h"
+#include "tessaloom/gui/window/mechanicalpitchtestaction.h"
+#include "tessaloom/gui/window/openquiltwindowaction.h"
+#include "tessaloom/gui/window/opticalpitchtestaction.h"
 #include "tessaloom/gui/window/optionsaction.h"
 #include "tessaloom/gui/window/originalviewtoggleaction.h"
 #include "tessaloom/gui/window/saveprojectaction.h"
@@ -50,6 +58,7 @@
 #include "common/gui/simplemessagebox.h"
 #include "common/gui/waitingwidget.h"
 #include "common/sessionproperties.h"
+#include "common/sessionsettings.h"
 #include "common/statusbuilder.h"
 #include "common/statuscontroller.h"
 #include "data/dataserializer.h"
@@ -100,6 +109,7 @@ TessaloomWindow::TessaloomWindow(const QString& projectPath, QWidget* parent)
 TessaloomWindow::~TessaloomWindow() = default;
 
 void TessaloomWindow::createActions() {
+    // The project's views arrive with each fan-out.
     m_depthPrecomputeAction = new DepthPrecomputeAction(nullptr, this);
     m_depthExportAction = new DepthExportAction(nullptr, this);
     m_bokehPrecomputeAction = new BokehPrecomputeAction(nullptr, this);
@@ -130,6 +140,11 @@ void TessaloomWindow::createActions() {
     m_exitAction = windowAction(this, "application-exit", tr("Exit"));
     connect(m_exitAction, &QAction::triggered, this, &TessaloomWindow::onExitAction);
 
+    m_quiltAction = new OpenQuiltWindowAction(this);
+    m_opticalPitchTestAction = new OpticalPitchTestAction(this);
+    m_opticalPitchTestAction->setSimulationMediator(m_simulationMediator);
+    m_mechanicalPitchTestAction = new MechanicalPitchTestAction(this);
+    m_mechanicalPitchTestAction->setSimulationMediator(m_simulationMediator);
     m_stereoBaseAction = new StereoBaseAction(this);
     m_depthOfFieldAction = new DepthOfFieldAction(this);
     m_simulateAction = new SimulateAction(this);
@@ -151,7 +166,11 @@ void TessaloomWindow::createActions() {
     previewModes->addAction(m_singleViewAction);
     previewModes->addAction(m_anaglyphViewAction);
 
-    nameActions({{m_newProjectAction, "newProjectAction"},
+    nameActions({{m_depthPrecomputeAction, "depthPrecomputeAction"},
+                 {m_depthExportAction, "depthExportAction"},
+                 {m_bokehPrecomputeAction, "bokehPrecomputeAction"},
+                 {m_bokehExportAction, "bokehExportAction"},
+                 {m_newProjectAction, "newProjectAction"},
                  {m_openProjectAction, "openProjectAction"},
                  {m_saveProjectAction, "saveProjectAction"},
                  {m_saveProjectAsAction, "saveProjectAsAction"},
@@ -160,16 +179,15 @@ void TessaloomWindow::createActions() {
                  {m_interlaceAction, "interlaceAction"},
                  {m_loadInterlacedImageAction, "loadInterlacedImageAction"},
                  {m_exitAction, "exitAction"},
+                 {m_quiltAction, "quiltAction"},
+                 {m_opticalPitchTestAction, "opticalPitchTestAction"},
+                 {m_mechanicalPitchTestAction, "mechanicalPitchTestAction"},
                  {m_simulateAction, "simulateAction"},
                  {m_stereoBaseAction, "stereoBaseAction"},
                  {m_depthOfFieldAction, "depthOfFieldAction"},
                  {m_aboutAction, "aboutAction"},
                  {m_optionsAction, "optionsAction"},
                  {m_bandingsToggleAction, "bandingsToggleAction"},
-                 {m_depthPrecomputeAction, "depthPrecomputeAction"},
-                 {m_depthExportAction, "depthExportAction"},
-                 {m_bokehPrecomputeAction, "bokehPrecomputeAction"},
-                 {m_bokehExportAction, "bokehExportAction"},
                  {m_singleViewAction, "singleViewAction"},
                  {m_anaglyphViewAction, "anaglyphViewAction"}});
 }
@@ -236,19 +254,14 @@ void TessaloomWindow::createImageComponents() {
     m_anaglyphPreview = new AnaglyphImagePreviewWidget(this);
     m_anaglyphPreview->setObjectName(QStringLiteral("anaglyphPreview"));
 
-    m_statusMessage = new StatusMessagePlugin(this);
-    m_statusMessage->setEnabled(false);
-    m_thumbPreview->addPlugin(m_statusMessage);
-    m_bokehPlugin = new BokehPlugin(this);
-    m_thumbPreview->addPlugin(m_bokehPlugin);
-    m_anaglyphPreview->setFilter(m_imageFilter);
+    createOverlays();
 
     m_thumbPreview->addAction(m_originalViewToggleAction);
     m_thumbPreview->addAction(m_bandingsToggleAction);
     m_thumbPreview->addAction(m_depthToggleAction);
     m_thumbPreview->addAction(m_bokehToggleAction);
-    for (QAction* focusAction : m_bokehPlugin->getActions())
-        m_thumbPreview->addAction(focusAction);
+    for (QAction* action : m_bokehPlugin->getActions())
+        m_thumbPreview->addAction(action);
 
     connect(m_originalViewToggleAction, &QAction::toggled, this, [this](bool checked) {
         if (checked)
@@ -257,8 +270,8 @@ void TessaloomWindow::createImageComponents() {
     connect(m_bandingsToggleAction, &QAction::toggled, this, [this](bool checked) {
         if (checked)
             m_thumbListViewMediator->setPreviewMode(NORMAL);
+        m_bandingsToolPlugin->setEnabled(checked);
     });
-
     new ToolActionMediator(m_originalViewToggleAction, m_bandingsToggleAction, m_depthToggleAction,
                            m_bokehToggleAction, this);
 
@@ -294,12 +307,37 @@ void TessaloomWindow::createImageComponents() {
     m_compositeListView->setObjectName(QStringLiteral("compositeListView"));
 }
 
+// The tools drawn over the two previews, in the order they paint.
+void TessaloomWindow::createOverlays() {
+    m_bandingsToolPlugin = new BandingsToolPlugin(this);
+    m_thumbPreview->addPlugin(m_bandingsToolPlugin);
+    m_statusMessagePlugin = new StatusMessagePlugin(this);
+    m_statusMessagePlugin->setEnabled(false);
+    m_thumbPreview->addPlugin(m_statusMessagePlugin);
+    m_thumbMarginsPlugin = new MarginsPlugin(this);
+    m_thumbMarginsPlugin->setEnabled(true);
+    m_thumbPreview->addPlugin(m_thumbMarginsPlugin);
+    m_bokehPlugin = new BokehPlugin(this);
+    m_thumbPreview->addPlugin(m_bokehPlugin);
+
+    m_anaglyphMarginsPlugin = new MarginsPlugin(this);
+    m_anaglyphMarginsPlugin->setEnabled(true);
+    m_anaglyphPreview->addPlugin(m_anaglyphMarginsPlugin);
+    m_depthToolPlugin = new DepthToolPlugin(this);
+    const SessionSettings* settings = SessionSettings::instance();
+    const uint maxParallax = settings ? settings->value(SessionProperties::Options::DEPTH_TOOL_MAX_PARALLAX).toUInt() : 5;
+    m_depthToolPlugin->setMaxParallax(static_cast<std::uint16_t>(maxParallax));
+    m_anaglyphPreview->addPlugin(m_depthToolPlugin);
+    m_anaglyphPreview->setFilter(m_imageFilter);
+}
+
 void TessaloomWindow::createImageMediators() {
-    new DepthViewMediator(m_depthToggleAction, m_thumbListViewMediator, m_statusMessage, this);
+    new DepthViewMediator(m_depthToggleAction, m_thumbListViewMediator, m_statusMessagePlugin, this);
     m_bokehViewMediator = new BokehViewMediator(m_bokehPlugin, m_bokehToggleAction, m_thumbListViewMediator,
-                                                m_statusMessage, m_bokehPlugin, m_imageFilter, this);
+                                                m_statusMessagePlugin, m_bokehPlugin, m_imageFilter, this);
     m_anaglyphListViewMediator =
         new AnaglyphListViewMediator(m_imageListModel, m_anaglyphListView, m_anaglyphPreview, this);
+    new AnaglyphListDepthToolMediator(m_imageListModel, m_anaglyphListView, m_depthToolPlugin, this);
     m_compositeListViewMediator = new CompositeImageListViewMediator(m_compositeListView, m_compositePreview, this);
 }
 
@@ -346,6 +384,8 @@ void TessaloomWindow::createMenus() {
     file->addAction(m_bokehPrecomputeAction);
     file->addAction(m_bokehExportAction);
     file->addSeparator();
+    file->addAction(m_quiltAction);
+    file->addSeparator();
     file->addAction(m_exitAction);
 
     QMenu* tools = menuBar()->addMenu(tr("Tools"));
@@ -353,6 +393,8 @@ void TessaloomWindow::createMenus() {
     tools->addAction(m_interlaceAction);
     tools->addAction(m_simulateAction);
     tools->addSeparator();
+    tools->addAction(m_opticalPitchTestAction);
+    tools->addAction(m_mechanicalPitchTestAction);
     tools->addAction(m_stereoBaseAction);
     tools->addAction(m_depthOfFieldAction);
     tools->addSeparator();
@@ -369,6 +411,9 @@ void TessaloomWindow::createToolbars() {
 
     m_toolsToolbar = addToolBar(tr("Tools"));
     m_toolsToolbar->setObjectName(QStringLiteral("toolsToolbar"));
+    m_toolsToolbar->addSeparator();
+    m_toolsToolbar->addAction(m_opticalPitchTestAction);
+    m_toolsToolbar->addAction(m_mechanicalPitchTestAction);
     m_toolsToolbar->addSeparator();
     m_toolsToolbar->addAction(m_optionsAction);
     auto* spacer = new QWidget(m_toolsToolbar);
@@ -404,14 +449,12 @@ void TessaloomWindow::fanOut() {
     m_saveProjectAsAction->setModel(m_project);
     m_depthOfFieldAction->setModel(m_project->depthOfField());
     m_stereoBaseAction->setModel(m_project->stereoBase());
+    m_opticalPitchTestAction->setModel(m_project->opticalPitchTest());
+    m_mechanicalPitchTestAction->setModel(m_project->mechanicalPitchTest());
     m_imageFilter->setModel(m_project->print());
     m_bandingsToggleAction->setModel(m_project->print());
-    m_loadImagesAction->setModel(m_project->print());
-    m_addImagesAction->setModel(m_project->print());
-    m_interlaceAction->setModel(m_project);
-    m_loadInterlacedImageAction->setModel(m_project->simulation());
-    m_simulateAction->setModel(m_project);
-    m_simulateAction->setSimulationMediator(m_simulationMediator);
+    m_depthToolPlugin->setModel(m_project);
+    m_bandingsToolPlugin->setModel(m_project->print());
     m_bokehPlugin->setModel(m_project);
     m_bokehViewMediator->setModel(m_project);
     for (ViewBatchAction* batch : std::initializer_list<ViewBatchAction*>{
@@ -419,7 +462,17 @@ void TessaloomWindow::fanOut() {
         batch->setModel(files);
     m_bokehPrecomputeAction->setProject(m_project);
     m_bokehExportAction->setProject(m_project);
+    m_thumbMarginsPlugin->setModel(m_project->print());
+    m_anaglyphMarginsPlugin->setModel(m_project->print());
+    m_loadImagesAction->setModel(m_project->print());
+    m_addImagesAction->setModel(m_project->print());
+    m_interlaceAction->setModel(m_project);
+    m_loadInterlacedImageAction->setModel(m_project->simulation());
+    m_simulateAction->setModel(m_project);
+    m_simulateAction->setSimulationMediator(m_simulationMediator);
     m_sequenceInfo->setModel(files);
+    m_quiltAction->setModel(m_project);
+    m_quiltAction->setThumbListView(m_thumbListView);
 }
 
 void TessaloomWindow::onNewProjectAction() {

@@ -55,3 +55,21 @@ TEST(LineEditCommitterTest, FocusOutWithoutAnEditOrToAPopupCommitsNothing) {
     loseFocus(field, Qt::MouseFocusReason);
     EXPECT_EQ(commits.count(), 1) << "already committed";
 }
+
+// A field destroyed while it has the focus and an edit (its dialog closing) loses the
+// focus when it is no line edit any more: nothing is committed, nothing read from it.
+TEST(LineEditCommitterTest, AFieldDestroyedWithTheFocusCommitsNothing) {
+    auto* window = new QWidget;
+    auto* field = new QLineEdit(window);
+    int commits = 0;
+    QObject::connect(new LineEditCommitter(field), &LineEditCommitter::committed, [&commits] { ++commits; });
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    field->setFocus();
+    QTest::keyClicks(field, "12");
+    ASSERT_TRUE(field->hasFocus());
+    delete field;
+    EXPECT_EQ(commits, 0);
+    delete window;
+}

@@ -68,12 +68,12 @@ TEST_F(TessaloomWindowTest, MenusAndToolbarsInTheirOrder) {
     EXPECT_EQ(entries(window.menuBar()->actions()), (QStringList{"&File", "Tools", "Help"}));
     EXPECT_EQ(entries(menu(window, "&File")->actions()),
               (QStringList{"&New project", "&Open project...", "Recent projects", "&Save project",
-                           "Save project as...", "-", "Load images...", "Add images...",
-                           "Load interlaced image...", "-", "Precompute depth maps", "Export depth maps...", "-",
-                           "Precompute bokeh", "Export bokeh images...", "-", "Exit"}));
+                           "Save project as...", "-", "Load images...", "Add images...", "Load interlaced image...", "-",
+                           "Precompute depth maps", "Export depth maps...", "-", "Precompute bokeh",
+                           "Export bokeh images...", "-", "Export quilt...", "-", "Exit"}));
     EXPECT_EQ(entries(menu(window, "Tools")->actions()),
-              (QStringList{"Interlace...", "Simulate", "-", "Stereo base...", "Depth of field...", "-",
-                           "Options..."}));
+              (QStringList{"Interlace...", "Simulate", "-", "Optical pitch test...", "Mechanical pitch test...",
+                           "Stereo base...", "Depth of field...", "-", "Options..."}));
     EXPECT_EQ(entries(menu(window, "Help")->actions()), QStringList{"About"});
 
     const auto toolbars = window.findChildren<QToolBar*>(Qt::FindDirectChildrenOnly);
@@ -82,7 +82,8 @@ TEST_F(TessaloomWindowTest, MenusAndToolbarsInTheirOrder) {
     EXPECT_EQ(entries(toolbars[0]->actions()),
               (QStringList{"&New project", "&Open project...", "&Save project", "Save project as..."}));
     EXPECT_EQ(toolbars[1]->windowTitle(), "Tools");
-    EXPECT_EQ(entries(toolbars[1]->actions()), (QStringList{"-", "Options...", "|", "About"}));
+    EXPECT_EQ(entries(toolbars[1]->actions()), (QStringList{"-", "Optical pitch test...", "Mechanical pitch test...", "-", "Options...", "|",
+                           "About"}));
     for (QToolBar* toolbar : toolbars) {
         EXPECT_FALSE(toolbar->isMovable());
         EXPECT_EQ(toolbar->contextMenuPolicy(), Qt::PreventContextMenu);
