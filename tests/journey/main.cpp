@@ -194,6 +194,40 @@ QList<Journey::Step> imageTabSteps() {
     };
 }
 
+// Waits past any progress dialog for a message box, shoots it and presses the button.
+void answerMessageBox(Journey& journey, const QString& name, const QString& button) {
+    auto* poll = new QTimer(&journey);
+    QObject::connect(poll, &QTimer::timeout, &journey, [&journey, poll, name, button] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        poll->deleteLater();
+        QTimer::singleShot(300, &journey, [&journey, box, name, button] {
+            journey.shoot(name);
+            press(box, button);
+        });
+    });
+    poll->start(50);
+}
+
+// No depth model here: the depth toggle says so on the preview, a precompute in its closing box.
+QList<Journey::Step> depthSteps() {
+    return {
+        [](Journey& j) { j.trigger("depthViewToggleAction"); },
+        [](Journey&) {},
+        [](Journey& j) { j.shoot("depth-without-model"); },
+        [](Journey& j) {
+            answerMessageBox(j, "depth-precompute-summary", "OK");
+            j.trigger("depthPrecomputeAction");
+        },
+        [](Journey&) {},
+        [](Journey&) {},
+        [](Journey& j) {
+            j.trigger("originalViewAction");
+            j.shoot("depth-back-to-normal");
+        },
+    };
+}
 
 // Set when the live view reports its render complete; cleared before each new scene.
 std::shared_ptr<bool> liveRenderDone(Journey& journey) {
@@ -431,7 +465,7 @@ QList<Journey::Step> lightSteps(const QString& projectFile) {
             first->trigger();
         },
         [](Journey& j) { j.shoot("reopened"); },
-    } + imageTabSteps() + simulationSteps() + toolSteps() + QList<Journey::Step>{
+    } + imageTabSteps() + depthSteps() + simulationSteps() + toolSteps() + QList<Journey::Step>{
         [](Journey& j) {
             j.whenModalShown("options", closeDialog);
             j.trigger("optionsAction");

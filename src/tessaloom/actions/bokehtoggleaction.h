@@ -1,12 +1,13 @@
 #pragma once
 
+#include "data/filedata.h"
+
 #include <QAction>
 #include <QPointF>
 #include <QString>
 
 #include <memory>
 
-class FileData;
 class Status;
 class StatusController;
 

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "data/filedata.h"
+
 #include <QAction>
 #include <QString>
 
 #include <memory>
 
-class FileData;
 class Status;
 class StatusController;
 

@@ -228,13 +228,11 @@ TEST_F(BatchActionsTest, ARunAfterACancelDoesTheRest) {
     pipelines.call(0).finishDepth();
     ASSERT_TRUE(pipelines.waitForCalls(2));
     pressCancel();
-    const qsizetype started = pipelines.count();
-    for (qsizetype i = 1; i < started; ++i) {
-        EXPECT_TRUE(pipelines.call(i).controller->isInterrupted());
-        pipelines.call(i).finishDepth("Depth estimation interrupted");
-    }
+    EXPECT_TRUE(pipelines.call(1).controller->isInterrupted());
+    // Views already handed to the runner's threads still start; their pipelines stop at once.
+    finishEveryRun(pipelines, [](const FileData&) { return QString("Depth estimation interrupted"); });
     waitForBatches(); // silent: a view stopped by Cancel has not failed
-    EXPECT_EQ(pipelines.count(), started);
+    const qsizetype started = pipelines.count();
     EXPECT_TRUE(list->item(0)->isDepthThumbnailGenerated());
     EXPECT_FALSE(list->item(1)->isDepthThumbnailGenerated());
 

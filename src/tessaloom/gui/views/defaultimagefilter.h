@@ -26,6 +26,7 @@ public:
 
     // One copy whatever the rows and columns (while the focus tool is shown).
     void setSingleCellMode(bool singleCellMode);
+    bool isSingleCellMode() const { return m_singleCellMode; }
     void update();
 
 private:

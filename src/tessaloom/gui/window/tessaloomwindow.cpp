@@ -13,6 +13,8 @@
 #include "tessaloom/gui/overlays/bandingstoggleaction.h"
 #include "tessaloom/gui/overlays/bandingstoolplugin.h"
 #include "tessaloom/gui/overlays/bokehplugin.h"
+#include "tessaloom/gui/overlays/bokehviewmediator.h"
+#include "tessaloom/gui/overlays/depthviewmediator.h"
 #include "tessaloom/gui/overlays/depthtoolplugin.h"
 #include "tessaloom/gui/overlays/marginsplugin.h"
 #include "tessaloom/gui/overlays/statusmessageplugin.h"
@@ -186,8 +188,6 @@ void TessaloomWindow::createActions() {
                  {m_aboutAction, "aboutAction"},
                  {m_optionsAction, "optionsAction"},
                  {m_bandingsToggleAction, "bandingsToggleAction"},
-                 {m_depthToggleAction, "depthToggleAction"},
-                 {m_bokehToggleAction, "bokehToggleAction"},
                  {m_singleViewAction, "singleViewAction"},
                  {m_anaglyphViewAction, "anaglyphViewAction"}});
 }
@@ -332,6 +332,9 @@ void TessaloomWindow::createOverlays() {
 }
 
 void TessaloomWindow::createImageMediators() {
+    new DepthViewMediator(m_depthToggleAction, m_thumbListViewMediator, m_statusMessagePlugin, this);
+    m_bokehViewMediator = new BokehViewMediator(m_bokehPlugin, m_bokehToggleAction, m_thumbListViewMediator,
+                                                m_statusMessagePlugin, m_bokehPlugin, m_imageFilter, this);
     m_anaglyphListViewMediator =
         new AnaglyphListViewMediator(m_imageListModel, m_anaglyphListView, m_anaglyphPreview, this);
     new AnaglyphListDepthToolMediator(m_imageListModel, m_anaglyphListView, m_depthToolPlugin, this);
@@ -453,6 +456,7 @@ void TessaloomWindow::fanOut() {
     m_depthToolPlugin->setModel(m_project);
     m_bandingsToolPlugin->setModel(m_project->print());
     m_bokehPlugin->setModel(m_project);
+    m_bokehViewMediator->setModel(m_project);
     for (ViewBatchAction* batch : std::initializer_list<ViewBatchAction*>{
              m_depthPrecomputeAction, m_depthExportAction, m_bokehPrecomputeAction, m_bokehExportAction})
         batch->setModel(files);

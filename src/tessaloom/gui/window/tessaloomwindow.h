@@ -17,6 +17,7 @@ class BokehExportAction;
 class BokehPlugin;
 class BokehPrecomputeAction;
 class BokehToggleAction;
+class BokehViewMediator;
 class CompositeImageListViewMediator;
 class CompositeImageListViewWidget;
 class CompositeImagePreviewWidget;
@@ -142,6 +143,7 @@ private:
     StatusMessagePlugin* m_statusMessagePlugin = nullptr;
     MarginsPlugin* m_thumbMarginsPlugin = nullptr;
     BokehPlugin* m_bokehPlugin = nullptr;
+    BokehViewMediator* m_bokehViewMediator = nullptr;
     MarginsPlugin* m_anaglyphMarginsPlugin = nullptr;
     DepthToolPlugin* m_depthToolPlugin = nullptr;
     AnaglyphListView* m_anaglyphListView = nullptr;
