@@ -21,6 +21,8 @@ void DarkStyle::polish(QPalette& palette) {
     palette.setColor(QPalette::ToolTipBase, Qt::white);
     palette.setColor(QPalette::ToolTipText, window);
     palette.setColor(QPalette::Text, Qt::white);
+    // Fusion's own placeholder grey is dark ink, unreadable on the dark fields.
+    palette.setColor(QPalette::PlaceholderText, QColor(150, 150, 150));
     palette.setColor(QPalette::Dark, QColor(35, 35, 35));
     palette.setColor(QPalette::Shadow, QColor(20, 20, 20));
     palette.setColor(QPalette::Button, window);
