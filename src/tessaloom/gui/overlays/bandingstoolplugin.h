@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/observer.h"
-#include "tessaloom/gui/overlays/imagewidgetplugin.h"
+#include "tessaloom/gui/views/imagewidgetplugin.h"
 
 #include <QImage>
 #include <QList>

@@ -2,7 +2,7 @@
 
 #include "common/observer.h"
 #include "data/focustoolvalidator.h"
-#include "tessaloom/gui/overlays/imagewidgetplugin.h"
+#include "tessaloom/gui/views/imagewidgetplugin.h"
 
 #include <QPoint>
 #include <QPointF>

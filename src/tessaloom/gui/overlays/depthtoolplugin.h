@@ -2,7 +2,7 @@
 
 #include "common/observer.h"
 #include "data/depthtoolvalidator.h"
-#include "tessaloom/gui/overlays/imagewidgetplugin.h"
+#include "tessaloom/gui/views/imagewidgetplugin.h"
 
 #include <QList>
 #include <QPoint>

@@ -2,7 +2,7 @@
 
 #include "common/observer.h"
 #include "data/defaultimagefiltervalidator.h"
-#include "tessaloom/gui/overlays/imagewidgetplugin.h"
+#include "tessaloom/gui/views/imagewidgetplugin.h"
 
 #include <QLine>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tessaloom/gui/overlays/imagewidgetplugin.h"
+#include "tessaloom/gui/views/imagewidgetplugin.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "tessaloom/gui/views/compositeimagepreviewwidget.h"
 
-#include "tessaloom/gui/overlays/imagewidgetplugin.h"
 #include "tessaloom/gui/views/imagepreviewwidget.h"
+#include "tessaloom/gui/views/imagewidgetplugin.h"
 
 #include <QStackedLayout>
 #include <QToolBar>

@@ -1,7 +1,7 @@
 #include "tessaloom/gui/views/imagewidget.h"
 
-#include "tessaloom/gui/overlays/imagewidgetplugin.h"
 #include "tessaloom/gui/views/imagefilter.h"
+#include "tessaloom/gui/views/imagewidgetplugin.h"
 
 #include <QFont>
 #include <QFontMetrics>

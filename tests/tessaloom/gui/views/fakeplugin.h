@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tessaloom/gui/overlays/imagewidgetplugin.h"
 #include "tessaloom/gui/views/imagewidget.h"
+#include "tessaloom/gui/views/imagewidgetplugin.h"
 
 #include <QPaintEvent>
 #include <QPainter>

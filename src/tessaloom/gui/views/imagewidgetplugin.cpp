@@ -1,4 +1,4 @@
-#include "tessaloom/gui/overlays/imagewidgetplugin.h"
+#include "tessaloom/gui/views/imagewidgetplugin.h"
 
 #include "tessaloom/gui/views/imagewidget.h"
 
