@@ -1,10 +1,10 @@
 #include "tessaloom/gui/window/openquiltwindowaction.h"
 
+#include "tessaloom/actions/backgroundjob.h"
 #include "tessaloom/gui/dialogs/quiltviewmodel.h"
 #include "tessaloom/gui/dialogs/quiltwidget.h"
 #include "tessaloom/gui/views/imagelistviewmodel.h"
 #include "tessaloom/gui/views/thumblistview.h"
-#include "tessaloom/gui/window/backgroundjob.h"
 #include "tessaloom/gui/window/dialogrunner.h"
 #include "common/config.h"
 #include "common/gui/fileutils.h"

@@ -1,6 +1,6 @@
 #include "tessaloom/gui/window/pitchtestaction.h"
 
-#include "tessaloom/gui/window/backgroundjob.h"
+#include "tessaloom/actions/backgroundjob.h"
 #include "tessaloom/gui/window/dialogrunner.h"
 #include "common/config.h"
 #include "common/gui/fileutils.h"

@@ -1,4 +1,4 @@
-#include "tessaloom/gui/window/backgroundjob.h"
+#include "tessaloom/actions/backgroundjob.h"
 
 #include "tessaloom/actions/runningjobs.h"
 #include "common/gui/simpledialog.h"
