@@ -9,68 +9,118 @@
 #include "render/simulationmediator.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QFutureWatcher>
 #include <QIcon>
 #include <QTimer>
 #include <QtConcurrent>
 
+#include <algorithm>
+
 namespace {
 // What the handlers of one job share on the GUI thread.
 struct JobEnd {
-    std::shared_ptr<SimulationMediator> hub;
+    std::shared_ptr<SimulationMediator> hub; // paused at the start, hears the end once
     QPointer<QWidget> parent;
+    QString title;
+    QList<std::shared_ptr<StatusController>> controllers;
+    QMetaObject::Connection reports;
+    bool reported = false;
     bool finished = false;
+    bool failureShown = false;
     QString failure;
 
     void resume() {
         if (hub)
             std::exchange(hub, nullptr)->endPause();
     }
-};
-} // namespace
 
-QFuture<void> BackgroundJob::start(const Setup& setup, QObject* worker, std::function<void()> run) {
-    auto end = std::make_shared<JobEnd>();
-    end->parent = setup.parent;
-    if (setup.hub) {
-        end->hub = setup.hub;
-        setup.hub->beginPause();
+    bool interrupted() const {
+        return std::ranges::any_of(controllers,
+                                   [](const auto& controller) { return controller->isInterrupted(); });
     }
-    QObject::connect(setup.controller.get(), &StatusController::status, setup.context,
-                     [end](const Status& status) {
-                         if (!status.isTerminal() || end->finished)
-                             return;
-                         end->resume();
-                         if (status.getState() == Status::Failed && end->failure.isEmpty())
-                             end->failure = status.getMessage();
-                     });
 
+    void showFailure() {
+        // A job broken off by a cancel (the window closing, too) has no failure to report.
+        if (failure.isEmpty() || failureShown || interrupted())
+            return;
+        failureShown = true;
+        qWarning() << "BackgroundJob:" << title << "failed:" << failure;
+        SimpleMessageBox::critical(parent, QCoreApplication::translate("BackgroundJob", "Error"), failure,
+                                   QMessageBox::Ok, QMessageBox::Ok);
+    }
+
+    // The controller's handler holds this: dropped once the future has ended and the last report is in.
+    void release() {
+        if (finished && reported)
+            QObject::disconnect(std::exchange(reports, {}));
+    }
+};
+
+QList<std::shared_ptr<StatusController>> controllersOf(const BackgroundJob::Setup& setup) {
+    return QList{setup.controller} + setup.stages;
+}
+
+std::shared_ptr<JobEnd> jobEnd(const BackgroundJob::Setup& setup) {
+    auto end = std::make_shared<JobEnd>();
+    end->hub = setup.hub;
+    end->parent = setup.parent;
+    end->title = setup.title;
+    end->controllers = controllersOf(setup);
+    return end;
+}
+
+QWidget* progressContent(const BackgroundJob::Setup& setup) {
+    if (setup.waitingWidget)
+        return setup.waitingWidget;
     auto* waiting = new WaitingWidget();
     waiting->setStatusController(setup.controller);
-    auto* dialog = new SimpleDialog(waiting, setup.parent);
+    return waiting;
+}
+
+SimpleDialog* progressWindow(const BackgroundJob::Setup& setup) {
+    auto* dialog = new SimpleDialog(progressContent(setup), setup.parent);
     dialog->setWindowTitle(setup.title);
     dialog->setWindowIcon(QIcon::fromTheme(setup.iconName));
     dialog->setModal(true);
+    return dialog;
+}
+} // namespace
 
+QFuture<void> BackgroundJob::start(const Setup& setup, QObject* worker, std::function<void()> run) {
+    auto end = jobEnd(setup);
+    if (end->hub)
+        end->hub->beginPause();
+    end->reports = QObject::connect(setup.controller.get(), &StatusController::status, setup.context,
+                                    [end](const Status& status) {
+                                        if (!status.isTerminal())
+                                            return;
+                                        end->resume();
+                                        if (status.getState() == Status::Failed && end->failure.isEmpty())
+                                            end->failure = status.getMessage();
+                                        end->reported = true;
+                                        if (end->finished)
+                                            end->showFailure();
+                                        end->release();
+                                    });
+
+    SimpleDialog* dialog = progressWindow(setup);
     auto* watcher = new QFutureWatcher<void>();
     QObject::connect(watcher, &QFutureWatcher<void>::started, dialog, &QWidget::show);
     QObject::connect(watcher, &QFutureWatcher<void>::finished, dialog, &QWidget::close);
     QObject::connect(watcher, &QFutureWatcher<void>::finished, worker, &QObject::deleteLater);
     QObject::connect(watcher, &QFutureWatcher<void>::finished, watcher, &QObject::deleteLater);
-    QObject::connect(watcher, &QFutureWatcher<void>::finished, setup.context,
-                     [end, context = setup.context, controller = setup.controller] {
+    QObject::connect(watcher, &QFutureWatcher<void>::finished, setup.context, [end, context = setup.context] {
         // The controller's last report is queued behind the future's end: let it arrive first.
-        QTimer::singleShot(0, context, [end, controller] {
+        QTimer::singleShot(0, context, [end] {
             end->finished = true;
             end->resume();
-            // A job broken off by a cancel (the window closing, too) has no failure to report.
-            if (!end->failure.isEmpty() && !controller->isInterrupted())
-                SimpleMessageBox::critical(end->parent, QCoreApplication::translate("BackgroundJob", "Error"),
-                                           end->failure, QMessageBox::Ok, QMessageBox::Ok);
+            end->showFailure();
+            end->release();
         });
     });
     const QFuture<void> future = QtConcurrent::run(QThreadPool::globalInstance(), std::move(run));
-    RunningJobs::instance().add(future, {setup.controller});
+    RunningJobs::instance().add(future, controllersOf(setup));
     watcher->setFuture(future);
     return future;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFuture>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -12,14 +13,15 @@
 class SimulationMediator;
 class StatusController;
 
-// Runs one tool worker on the global thread pool behind a modal progress
-// window (a WaitingWidget bound to the controller). With a hub, the live
+// Runs one long job of the window (pitch test, quilt, screenshot, video) on
+// the global thread pool behind a modal progress window. With a hub, the live
 // render pauses while the job runs and the hub hears the end once (completed,
-// interrupted, failed, or a future that ended without saying so). A failure
-// is shown in one critical "Error" box after the progress window has gone.
-// Worker and watcher are deleted on the GUI thread; the window's count of
-// running jobs follows the future. Closing the progress window only closes it.
-// Started on the GUI thread.
+// interrupted, failed, or a future that ended without saying so); pauses are
+// counted per hub. A failure is shown in one critical "Error" box after the
+// progress window has gone, unless the job was interrupted. Worker and watcher
+// are deleted on the GUI thread; the window's count of running jobs follows
+// the future. Closing the progress window only closes it; by default it shows
+// a WaitingWidget bound to the controller. Started on the GUI thread.
 class BackgroundJob final {
 public:
     struct Setup {
@@ -27,8 +29,10 @@ public:
         QPointer<QWidget> parent;                   // of the progress window and the error box
         QString title;
         QString iconName;
-        std::shared_ptr<StatusController> controller;
+        std::shared_ptr<StatusController> controller; // carries the job's last report
         std::shared_ptr<SimulationMediator> hub;    // none: the live render is left alone
+        QList<std::shared_ptr<StatusController>> stages; // further controllers, interrupted with it
+        QWidget* waitingWidget = nullptr; // the progress window's content, taken over; none: a WaitingWidget
     };
 
     // run executes on a pool thread; worker is deleted (deleteLater) once it has returned.

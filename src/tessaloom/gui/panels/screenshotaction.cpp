@@ -1,7 +1,7 @@
 #include "tessaloom/gui/panels/screenshotaction.h"
 
+#include "tessaloom/actions/backgroundjob.h"
 #include "tessaloom/actions/screenshotworker.h"
-#include "tessaloom/actions/simulationjob.h"
 #include "tessaloom/actions/simulationsceneparameters.h"
 #include "tessaloom/gui/dialogs/screenshotwidget.h"
 #include "tessaloom/gui/dialogs/validationreport.h"
@@ -15,7 +15,6 @@
 #include "common/config.h"
 #include "common/gui/fileutils.h"
 #include "common/gui/simpledialog.h"
-#include "common/gui/waitingwidget.h"
 #include "common/sessionproperties.h"
 #include "common/sessionsettings.h"
 #include "common/statuscontroller.h"
@@ -83,8 +82,6 @@ QString ScreenshotAction::displayFileSelectionDialog() {
 
 void ScreenshotAction::createScreenshot(const QString& path) {
     auto controller = std::make_shared<StatusController>();
-    auto* waiting = new WaitingWidget();
-    waiting->setStatusController(controller);
 
     const ScreenshotData& screenshot = *m_project->simulation()->screenshot();
     const unsigned short width = toSize(screenshot.size().width());
@@ -106,14 +103,11 @@ void ScreenshotAction::createScreenshot(const QString& path) {
     worker->setStatusController(controller);
     worker->setDenoiserEnabled(setting(SessionProperties::Options::DENOISER_ENABLED, true).toBool());
 
-    SimulationJob::Setup setup;
-    setup.context = this;
-    setup.parent = parentWidget();
-    setup.waitingWidget = waiting;
-    setup.title = tr("Generating screenshot");
-    setup.iconName = QStringLiteral("screenshot");
-    setup.endController = controller;
-    setup.controllers = {controller};
-    setup.hub = [this] { return m_mediator; };
-    SimulationJob::start(setup, worker, [worker] { worker->onStarted(); });
+    BackgroundJob::start({.context = this,
+                          .parent = parentWidget(),
+                          .title = tr("Generating screenshot"),
+                          .iconName = QStringLiteral("screenshot"),
+                          .controller = controller,
+                          .hub = m_mediator},
+                         worker, [worker] { worker->onStarted(); });
 }

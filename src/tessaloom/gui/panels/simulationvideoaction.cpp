@@ -1,6 +1,6 @@
 #include "tessaloom/gui/panels/simulationvideoaction.h"
 
-#include "tessaloom/actions/simulationjob.h"
+#include "tessaloom/actions/backgroundjob.h"
 #include "tessaloom/actions/simulationsceneparameters.h"
 #include "tessaloom/actions/simulationvideofiles.h"
 #include "tessaloom/actions/simulationvideoworker.h"
@@ -143,14 +143,13 @@ void SimulationVideoAction::createVideo(const QString& path, const VideoParams& 
     worker->setDenoiserEnabled(setting(SessionProperties::Options::DENOISER_ENABLED, true).toBool());
     connect(worker, &SimulationVideoWorker::videoLoaded, this, &SimulationVideoAction::videoLoaded);
 
-    SimulationJob::Setup setup;
-    setup.context = this;
-    setup.parent = parentWidget();
-    setup.waitingWidget = waiting;
-    setup.title = tr("Generating video");
-    setup.iconName = QStringLiteral("video");
-    setup.endController = primary;
-    setup.controllers = {primary, secondary};
-    setup.hub = [this] { return m_mediator; };
-    SimulationJob::start(setup, worker, [worker] { worker->onStarted(); });
+    BackgroundJob::start({.context = this,
+                          .parent = parentWidget(),
+                          .title = tr("Generating video"),
+                          .iconName = QStringLiteral("video"),
+                          .controller = primary,
+                          .hub = m_mediator,
+                          .stages = {secondary},
+                          .waitingWidget = waiting},
+                         worker, [worker] { worker->onStarted(); });
 }

@@ -1,0 +1,116 @@
+#include "tessaloom/actions/backgroundjob.h"
+
+#include "tessaloom/actions/runningjobs.h"
+
+#include "common/status.h"
+#include "common/statuscontroller.h"
+#include "render/simulationmediator.h"
+#include "support/modalhelper.h"
+
+#include <QPointer>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+
+namespace {
+
+Status report(Status::State state, const QString& message = {}) {
+    Status status;
+    status.setState(state);
+    status.setMessage(message);
+    return status;
+}
+
+// How a job ends: the reports its run gives, one given on the GUI thread after the future has
+// ended, a stage interrupted beforehand, and the error box that should follow.
+struct Ending {
+    const char* name;
+    QList<Status> reports;
+    std::optional<Status> lateReport;
+    bool stageInterrupted;
+    QString box; // the error box's text; empty: no box
+};
+
+void PrintTo(const Ending& ending, std::ostream* out) { *out << ending.name; }
+
+// One job on a hub whose pauses are recorded; the window's error boxes are collected.
+class BackgroundJobTest : public ::testing::TestWithParam<Ending> {
+protected:
+    BackgroundJobTest() {
+        QObject::connect(hub.get(), &SimulationMediator::pause, &context,
+                         [this](bool paused) { pauses << paused; });
+    }
+
+    void start(const QList<Status>& reports) {
+        worker = new QObject();
+        BackgroundJob::start({.context = &context,
+                              .parent = &window,
+                              .title = "Job",
+                              .iconName = "video",
+                              .controller = controller,
+                              .hub = hub,
+                              .stages = {stage}},
+                             worker, [controller = controller, reports] {
+                                 for (const Status& status : reports)
+                                     controller->setStatus(status);
+                             });
+    }
+
+    QWidget window;
+    QObject context;
+    std::shared_ptr<StatusController> controller = std::make_shared<StatusController>();
+    std::shared_ptr<StatusController> stage = std::make_shared<StatusController>();
+    std::shared_ptr<SimulationMediator> hub = std::make_shared<SimulationMediator>();
+    QPointer<QObject> worker;
+    QList<bool> pauses;
+};
+
+TEST_P(BackgroundJobTest, ResumesOnceAndShowsAFailureInOneBox) {
+    const Ending& ending = GetParam();
+    ModalHelper modal;
+    // The progress window may be seen on its way; the box comes after it.
+    ModalHelper::Action errorBox = [&modal, &errorBox](QWidget* shown) {
+        if (shown->windowTitle() == "Job")
+            return void(modal.answer(errorBox));
+        ModalHelper::clickButton(shown, "OK");
+    };
+    if (!ending.box.isEmpty())
+        modal.answer(errorBox);
+    if (ending.stageInterrupted)
+        stage->interrupt();
+
+    start(ending.reports);
+    EXPECT_EQ(pauses, QList<bool>{true}) << "paused before the job runs";
+    QTRY_COMPARE_WITH_TIMEOUT(RunningJobs::instance().count(), 0, 20000);
+    QTRY_VERIFY(worker.isNull());
+    QTRY_COMPARE(pauses, (QList<bool>{true, false}));
+    if (ending.lateReport)
+        controller->setStatus(*ending.lateReport);
+    QTest::qWait(50);
+
+    QStringList boxes;
+    for (const auto& seen : modal.seen())
+        if (seen.title == "Error")
+            boxes << seen.text;
+    EXPECT_EQ(boxes, ending.box.isEmpty() ? QStringList{} : QStringList{ending.box});
+    EXPECT_EQ(pauses, (QList<bool>{true, false})) << "resumed once";
+    EXPECT_TRUE(modal.allAnswered());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, BackgroundJobTest,
+    ::testing::Values(Ending{"completed", {report(Status::Completed)}, {}, false, {}},
+                      Ending{"silent", {}, {}, false, {}},
+                      Ending{"failedTwice",
+                             {report(Status::Failed, "disk full"), report(Status::Failed, "again")},
+                             {}, false, "disk full"},
+                      Ending{"failedAfterTheFuture", {}, report(Status::Failed, "late"), false, "late"},
+                      Ending{"failedWhileAStageWasInterrupted",
+                             {report(Status::Failed, "broken off")}, {}, true, {}}),
+    [](const ::testing::TestParamInfo<Ending>& info) { return info.param.name; });
+
+} // namespace
