@@ -24,7 +24,7 @@ QString kindProblem(mode_t mode) {
 } // namespace
 
 QString RegularFile::problem(const QString& path) {
-    struct stat status {};
+    struct stat status{};
     if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &status) != 0)
         return {};
     return kindProblem(status.st_mode);
@@ -41,7 +41,7 @@ bool RegularFile::open(QFile& file, const QString& path, QString& reason) {
             reason = error;
         return false;
     }
-    struct stat status {};
+    struct stat status{};
     if (::fstat(fd, &status) != 0)
         reason = QString::fromLocal8Bit(std::strerror(errno));
     else

@@ -16,7 +16,7 @@ constexpr std::array<int, 3> Watched = {SIGTERM, SIGHUP, SIGINT};
 int ends[2] = {-1, -1};
 
 void setHandler(void (*handler)(int)) {
-    struct sigaction action {};
+    struct sigaction action{};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
@@ -25,7 +25,8 @@ void setHandler(void (*handler)(int)) {
 }
 } // namespace
 
-TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
+TerminationSignals::TerminationSignals(QObject* parent)
+    : QObject(parent) {
     if (ends[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, ends) != 0)
         return;
     m_notifier = new QSocketNotifier(ends[0], QSocketNotifier::Read, this);

@@ -53,8 +53,8 @@ void ImageLibrary::initialize(const QString& temporaryFolder, SignalHandlers han
         // and the like before the program could clean up.
         MagickLib::ExceptionInfo exception;
         MagickLib::GetExceptionInfo(&exception);
-        MagickLib::InitializeMagickEx(nullptr, handlers == SignalHandlers::Program ? MAGICK_OPT_NO_SIGNAL_HANDER : 0,
-                                      &exception);
+        const unsigned int options = handlers == SignalHandlers::Program ? MAGICK_OPT_NO_SIGNAL_HANDER : 0;
+        MagickLib::InitializeMagickEx(nullptr, options, &exception);
         MagickLib::DestroyExceptionInfo(&exception);
         // The library installs its own TIFF handlers while it initialises;
         // ours replaces the warning handler afterwards.

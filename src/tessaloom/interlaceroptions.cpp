@@ -175,14 +175,15 @@ QStringList InterlacerOptions::inputFiles() {
         fail("Input directory does not exist or is not a directory.");
     // Every name that looks like a view, whatever it is: one the engine cannot
     // read fails the job with its reason instead of leaving the print short.
+    const QDir::Filters everyKind = QDir::Files | QDir::Dirs | QDir::System | QDir::NoDotAndDotDot;
     const QFileInfoList entries = QDir(folder.filePath())
-                                      .entryInfoList({"*.jpg", "*.jpeg", "*.png", "*.tif", "*.tiff"},
-                                                     QDir::Files | QDir::Dirs | QDir::System | QDir::NoDotAndDotDot,
+                                      .entryInfoList({"*.jpg", "*.jpeg", "*.png", "*.tif", "*.tiff"}, everyKind,
                                                      QDir::Name | QDir::IgnoreCase);
     if (entries.isEmpty())
         fail("Input directory does not contain images.");
     if (entries.size() > ImageProvider::MaximumImages)
-        fail(QStringLiteral("Input directory contains more than %1 images.").arg(ImageProvider::MaximumImages));
+        fail(QStringLiteral("Input directory contains more than %1 images.")
+                 .arg(ImageProvider::MaximumImages));
     QStringList files;
     for (const QFileInfo& entry : entries)
         files << entry.absoluteFilePath();

@@ -23,7 +23,7 @@ TEST(TerminationSignalsTest, EachSignalArrivesThroughTheEventLoopThenTheDefaultC
         EXPECT_EQ(received.at(1).at(0).toInt(), SIGHUP);
         EXPECT_EQ(received.at(2).at(0).toInt(), SIGINT);
     }
-    struct sigaction action {};
+    struct sigaction action{};
     ASSERT_EQ(::sigaction(SIGTERM, nullptr, &action), 0);
     EXPECT_EQ(action.sa_handler, SIG_DFL);
 

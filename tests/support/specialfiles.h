@@ -22,7 +22,9 @@
 
 namespace specialfiles {
 
-inline bool makeFifo(const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }
+inline bool makeFifo(const QString& path) {
+    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+}
 
 // A node of the null device (1, 3): writing to it loses the data, reading ends at once.
 inline bool makeNullDevice(const QString& path) {
@@ -45,7 +47,9 @@ inline bool makeSocket(const QString& path) {
     return bound;
 }
 
-inline bool makeLink(const QString& target, const QString& path) { return QFile::link(target, path); }
+inline bool makeLink(const QString& target, const QString& path) {
+    return QFile::link(target, path);
+}
 
 // Whatever is still waiting to open a FIFO for reading gets an empty file:
 // undoes a reader's wait if a fault lets one block.
@@ -68,9 +72,12 @@ inline std::vector<Kind> irregularViews() {
         {"a FIFO", [](const QString& f, const QString& n) { return makeFifo(f + "/" + n); },
          "it is a FIFO, not a regular file"},
         {"a link to a FIFO",
-         [](const QString& f, const QString& n) { return makeFifo(f + "/fifo") && makeLink(f + "/fifo", f + "/" + n); },
+         [](const QString& f, const QString& n) {
+             return makeFifo(f + "/fifo") && makeLink(f + "/fifo", f + "/" + n);
+         },
          "it is a FIFO, not a regular file"},
-        {"the zero device", [](const QString& f, const QString& n) { return makeLink("/dev/zero", f + "/" + n); },
+        {"the zero device",
+         [](const QString& f, const QString& n) { return makeLink("/dev/zero", f + "/" + n); },
          "it is a device, not a regular file"},
         {"a link to a link to the zero device",
          [](const QString& f, const QString& n) {

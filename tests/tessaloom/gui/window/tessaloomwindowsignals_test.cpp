@@ -1,9 +1,9 @@
-#include "tessaloom/actions/runningjobs.h"
-#include "tessaloom/gui/window/tessaloomwindow.h"
-#include "tessaloom/gui/window/windowfixture.h"
 #include "common/statuscontroller.h"
 #include "data/projectdata.h"
 #include "support/modalhelper.h"
+#include "tessaloom/actions/runningjobs.h"
+#include "tessaloom/gui/window/tessaloomwindow.h"
+#include "tessaloom/gui/window/windowfixture.h"
 
 #include <QTest>
 #include <QtConcurrent>
