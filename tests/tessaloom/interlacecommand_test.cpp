@@ -420,6 +420,9 @@ mode_t kindOf(const QString& path) {
 // that is not one of the views may stand there, with or without --force.
 TEST_F(InterlaceCommandTest, OutputsThatAreNotRegularFilesOrViewsAreRefusedAndLeftAlone) {
     ASSERT_TRUE(specialfiles::makeFifo(path("fifo.png")));
+    // Device nodes need the superuser; the tests run as root in the build root.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "making a device node needs the superuser";
     ASSERT_TRUE(specialfiles::makeNullDevice(path("null.png")));
     ASSERT_TRUE(specialfiles::makeLink(path("fifo.png"), path("fifolink.png")));
     ASSERT_TRUE(QDir(m_dir.path()).mkdir("folder.png"));

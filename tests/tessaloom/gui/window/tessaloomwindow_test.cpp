@@ -323,6 +323,9 @@ TEST_F(TessaloomWindowTest, ProjectsThatAreNotRegularFilesGiveTheLoadError) {
     ASSERT_TRUE(specialfiles::makeFifo(path("fifo.tessaloom")));
     ASSERT_TRUE(specialfiles::makeLink(path("fifo.tessaloom"), path("fifolink.tessaloom")));
     ASSERT_TRUE(specialfiles::makeLink("/dev/zero", path("zero.tessaloom")));
+    // Device nodes need the superuser; the tests run as root in the build root.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "making a device node needs the superuser";
     ASSERT_TRUE(specialfiles::makeNullDevice(path("null.tessaloom")));
     ASSERT_TRUE(specialfiles::makeSocket(path("socket.tessaloom")));
     TessaloomWindow window(QString{});
