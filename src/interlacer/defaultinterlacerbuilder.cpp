@@ -17,7 +17,8 @@ std::unique_ptr<Interlacer> DefaultInterlacerBuilder::ObjectBuilder::build() con
 
     auto lightField = std::make_unique<SphericalLightField>(SphericalLightField::Data{cellSize, angle, distance});
     lightField->setViewingPoint(cx, 0.0, distance);
-    const auto viewCount = static_cast<std::uint16_t>(std::min<qsizetype>(files.size(), 65535));
+    const auto viewCount =
+        static_cast<std::uint16_t>(std::min<qsizetype>(files.size(), ImageProvider::MaximumImages));
     auto cameras = std::make_unique<CamerasArray>(CamerasArray::Data{viewCount, angle, distance, sideImagesToBlend});
     cameras->setOffset(cx);
 

@@ -6,7 +6,7 @@ FileImageProvider::FileImageProvider(QList<QString> files, Rotation rotation)
     : m_files(std::move(files)), m_rotation(rotation) {}
 
 std::uint16_t FileImageProvider::getNumberOfImages() const {
-    return static_cast<std::uint16_t>(std::min<qsizetype>(m_files.size(), 65535));
+    return static_cast<std::uint16_t>(std::min<qsizetype>(m_files.size(), MaximumImages));
 }
 
 std::unique_ptr<Image> FileImageProvider::getImage(std::uint16_t index) const {

@@ -4,6 +4,7 @@
 #include "interlacer/imageprogress.h"
 #include "interlacer/rowstretch.h"
 
+#include "common/regularfile.h"
 #include "common/statusbuilder.h"
 
 #include <QDebug>
@@ -373,9 +374,11 @@ double Image::getYResolution() const { return hasPixels() ? m_image->constImage(
 
 bool Image::load(const QString& path) {
     m_errorString.clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        fail(tr("cannot open the file: %1").arg(file.errorString()));
+    QFile file;
+    QString reason;
+    if (!RegularFile::open(file, path, reason)) {
+        const QString kind = RegularFile::problem(path);
+        fail(kind.isEmpty() ? tr("cannot open the file: %1").arg(reason) : kind);
         logCritical(QString("Error opening read only image file \"%1\"").arg(path));
         return false;
     }

@@ -43,13 +43,19 @@ void setLimits(const QString& folder) {
 }
 } // namespace
 
-void ImageLibrary::initialize(const QString& temporaryFolder) {
+void ImageLibrary::initialize(const QString& temporaryFolder, SignalHandlers handlers) {
     static std::once_flag once;
-    std::call_once(once, [&temporaryFolder] {
+    std::call_once(once, [&temporaryFolder, handlers] {
         const QString folder = temporaryFolder.isEmpty() ? QDir::tempPath() : temporaryFolder;
         // The library reads its cache folder from the environment.
         qputenv("MAGICK_TMPDIR", QDir::toNativeSeparators(folder).toLocal8Bit());
-        Magick::InitializeMagick(nullptr);
+        // The library's own signal handlers would end the process on SIGTERM
+        // and the like before the program could clean up.
+        MagickLib::ExceptionInfo exception;
+        MagickLib::GetExceptionInfo(&exception);
+        const unsigned int options = handlers == SignalHandlers::Program ? MAGICK_OPT_NO_SIGNAL_HANDER : 0;
+        MagickLib::InitializeMagickEx(nullptr, options, &exception);
+        MagickLib::DestroyExceptionInfo(&exception);
         // The library installs its own TIFF handlers while it initialises;
         // ours replaces the warning handler afterwards.
         TIFFSetWarningHandler(&dropTiffWarning);

@@ -10,9 +10,15 @@
 // initialize early to choose the temporary folder themselves.
 class ImageLibrary {
 public:
+    // Who answers SIGTERM, SIGINT and the like: the program itself (the
+    // library installs no handlers), or the library, whose handlers remove
+    // its cache files and end the process.
+    enum class SignalHandlers { Program, Library };
+
     // Safe to call more than once and from any thread; only the first call acts.
     // An empty folder means the system's temporary folder.
-    static void initialize(const QString& temporaryFolder = QString());
+    static void initialize(const QString& temporaryFolder = QString(),
+                           SignalHandlers handlers = SignalHandlers::Program);
     // Bytes of pixels the library may hold in memory at once.
     static std::uint64_t memoryBudget();
 

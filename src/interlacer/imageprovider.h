@@ -10,6 +10,9 @@
 // The sequence of views an interlacer reads, one at a time.
 class ImageProvider {
 public:
+    // Views an index can tell apart.
+    static constexpr std::uint16_t MaximumImages = 65535;
+
     virtual ~ImageProvider() = default;
     virtual std::uint16_t getNumberOfImages() const = 0;
     // A new image the caller owns.

@@ -4,6 +4,7 @@
 #include "interlacer/registrationinterlacerbuilder.h"
 #include "interlacer/workerjob.h"
 
+#include "common/regularfile.h"
 #include "common/statusbuilder.h"
 
 #include <QDebug>
@@ -156,6 +157,10 @@ void InterlacerWorker::run() {
     const InterlacerWorkerPayload& p = m_payload;
     if (p.inputFiles().isEmpty())
         return fail(tr("There are no views to interlace"));
+    if (p.inputFiles().size() > ImageProvider::MaximumImages)
+        return fail(tr("A print takes at most %1 views; %2 were given")
+                        .arg(ImageProvider::MaximumImages)
+                        .arg(p.inputFiles().size()));
     if (!(p.cellSize() > 0.0) || !(p.horizontalResolution() > 0.0) || !(p.verticalResolution() > 0.0))
         return fail(tr("The optical pitch and the resolutions must be greater than zero"));
     if (m_width == 0 || m_height == 0)
@@ -167,6 +172,14 @@ void InterlacerWorker::run() {
         return fail(tr("%1 side images to blend at each end leave none of the %2 views to show")
                         .arg(p.sideImagesToBlend())
                         .arg(p.inputFiles().size()));
+
+    // Before any view is opened: reading a FIFO would wait for good, a device
+    // could be read without end.
+    for (const QString& file : p.inputFiles()) {
+        const QString problem = RegularFile::problem(file);
+        if (!problem.isEmpty())
+            return fail(tr("Cannot read view %1: %2").arg(file, problem));
+    }
 
     const int readerSize = pictureSize();
     const PageGeometry geometry = pageGeometry(readerSize);

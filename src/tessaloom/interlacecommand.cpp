@@ -45,8 +45,9 @@ int InterlaceCommand::execute(int argc, char** argv) {
         qFatal("Cannot create application user directory!");
 
     const InterlacerWorkerPayload payload = parseArguments(QCoreApplication::arguments());
-    // Initialises the image library, with its limits and silenced TIFF warnings.
-    ImageLibrary::initialize();
+    // Initialises the image library, with its limits and silenced TIFF warnings;
+    // without an event loop its handlers remove its cache files on Ctrl+C.
+    ImageLibrary::initialize(QString(), ImageLibrary::SignalHandlers::Library);
 
     auto controller = std::make_shared<StatusController>();
     InterlacerWorker worker(payload);

@@ -2,6 +2,8 @@
 
 #include "tessaloom/interlacecommand.h"
 #include "common/pageutils.h"
+#include "common/regularfile.h"
+#include "interlacer/imageprovider.h"
 #include "interlacer/interlacerworkerpayload.h"
 #include "interlacer/transitioncurve.h"
 
@@ -9,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 #include <cmath>
 #include <limits>
@@ -30,6 +34,21 @@ bool inRange(double value, double low, double high) { return value >= low && val
 // Qt reads a path that starts with ":" as one of the program's own resources;
 // on the command line it is a file in the working folder.
 QString fileSystemPath(const QString& path) { return path.startsWith(':') ? "./" + path : path; }
+
+// Whether path is one of the views, under its own name, through a link or as
+// another name of the same file.
+bool isOneOf(const QString& path, const QStringList& views) {
+    struct stat output {};
+    if (::stat(QFile::encodeName(path).constData(), &output) != 0)
+        return false;
+    for (const QString& view : views) {
+        struct stat file {};
+        if (::stat(QFile::encodeName(view).constData(), &file) == 0 && file.st_dev == output.st_dev &&
+            file.st_ino == output.st_ino)
+            return true;
+    }
+    return false;
+}
 
 // Carries the message of a failed check out of the nested checks.
 struct Rejection {
@@ -99,7 +118,7 @@ InterlacerWorkerPayload InterlacerOptions::checked(const QStringList& arguments)
 
     InterlacerWorkerPayload::Data data;
     data.inputFiles = inputFiles();
-    data.outputFile = outputFile();
+    data.outputFile = outputFile(data.inputFiles);
     const double opticalPitch =
         requiredNumber(m_opticalPitch, "Optical pitch", 1, 1000);
     data.horizontalResolution = requiredNumber(m_horizontalResolution, "Horizontal resolution", 10, 10353);
@@ -154,18 +173,24 @@ QStringList InterlacerOptions::inputFiles() {
     const QFileInfo folder(fileSystemPath(m_parser.value(m_inputDir)));
     if (!folder.exists() || !folder.isDir())
         fail("Input directory does not exist or is not a directory.");
-    const QFileInfoList entries =
-        QDir(folder.filePath()).entryInfoList({"*.jpg", "*.png", "*.tif"}, QDir::Files,
-                                              QDir::Name | QDir::IgnoreCase);
+    // Every name that looks like a view, whatever it is: one the engine cannot
+    // read fails the job with its reason instead of leaving the print short.
+    const QDir::Filters everyKind = QDir::Files | QDir::Dirs | QDir::System | QDir::NoDotAndDotDot;
+    const QFileInfoList entries = QDir(folder.filePath())
+                                      .entryInfoList({"*.jpg", "*.jpeg", "*.png", "*.tif", "*.tiff"}, everyKind,
+                                                     QDir::Name | QDir::IgnoreCase);
     if (entries.isEmpty())
         fail("Input directory does not contain images.");
+    if (entries.size() > ImageProvider::MaximumImages)
+        fail(QStringLiteral("Input directory contains more than %1 images.")
+                 .arg(ImageProvider::MaximumImages));
     QStringList files;
     for (const QFileInfo& entry : entries)
         files << entry.absoluteFilePath();
     return files;
 }
 
-QString InterlacerOptions::outputFile() {
+QString InterlacerOptions::outputFile(const QStringList& views) {
     if (!m_parser.isSet(m_outputFile))
         fail("Output file is mandatory.");
     const QString path = fileSystemPath(m_parser.value(m_outputFile));
@@ -173,6 +198,11 @@ QString InterlacerOptions::outputFile() {
     // A link that names no file is in use too: probing it would create a file
     // wherever it points and then delete the link.
     if (info.exists() || info.isSymLink()) {
+        // The print replaces the file it is saved to, whatever that is.
+        if (isOneOf(path, views))
+            fail("Output file is one of the input images.");
+        if (info.exists() && !info.isDir() && !RegularFile::problem(path).isEmpty())
+            fail("Output file is not a regular file.");
         if (!m_parser.isSet(m_force))
             fail("Output file already exists.");
         // Overwriting may replace a file, never a folder.

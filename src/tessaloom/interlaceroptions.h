@@ -26,7 +26,7 @@ private:
     [[noreturn]] void fail(const QString& message);
     InterlacerWorkerPayload checked(const QStringList& arguments);
     QStringList inputFiles();
-    QString outputFile();
+    QString outputFile(const QStringList& views);
     double requiredNumber(const QCommandLineOption& option, const QString& name, double low, double high);
     double optionalNumber(const QCommandLineOption& option, const QString& name);
     int optionalInteger(const QCommandLineOption& option, const QString& name, int fallback,

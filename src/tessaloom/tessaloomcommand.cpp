@@ -13,9 +13,11 @@
 #include "common/sessionsettings.h"
 #include "common/status.h"
 #include "common/temporarydir.h"
+#include "common/terminationsignals.h"
 #include "data/filedata.h"
 #include "interlacer/imagelibrary.h"
 
+#include <QApplication>
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <QLocale>
@@ -82,6 +84,15 @@ void setDefaultLocale(const QString& name) {
     qInfo().noquote() << "Default locale: " + locale.name();
 }
 
+// A box or dialog waiting for an answer gives way to the closing.
+void closeModalWindows() {
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->close();
+        if (modal->isVisible())
+            return;
+    }
+}
+
 void applyStoredTheme() {
     const QString setting = SessionSettings::instance()->value(SessionProperties::Options::THEME).toString();
     if (const std::optional<Theme> theme = StartupTheme::fromSetting(setting))
@@ -125,6 +136,12 @@ int TessaloomCommand::execute(int argc, char** argv) {
     setDefaultLocale(parser.value(options.locale));
 
     ImageLibrary::initialize();
+    // From here on a logout or Ctrl+C ends the program as a closing does.
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::received, &termination, [](int signalNumber) {
+        qInfo().noquote() << "Closing on signal" << signalNumber;
+        closeModalWindows();
+    });
     applyStoredTheme();
     const ErrorReport report = TemporaryDir::init(*SessionSettings::instance());
     if (!report.isEmpty())
@@ -140,6 +157,8 @@ int TessaloomCommand::execute(int argc, char** argv) {
         window->activateWindow();
         window->loadFile(QString::fromUtf8(message));
     }, Qt::DirectConnection);
+    QObject::connect(&termination, &TerminationSignals::received, window.get(),
+                     [&window] { window->closeAnsweringYes(); });
 
     const int result = TessaloomApplication::exec();
     window.reset();

@@ -43,7 +43,9 @@ const QRegularExpression& knownMessage() {
         "(?:Optical pitch|Mechanical pitch|Horizontal resolution|Vertical resolution|Width|Height|Rows|Columns|"
         "Side images to blend) must be between [0-9.]+ and [0-9.]+\\.|"
         "Input directory does not exist or is not a directory\\.|Input directory does not contain images\\.|"
+        "Input directory contains more than 65535 images\\.|"
         "Output file already exists\\.|Output file is a directory\\.|Cannot create output directory\\.|"
+        "Output file is not a regular file\\.|Output file is one of the input images\\.|"
         "Cannot create output file\\.|Cannot remove the probe output file\\.|"
         "Lest orientation must be either \"vertical\" or \"horizontal\"\\.|"
         "Margins position must be either \"inside\" or \"outside\"\\.|"
@@ -60,9 +62,15 @@ bool positiveFinite(double value) { return std::isfinite(value) && value > 0; }
 void checkPayload(const InterlacerWorkerPayload& payload, const QStringList& arguments) {
     if (payload.inputFiles().isEmpty())
         fault("a payload without views", arguments);
+    // Every name that looks like a view is one (the job refuses those that are no regular file).
     for (const QString& file : payload.inputFiles()) {
-        if (!QFileInfo(file).isFile())
-            fault("a view that is no file:", arguments, file);
+        const QFileInfo view(file);
+        if (!view.exists() && !view.isSymLink())
+            fault("a view that is not there:", arguments, file);
+    }
+    for (const QString& file : payload.inputFiles()) {
+        if (QFileInfo(file) == QFileInfo(payload.outputFile()))
+            fault("an output that is one of the views:", arguments, file);
     }
     if (payload.outputFile().isEmpty() || QFileInfo(payload.outputFile()).isDir())
         fault("an output that is no file:", arguments, payload.outputFile());

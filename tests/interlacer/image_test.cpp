@@ -4,6 +4,7 @@
 #include "craftedpng.h"
 #include "messagelog.h"
 #include "viewfiles.h"
+#include "support/specialfiles.h"
 
 #include "common/statusbuilder.h"
 
@@ -357,3 +358,23 @@ TEST_F(ImageTest, AHeaderClaimingAHugePictureIsRefusedBeforeItsPixelsExist) {
 }
 
 } // namespace
+
+// Reading stops at the file's kind: a FIFO is not waited on, a device is
+// not read without end, even when the name was checked before it changed.
+TEST_F(ImageTest, LoadRefusesWhatIsNotARegularFile) {
+    const std::vector<specialfiles::Kind> kinds = specialfiles::irregularViews();
+    for (std::size_t k = 0; k < kinds.size(); ++k) {
+        const specialfiles::Kind& kind = kinds[k];
+        SCOPED_TRACE(kind.name);
+        const QString folder = path(QString("kind%1").arg(k));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(kind.make(folder, "view.png"));
+        MessageLog log;
+        Image image;
+        EXPECT_FALSE(image.load(folder + "/view.png"));
+        specialfiles::releaseReaders(folder + "/view.png");
+        EXPECT_EQ(image.errorString(), kind.reason);
+        EXPECT_TRUE(log.contains("Error opening read only image file"));
+        EXPECT_EQ(image.getWidth(), 0u);
+    }
+}

@@ -3,6 +3,7 @@
 #include "messagelog.h"
 #include "referenceoptics.h"
 #include "viewfiles.h"
+#include "support/specialfiles.h"
 
 #include <QFile>
 #include <QImage>
@@ -393,4 +394,40 @@ TEST_F(InterlacerWorkerJobTest, AnInterruptAfterTheFileIsWrittenStillCompletes) 
     EXPECT_FALSE(output().isNull());
 }
 
+} // namespace
+
+namespace {
+// A view that is no regular file ends the job before any view is decoded,
+// with its reason; none is waited on or read without end.
+TEST_F(InterlacerWorkerJobTest, ViewsThatAreNotRegularFilesEndTheJobWithTheirReason) {
+    const std::vector<specialfiles::Kind> kinds = specialfiles::irregularViews();
+    for (std::size_t k = 0; k < kinds.size(); ++k) {
+        const specialfiles::Kind& kind = kinds[k];
+        SCOPED_TRACE(kind.name);
+        const QString folder = m_dir.filePath(QString("kind%1").arg(k));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(kind.make(folder, "view.png"));
+        for (const int position : {0, 1}) {
+            InterlacerWorkerPayload::Data data = job(3);
+            data.inputFiles[position] = folder + "/view.png";
+            WorkerRun run{InterlacerWorkerPayload(std::move(data))};
+            run.start();
+            EXPECT_EQ(run.finished, 1);
+            EXPECT_EQ(run.saved, 0);
+            EXPECT_EQ(run.errors, QStringList{QString("Cannot read view %1/view.png: %2").arg(folder, kind.reason)});
+            EXPECT_EQ(run.secondaryReports.last().getState(), Status::Failed);
+            EXPECT_FALSE(QFile::exists(m_dir.filePath("print.png")));
+        }
+    }
+}
+
+TEST_F(InterlacerWorkerJobTest, MoreViewsThanAnIndexCanTellApartAreRefused) {
+    InterlacerWorkerPayload::Data data = job(2);
+    while (data.inputFiles.size() <= 65535)
+        data.inputFiles << data.inputFiles.first();
+    WorkerRun run{InterlacerWorkerPayload(std::move(data))};
+    run.start();
+    EXPECT_EQ(run.errors, QStringList{"A print takes at most 65535 views; 65536 were given"});
+    EXPECT_FALSE(QFile::exists(m_dir.filePath("print.png")));
+}
 } // namespace

@@ -1,6 +1,7 @@
 #include "tessaloom/interlacecommand.h"
 
 #include "interlacer/interlacerworkerpayload.h"
+#include "support/specialfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QElapsedTimer>
+
 #include <cmath>
+#include <iostream>
 #include <map>
 
 namespace {
@@ -33,13 +40,13 @@ void writeView(const QString& path, QRgb colour, QSize size = {16, 16}) {
 // Runs the real executable with the interlacer switch and the given options.
 RunResult runInterlacer(const QStringList& options,
                         const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
-                        const QString& workingDirectory = {}) {
+                        const QString& workingDirectory = {}, int milliseconds = 120000) {
     QProcess process;
     process.setProcessEnvironment(environment);
     if (!workingDirectory.isEmpty())
         process.setWorkingDirectory(workingDirectory);
     process.start(TESSALOOM_EXECUTABLE, QStringList{"--cmd", "interlace"} + options);
-    process.waitForFinished(120000);
+    process.waitForFinished(milliseconds);
     RunResult result;
     result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     result.errorText = QString::fromLocal8Bit(process.readAllStandardError());
@@ -91,12 +98,14 @@ struct OptionCase {
 
 TEST_F(InterlaceCommandTest, EveryRejectedOptionGivesItsMessageAndTheHelp) {
     QDir(m_dir.path()).mkpath("odd");
-    writeView(path("odd/a.jpeg"), qRgb(1, 2, 3));
-    writeView(path("odd/b.tiff"), qRgb(1, 2, 3));
+    QFile(path("odd/notes.txt")).open(QIODevice::WriteOnly);
+    writeView(path("odd/a.bmp"), qRgb(1, 2, 3));
+    writeView(path("odd/.hidden.png"), qRgb(1, 2, 3));
     QDir(m_dir.path()).mkpath("existing");
     QFile(path("existing/print.png")).open(QIODevice::WriteOnly);
     // A link that names no file yet is still a name in use.
     QFile::link(path("gone.png"), path("dangling.png"));
+    ASSERT_TRUE(specialfiles::makeFifo(path("fifo.png")));
 
     const std::vector<OptionCase> cases = {
         {{{"-i", {}}}, "Input directory is mandatory."},
@@ -108,6 +117,8 @@ TEST_F(InterlaceCommandTest, EveryRejectedOptionGivesItsMessageAndTheHelp) {
         {{{"-o", {path("existing")}}}, "Output file already exists."},
         {{{"-o", {path("dangling.png")}}}, "Output file already exists."},
         {{{"-o", {path("existing")}}, {"-f", {""}}}, "Output file is a directory."},
+        {{{"-o", {path("fifo.png")}}}, "Output file is not a regular file."},
+        {{{"-o", {views() + "/b.png"}}, {"-f", {""}}}, "Output file is one of the input images."},
         {{{"-o", {path("views/a.png/sub/print.png")}}}, "Cannot create output directory."},
         {{{"-o", {path(QString(300, 'x') + ".png")}}}, "Cannot create output file."},
         {{{"--op", {}}}, "Optical pitch is mandatory."},
@@ -305,7 +316,7 @@ TEST_F(InterlaceCommandTest, UnwritableOutputFolderFailsWithExitTwo) {
 
 TEST_F(InterlaceCommandTest, PayloadFollowsTheOptions) {
     QDir(m_dir.path()).mkpath("mixed");
-    for (const char* name : {"B.png", "a.JPG", "c.tif", "d.jpeg", "e.tiff", ".hidden.png"})
+    for (const char* name : {"B.png", "a.JPG", "c.tif", "d.JPEG", "e.tiff", ".hidden.png"})
         writeView(path("mixed/") + name, qRgb(9, 9, 9));
     auto options = validOptions();
     options["-i"] = {path("mixed")};
@@ -322,7 +333,7 @@ TEST_F(InterlaceCommandTest, PayloadFollowsTheOptions) {
     QStringList names;
     for (const QString& file : payload.inputFiles())
         names << QFileInfo(file).fileName();
-    EXPECT_EQ(names, (QStringList{"a.JPG", "B.png", "c.tif"}));
+    EXPECT_EQ(names, (QStringList{"a.JPG", "B.png", "c.tif", "d.JPEG", "e.tiff"}));
     EXPECT_TRUE(QFileInfo(payload.inputFiles().front()).isAbsolute());
     EXPECT_DOUBLE_EQ(payload.cellSize(), 1.0 / 20);
     ASSERT_TRUE(payload.lensSize().has_value());
@@ -367,4 +378,144 @@ TEST_F(InterlaceCommandTest, NamesStartingWithAColonAreFilesInTheWorkingFolder) 
               "Output file already exists.");
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               (QStringList{":print.png", ":views"}));
+}
+
+// A view that is no regular file, even behind links, ends the job with its
+// reason instead of being waited on, read without end or left out.
+TEST_F(InterlaceCommandTest, ViewsThatAreNotRegularFilesFailFastWithTheirReason) {
+    const std::vector<specialfiles::Kind> kinds = specialfiles::irregularViews();
+    for (std::size_t k = 0; k < kinds.size(); ++k) {
+        const specialfiles::Kind& kind = kinds[k];
+        SCOPED_TRACE(kind.name);
+        const QString folder = path(QString("kind%1").arg(k));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        writeView(folder + "/a.png", qRgb(255, 0, 0));
+        ASSERT_TRUE(kind.make(folder, "b.png"));
+        writeView(folder + "/c.png", qRgb(0, 0, 255));
+        auto options = validOptions();
+        options["-i"] = {folder};
+        options["-o"] = {folder + "/out/print.png"};
+        QElapsedTimer timer;
+        timer.start();
+        const RunResult result = runInterlacer(flatten(options), QProcessEnvironment::systemEnvironment(), {}, 20000);
+        std::cout << kind.name << ": ended after " << timer.elapsed() << " ms\n";
+        specialfiles::releaseReaders(folder + "/b.png");
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_EQ(result.errorText.trimmed().section('\n', -1),
+                  QString("Cannot read view %1/b.png: %2").arg(folder, kind.reason))
+            << result.errorText.toStdString();
+        EXPECT_FALSE(QFile::exists(folder + "/out/print.png"));
+    }
+}
+
+namespace {
+// The kind of file at path, after following links; 0 when there is none.
+mode_t kindOf(const QString& path) {
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & S_IFMT : 0;
+}
+} // namespace
+
+// The print replaces the file it is saved to: nothing but a regular file
+// that is not one of the views may stand there, with or without --force.
+TEST_F(InterlaceCommandTest, OutputsThatAreNotRegularFilesOrViewsAreRefusedAndLeftAlone) {
+    ASSERT_TRUE(specialfiles::makeFifo(path("fifo.png")));
+    // Device nodes need the superuser; the tests run as root in the build root.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "making a device node needs the superuser";
+    ASSERT_TRUE(specialfiles::makeNullDevice(path("null.png")));
+    ASSERT_TRUE(specialfiles::makeLink(path("fifo.png"), path("fifolink.png")));
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("folder.png"));
+    ASSERT_TRUE(specialfiles::makeLink(views() + "/a.png", path("viewlink.png")));
+    ASSERT_EQ(::link(QFile::encodeName(views() + "/b.png").constData(), QFile::encodeName(path("hard.png")).constData()),
+              0);
+    QFile view(views() + "/a.png");
+    ASSERT_TRUE(view.open(QIODevice::ReadOnly));
+    const QByteArray viewBytes = view.readAll();
+    view.close();
+
+    const struct {
+        QString output;
+        mode_t kind;
+        const char* plain;
+        const char* forced;
+    } cases[] = {
+        {path("fifo.png"), S_IFIFO, "Output file is not a regular file.", "Output file is not a regular file."},
+        {path("fifolink.png"), S_IFIFO, "Output file is not a regular file.", "Output file is not a regular file."},
+        {path("null.png"), S_IFCHR, "Output file is not a regular file.", "Output file is not a regular file."},
+        {path("folder.png"), S_IFDIR, "Output file already exists.", "Output file is a directory."},
+        {views() + "/a.png", S_IFREG, "Output file is one of the input images.",
+         "Output file is one of the input images."},
+        {views() + "/../views/a.png", S_IFREG, "Output file is one of the input images.",
+         "Output file is one of the input images."},
+        {path("viewlink.png"), S_IFREG, "Output file is one of the input images.",
+         "Output file is one of the input images."},
+        {path("hard.png"), S_IFREG, "Output file is one of the input images.",
+         "Output file is one of the input images."},
+    };
+    for (const auto& c : cases) {
+        for (const bool force : {false, true}) {
+            SCOPED_TRACE((c.output + (force ? " --force" : "")).toStdString());
+            auto options = validOptions();
+            options["-o"] = {c.output};
+            options["-f"] = force ? QStringList{""} : QStringList{};
+            const RunResult result = runInterlacer(flatten(options), QProcessEnvironment::systemEnvironment(), {}, 20000);
+            EXPECT_EQ(result.exitCode, 1);
+            EXPECT_EQ(result.firstLine, force ? c.forced : c.plain) << result.errorText.toStdString();
+            EXPECT_TRUE(result.errorText.section('\n', 2).startsWith("Usage: "));
+            EXPECT_EQ(kindOf(c.output), c.kind);
+        }
+    }
+    ASSERT_TRUE(view.open(QIODevice::ReadOnly));
+    EXPECT_EQ(view.readAll(), viewBytes);
+    EXPECT_TRUE(QFileInfo(path("viewlink.png")).isSymLink());
+}
+
+// Views are counted in 16 bits by the engine: a folder holding more is
+// refused, never interlaced from its first 65,535 views.
+TEST_F(InterlaceCommandTest, MoreViewsThanTheEngineCanIndexAreRefused) {
+    QDir(m_dir.path()).mkpath("many");
+    // 65,536 white views, then 65,536 black ones; a file system allows some
+    // 65,000 links to one file, so each colour has two files of 32,768 links.
+    constexpr int LinksPerFile = 32768;
+    QList<QByteArray> sources;
+    for (int s = 0; s < 4; ++s) {
+        sources << QFile::encodeName(path(QString("source%1.png").arg(s)));
+        writeView(QFile::decodeName(sources.last()), s < 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0), {1, 1});
+    }
+    for (int i = 0; i < 4 * LinksPerFile; ++i) {
+        const QByteArray name = QFile::encodeName(path(QString("many/%1.png").arg(i, 6, 10, QChar('0'))));
+        ASSERT_EQ(::link(sources[i / LinksPerFile].constData(), name.constData()), 0) << i;
+    }
+    auto options = validOptions();
+    options["-i"] = {path("many")};
+    const RunResult result = runInterlacer(flatten(options));
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.firstLine, "Input directory contains more than 65535 images.") << result.errorText.toStdString();
+    EXPECT_FALSE(QFile::exists(path("out/print.png")));
+}
+
+TEST_F(InterlaceCommandTest, JpegAndTiffViewsAreInterlacedInNameOrder) {
+    QDir(m_dir.path()).mkpath("five");
+    const struct {
+        const char* name;
+        const char* format;
+    } files[] = {{"a.jpg", "JPEG"}, {"B.jpeg", "JPEG"}, {"c.TIF", "TIFF"}, {"d.tiff", "TIFF"}, {"e.png", "PNG"}};
+    for (const auto& file : files) {
+        QImage image(16, 16, QImage::Format_RGB32);
+        image.fill(qRgb(200, 100, 50));
+        ASSERT_TRUE(image.save(path("five/") + file.name, file.format));
+    }
+    auto options = validOptions();
+    options["-i"] = {path("five")};
+    const InterlacerWorkerPayload payload = InterlaceCommand::parseArguments(QStringList{"prog"} + flatten(options));
+    QStringList names;
+    for (const QString& file : payload.inputFiles())
+        names << QFileInfo(file).fileName();
+    EXPECT_EQ(names, (QStringList{"a.jpg", "B.jpeg", "c.TIF", "d.tiff", "e.png"}));
+
+    const RunResult result = runInterlacer(flatten(options));
+    EXPECT_EQ(result.exitCode, 0) << result.errorText.toStdString();
+    EXPECT_TRUE(result.errorText.contains("inputImages: 5")) << result.errorText.toStdString();
+    EXPECT_EQ(QImage(path("out/print.png")).size(), QSize(100, 16));
 }

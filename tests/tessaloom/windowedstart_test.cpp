@@ -4,8 +4,13 @@
 #include "tessaloom/windoweduser.h"
 
 #include <QSettings>
+#include <QSharedMemory>
+
+#include <sys/stat.h>
+#include <sys/types.h>
 
 #include <algorithm>
+#include <csignal>
 
 namespace {
 struct Finished {
@@ -110,5 +115,75 @@ TEST(WindowedStartTest, SecondStartHandsItsProjectToTheFirst) {
                QStringList{absolute};
     }));
     stop(first, user);
+}
+
+// A project that is a FIFO is refused at once, at the start and when a later
+// start hands it over; the window keeps serving and loads the next project.
+TEST(WindowedStartTest, AFifoProjectGivesTheLoadErrorAndTheWindowKeepsServing) {
+    const WindowedUser user;
+    QDir().mkpath(user.path("work"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(user.path("work/fifo.tessaloom")).constData(), 0600), 0);
+    {
+        QFile project(user.path("work/p.tessaloom"));
+        ASSERT_TRUE(DataSerializer::saveProject(*DataSerializer::createDefaultProject(), project));
+    }
+    const QString fifo = QDir(user.path("work")).absoluteFilePath("fifo.tessaloom");
+    const QString refusal = "Cannot load project file " + fifo + ": it is a FIFO, not a regular file";
+    QProcess first;
+    user.start(first, {"fifo.tessaloom"}, user.path("work"));
+    EXPECT_TRUE(waitFor([&] { return user.logText().contains(refusal); })) << user.logText().toStdString();
+
+    EXPECT_EQ(runToEnd(user, {"fifo.tessaloom"}, user.path("work")).exitCode, 1);
+    EXPECT_TRUE(waitFor([&] { return user.logText().count(refusal) == 2; })) << user.logText().toStdString();
+    EXPECT_EQ(runToEnd(user, {"p.tessaloom"}, user.path("work")).exitCode, 1);
+    const QString absolute = QDir(user.path("work")).absoluteFilePath("p.tessaloom");
+    EXPECT_TRUE(waitFor([&] {
+        return QSettings(user.settingsFile(), QSettings::IniFormat).value("recentFiles").toStringList() ==
+               QStringList{absolute};
+    })) << user.logText().toStdString();
+    EXPECT_EQ(first.state(), QProcess::Running);
+    stop(first, user);
+}
+
+// A logout (SIGTERM), a hang-up or Ctrl+C ends the window as a closing does:
+// normal exit, the run's temporary folder removed, the guard's socket and
+// shared memory released, so that the next start is primary.
+TEST(WindowedStartTest, TerminationSignalsEndTheWindowAsAClosing) {
+    for (const int signalNumber : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(signalNumber);
+        const WindowedUser user;
+        QProcess process;
+        user.start(process, {});
+        ASSERT_TRUE(waitFor([&] { return user.logText().contains("Root tmp directory: "); }));
+        QString runFolder;
+        ASSERT_TRUE(waitFor([&] {
+            runFolder = QSettings(user.settingsFile(), QSettings::IniFormat).value("deleteDir").toString();
+            return !runFolder.isEmpty();
+        }));
+        ASSERT_TRUE(QDir(runFolder).exists());
+        const QString server = user.path("runtime") + "/" + RunGuard::userKey(QStringLiteral("tessaloom-guard"));
+        ASSERT_TRUE(QFile::exists(server));
+
+        ASSERT_EQ(::kill(pid_t(process.processId()), signalNumber), 0);
+        ASSERT_TRUE(process.waitForFinished(30000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        EXPECT_FALSE(QDir(runFolder).exists()) << runFolder.toStdString();
+        EXPECT_FALSE(QFile::exists(server));
+        EXPECT_TRUE(user.logText().contains(QString("Closing on signal %1").arg(signalNumber)))
+            << user.logText().toStdString();
+
+        const QByteArray tmp = qgetenv("TMPDIR"), runtime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("TMPDIR", user.path("tmp").toLocal8Bit());
+        qputenv("XDG_RUNTIME_DIR", user.path("runtime").toLocal8Bit());
+        {
+            QSharedMemory block(RunGuard::sharedMemoryKey(QStringLiteral("tessaloom-guard")));
+            EXPECT_FALSE(block.attach()) << "the block stayed behind";
+            RunGuard next(QStringLiteral("tessaloom-guard"));
+            EXPECT_TRUE(next.isPrimary());
+        }
+        qputenv("TMPDIR", tmp);
+        qputenv("XDG_RUNTIME_DIR", runtime);
+    }
 }
 } // namespace

@@ -10,6 +10,7 @@
 #include "data/projectdata.h"
 #include "interlacer/interlacerworkerpayload.h"
 #include "support/modalhelper.h"
+#include "support/specialfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -426,4 +427,34 @@ TEST_F(CreateInterlacedImageActionTest, AnUnreadableViewIsReportedInOneErrorBox)
     EXPECT_EQ(std::ranges::count(modal.seen(), QString("Error"), &ModalHelper::Window::title), 1);
     EXPECT_FALSE(QFile::exists(path("broken.png")));
     EXPECT_EQ(project->simulation()->inputImageFileName(), path("before.png"));
+}
+
+// A view that is no regular file ends the job at once with its reason in the
+// error box; nothing blocks a pool thread or keeps the progress window up.
+TEST_F(CreateInterlacedImageActionTest, ViewsThatAreNotRegularFilesAreReportedWithTheirReason) {
+    const std::vector<specialfiles::Kind> kinds = specialfiles::irregularViews();
+    for (std::size_t k = 0; k < kinds.size(); ++k) {
+        const specialfiles::Kind& kind = kinds[k];
+        SCOPED_TRACE(kind.name);
+        const QString folder = path(QString("kind%1").arg(k));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(kind.make(folder, "b.png"));
+        project->print()->image()->files()->item(1)->setFilePath(folder + "/b.png");
+        ModalHelper modal;
+        ModalHelper::Action errorBox = [&modal, &errorBox](QWidget* window) {
+            if (window->windowTitle() == "Interlacing")
+                return void(modal.answer(errorBox));
+            ModalHelper::clickButton(window, "OK");
+        };
+        modal.typeFileName(path(QString("print%1.png").arg(k))).answer(errorBox);
+        action.trigger();
+        waitForTheJob();
+        specialfiles::releaseReaders(folder + "/b.png");
+        QTRY_VERIFY_WITH_TIMEOUT(modal.allAnswered(), 20000);
+        EXPECT_EQ(modal.seen().last().title, "Error");
+        EXPECT_EQ(modal.seen().last().text, QString("Cannot read view %1/b.png: %2").arg(folder, kind.reason));
+        EXPECT_EQ(progressDialog(), nullptr);
+        QTRY_COMPARE_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount(), 0, 5000);
+        EXPECT_FALSE(QFile::exists(path(QString("print%1.png").arg(k))));
+    }
 }

@@ -57,6 +57,7 @@
 #include "common/gui/simpledialog.h"
 #include "common/gui/simplemessagebox.h"
 #include "common/gui/waitingwidget.h"
+#include "common/regularfile.h"
 #include "common/sessionproperties.h"
 #include "common/sessionsettings.h"
 #include "common/statusbuilder.h"
@@ -501,8 +502,12 @@ void TessaloomWindow::loadFile(const QString& path) {
         SimpleMessageBox::critical(this, tr("Error"), tr("Project file not found!"), QMessageBox::Ok, QMessageBox::Ok);
         return;
     }
+    // A FIFO or a device would hold the window for good.
+    const QString problem = RegularFile::problem(info.absoluteFilePath());
+    if (!problem.isEmpty())
+        qWarning().noquote() << "Cannot load project file" << info.absoluteFilePath() + ":" << problem;
     QFile file(info.absoluteFilePath());
-    std::shared_ptr<ProjectData> loaded = DataSerializer::loadProject(file);
+    std::shared_ptr<ProjectData> loaded = problem.isEmpty() ? DataSerializer::loadProject(file) : nullptr;
     if (!loaded) {
         SimpleMessageBox::critical(this, tr("Error"), tr("Error loading project!"), QMessageBox::Ok, QMessageBox::Ok);
         return;
@@ -511,6 +516,15 @@ void TessaloomWindow::loadFile(const QString& path) {
         return;
     setModel(loaded);
     m_recentFilesMenu->adjustForCurrentFile(info.absoluteFilePath());
+}
+
+void TessaloomWindow::closeAnsweringYes() {
+    if (m_waitingForJobs)
+        return;
+    if (RunningJobs::instance().count() > 0)
+        return stopJobsThenClose();
+    m_closeConfirmed = true;
+    close();
 }
 
 bool TessaloomWindow::confirmDiscardingChanges(const QString& question) {

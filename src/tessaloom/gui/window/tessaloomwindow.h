@@ -73,6 +73,9 @@ public:
     // The one simulation hub that the live view, the simulate action and the tool jobs share.
     std::shared_ptr<SimulationMediator> simulationMediator() const { return m_simulationMediator; }
     void loadFile(const QString& path);
+    // Closes as a closing whose every question is answered Yes: unsaved
+    // changes are dropped, running jobs interrupted and waited for.
+    void closeAnsweringYes();
 
 public slots:
     void onNewProjectAction();

@@ -2,6 +2,7 @@
 #include "generationfixtures.h"
 #include "viewfixtures.h"
 #include "support/qtprinters.h"
+#include "support/specialfiles.h"
 
 #include "common/imageutils.h"
 #include "data/filesdata.h"
@@ -323,4 +324,27 @@ TEST(ImagesGenerationTest, DestroyingTheModelMidJobIsClean) {
     // The result of the running job was meant for the model and went with it.
     for (const auto& file : *files)
         EXPECT_FALSE(file->isThumbnailGenerated());
+}
+
+// The strip shows the error picture for a view that is no regular file, at
+// once: nothing waits on a FIFO or reads a device without end.
+TEST(ImagesGenerationTest, FilesThatAreNotRegularGiveTheErrorPicture) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QSize errorSize = ImageUtils::loadImage(dir.filePath("missing.png"), 2000, Qt::KeepAspectRatio).size();
+    ASSERT_FALSE(errorSize.isEmpty());
+    const std::vector<specialfiles::Kind> kinds = specialfiles::irregularViews();
+    for (std::size_t k = 0; k < kinds.size(); ++k) {
+        SCOPED_TRACE(kinds[k].name);
+        const QString folder = dir.filePath(QString("kind%1").arg(k));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(kinds[k].make(folder, "view.png"));
+        const QString view = folder + "/view.png";
+        ImagesGenerator generator({80, 2000}, fileAt(view));
+        const QList<QByteArray> blobs = generator.generateImages(view, {80, 2000});
+        specialfiles::releaseReaders(view);
+        ASSERT_EQ(blobs.size(), 2);
+        EXPECT_EQ(decodedSize(blobs.at(0)), errorSize.scaled(80, 80, Qt::KeepAspectRatio));
+        EXPECT_EQ(decodedSize(blobs.at(1)), errorSize);
+    }
 }

@@ -6,6 +6,7 @@
 #include "data/dataserializer.h"
 #include "data/projectdata.h"
 #include "support/modalhelper.h"
+#include "support/specialfiles.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -314,3 +315,38 @@ TEST_F(TessaloomWindowTest, NarrowWindowKeepsTheSidePanelsWhole) {
     EXPECT_LE(window.width(), 1024 + 1) << "the window does not grow past the screen's width";
 }
 } // namespace
+
+// A project that is no regular file takes the load error at once instead of
+// holding the window; the unsaved project stays and the next load works.
+TEST_F(TessaloomWindowTest, ProjectsThatAreNotRegularFilesGiveTheLoadError) {
+    const QString good = writeProject("good.tessaloom");
+    ASSERT_TRUE(specialfiles::makeFifo(path("fifo.tessaloom")));
+    ASSERT_TRUE(specialfiles::makeLink(path("fifo.tessaloom"), path("fifolink.tessaloom")));
+    ASSERT_TRUE(specialfiles::makeLink("/dev/zero", path("zero.tessaloom")));
+    // Device nodes need the superuser; the tests run as root in the build root.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "making a device node needs the superuser";
+    ASSERT_TRUE(specialfiles::makeNullDevice(path("null.tessaloom")));
+    ASSERT_TRUE(specialfiles::makeSocket(path("socket.tessaloom")));
+    TessaloomWindow window(QString{});
+    const auto before = window.project();
+    before->print()->setWidth("2");
+    for (const char* name : {"fifo.tessaloom", "fifolink.tessaloom", "zero.tessaloom", "null.tessaloom",
+                             "socket.tessaloom"}) {
+        SCOPED_TRACE(name);
+        ModalHelper modal;
+        modal.pressButton("OK");
+        window.loadFile(path(name));
+        specialfiles::releaseReaders(path(name));
+        EXPECT_TRUE(modal.allAnswered());
+        ASSERT_EQ(modal.seen().size(), 1);
+        EXPECT_EQ(modal.seen(0).title, "Error");
+        EXPECT_EQ(modal.seen(0).text, "Error loading project!");
+        EXPECT_EQ(window.project(), before);
+        EXPECT_FALSE(window.project()->saved());
+    }
+    ModalHelper discard;
+    discard.pressButton("Yes");
+    window.loadFile(good);
+    EXPECT_EQ(window.project()->fileName(), good);
+}
