@@ -56,16 +56,21 @@ function(tessaloom_library target)
     tessaloom_apply_flags(${target})
 endfunction()
 
-# tessaloom_test(<target> [GUI] [RECURSE] LIBS <libs...>)
+# tessaloom_test(<target> [GUI] [RECURSE] [DIRS <sub-folders...>] LIBS <libs...>)
 # One GoogleTest executable from the *_test.cpp files of the calling folder (and, with RECURSE, of its
-# sub-folders). GUI tests get a QApplication on the offscreen platform, others a QCoreApplication.
+# sub-folders, or of the named DIRS). GUI tests get a QApplication on the offscreen platform, others a
+# QCoreApplication.
 function(tessaloom_test target)
-    cmake_parse_arguments(ARG "GUI;RECURSE" "" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI;RECURSE" "" "LIBS;DIRS" ${ARGN})
     set(glob GLOB)
     if(ARG_RECURSE)
         set(glob GLOB_RECURSE)
     endif()
-    file(${glob} sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+    set(patterns "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+    foreach(dir IN LISTS ARG_DIRS)
+        list(APPEND patterns "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.h")
+    endforeach()
+    file(${glob} sources CONFIGURE_DEPENDS ${patterns})
     if(NOT sources)
         return()
     endif()

@@ -188,3 +188,7 @@ void RunGuard::sendMessage(const QByteArray& message) const {
     if (socket.state() != QLocalSocket::UnconnectedState)
         socket.waitForDisconnected(SocketTimeoutMs);
 }
+
+// Compiled here rather than with the library's other meta-objects, so that a
+// program using only those never links the network module.
+#include "moc_runguard.cpp"

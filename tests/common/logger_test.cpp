@@ -94,7 +94,11 @@ TEST(LoggerTest, ManagerRoutesQtMessagesToTheFile) {
     LogManager::init(path);
     qWarning("routed %d", 7);
     qInstallMessageHandler(previous);
-    EXPECT_TRUE(readAll(path).contains(" Warning: routed 7 ("));
+    const QString line = QString::fromUtf8(readAll(path)).trimmed();
+    EXPECT_TRUE(line.contains(" Warning: routed 7 (")) << line.toStdString();
+    // The build passes the message context: the line says where it came from.
+    EXPECT_TRUE(line.contains("logger_test.cpp:")) << line.toStdString();
+    EXPECT_FALSE(line.endsWith("(:0, )")) << line.toStdString();
 }
 
 TEST(LoggerDeathTest, FatalMessagesAndUnusablePathsEndTheProgram) {

@@ -7,7 +7,7 @@
 // target works in (which holds a "views" folder with one view, a file
 // "old.png" and a folder "folder.png").
 
-#include "tessaloom/interlaceroptions.h"
+#include "tessaloom/commandline/interlaceroptions.h"
 #include "interlacer/interlacerworkerpayload.h"
 
 #include <QCoreApplication>

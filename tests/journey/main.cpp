@@ -4,7 +4,8 @@
 #include "tessaloom/actions/runningjobs.h"
 #include "tessaloom/gui/panels/videotabwidget.h"
 #include "tessaloom/gui/window/tessaloomwindow.h"
-#include "tessaloom/tessaloommain.h"
+#include "tessaloom/processsetup.h"
+#include "tessaloom/windowed/tessaloomcommand.h"
 #include "data/projectdata.h"
 #include "render/qtdisplay.h"
 
@@ -517,4 +518,9 @@ void startJourney() {
 
 Q_COREAPP_STARTUP_FUNCTION(startJourney)
 
-int main(int argc, char** argv) { return TessaloomMain::execute(argc, argv); }
+// The windowed start in-process, so that the script sees the window's own objects.
+int main(int argc, char** argv) {
+    ProcessSetup::apply();
+    TessaloomCommand command;
+    return command.execute(argc, argv);
+}

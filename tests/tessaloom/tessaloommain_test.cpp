@@ -1,6 +1,9 @@
 #include "tessaloom/windoweduser.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -45,5 +48,87 @@ TEST(TessaloomMainTest, AnythingElseStartsTheWindow) {
         EXPECT_EQ(process.state(), QProcess::Running);
         stop(process, user);
     }
+}
+} // namespace
+
+namespace {
+struct ProcessRun {
+    int exitCode = -1;
+    QString output;
+    QString errors;
+};
+
+ProcessRun run(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment) {
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    ProcessRun result;
+    if (!process.waitForFinished(60000))
+        return result;
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.output = QString::fromLocal8Bit(process.readAllStandardOutput());
+    result.errors = QString::fromLocal8Bit(process.readAllStandardError());
+    return result;
+}
+
+QProcessEnvironment withoutDisplay(QProcessEnvironment environment) {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(name);
+    return environment;
+}
+
+// On a server or over ssh the help and version still answer, with the texts a
+// windowed start gives, and any other windowed start says why it cannot run.
+TEST(TessaloomMainTest, WithoutADisplayOnlyHelpAndVersionAnswer) {
+    const WindowedUser user;
+    for (const QString& option : {QStringLiteral("--help"), QStringLiteral("-h"), QStringLiteral("--version")}) {
+        SCOPED_TRACE(option.toStdString());
+        const ProcessRun withDisplay = run(TESSALOOM_EXECUTABLE, {option}, user.environment());
+        const ProcessRun without = run(TESSALOOM_EXECUTABLE, {option}, withoutDisplay(user.environment()));
+        EXPECT_EQ(without.exitCode, 0) << without.errors.toStdString();
+        EXPECT_EQ(without.output, withDisplay.output);
+        EXPECT_TRUE(without.output.contains(option == "--version" ? "Tessaloom 3.1.1" : "--display-log"))
+            << without.output.toStdString();
+    }
+    const QStringList windowedStarts[] = {{}, {"project.tessaloom"}, {"--display-log"}, {"--no-such-option"}};
+    for (const QStringList& arguments : windowedStarts) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const ProcessRun result = run(TESSALOOM_EXECUTABLE, arguments, withoutDisplay(user.environment()));
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.errors.count('\n'), 1) << result.errors.toStdString();
+        EXPECT_TRUE(result.errors.contains("needs a display")) << result.errors.toStdString();
+        EXPECT_TRUE(result.errors.contains("\"--cmd interlace\" runs without one"));
+        EXPECT_TRUE(result.output.isEmpty());
+    }
+    EXPECT_FALSE(QFile::exists(user.dataFolder() + "/log.txt")) << "no window was started";
+}
+
+// The window lives in a module beside the executable; without it, or with a
+// broken one, the windowed start names the file and the loader's reason.
+TEST(TessaloomMainTest, AMissingOrBrokenWindowModuleIsOneLine) {
+    const WindowedUser user;
+    QTemporaryDir folder;
+    const QString program = folder.filePath("tessaloom");
+    ASSERT_TRUE(QFile::copy(TESSALOOM_EXECUTABLE, program));
+    const QString module = folder.filePath("tessaloom-window.so");
+
+    const ProcessRun missing = run(program, {}, user.environment());
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.errors.count('\n'), 1) << missing.errors.toStdString();
+    EXPECT_TRUE(missing.errors.contains(module)) << missing.errors.toStdString();
+    EXPECT_TRUE(missing.errors.contains("No such file")) << missing.errors.toStdString();
+
+    QFile broken(module);
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a library");
+    broken.close();
+    const ProcessRun unloadable = run(program, {}, user.environment());
+    EXPECT_EQ(unloadable.exitCode, 1);
+    EXPECT_EQ(unloadable.errors.count('\n'), 1) << unloadable.errors.toStdString();
+    EXPECT_TRUE(unloadable.errors.contains(module)) << unloadable.errors.toStdString();
+
+    const ProcessRun commandLine = run(program, {"--cmd", "interlace"}, user.environment());
+    EXPECT_EQ(commandLine.exitCode, 1);
+    EXPECT_EQ(commandLine.errors.section('\n', 0, 0), "Input directory is mandatory.") << "needs no module";
 }
 } // namespace

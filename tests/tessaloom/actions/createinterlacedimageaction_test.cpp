@@ -330,6 +330,36 @@ TEST_F(CreateInterlacedImageActionTest, WritesThePrintOfTheCommandLine) {
     }
 }
 
+// The command line's transition speed is the window's slider position: the same print at 0, 5 and 10.
+TEST_F(CreateInterlacedImageActionTest, TransitionSpeedGivesThePrintOfTheSlider) {
+    setSetting(SessionProperties::Options::INTERLACER_TO_KEEP_HEIGHT, false);
+    QList<QImage> prints;
+    for (const int speed : {0, 5, 10}) {
+        SCOPED_TRACE(speed);
+        // As the print panel stores the slider's position.
+        project->print()->image()->setTransitionCurveWeight(QString::number(double(10 - speed) / 10, 'g', 6));
+        const QString windowed = path(QString("slider-%1.png").arg(speed));
+        ModalHelper modal;
+        interlace(windowed, modal);
+
+        const QString commandLine = path(QString("speed-%1.png").arg(speed));
+        QProcess process;
+        process.start(TESSALOOM_EXECUTABLE, QStringList{"--cmd", "interlace", "-i", path("views"), "-o", commandLine,
+                                                        "--op", "20", "--hr", "100", "--vr", "100", "--lo",
+                                                        "vertical", "--iw", "1.2", "--ih", "1.6", "-m", "inside",
+                                                        "--mw", "0.1", "--ts", QString::number(speed), "-b", "-s"});
+        ASSERT_TRUE(process.waitForFinished(60000));
+        ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        const QImage mine(windowed);
+        ASSERT_FALSE(mine.isNull());
+        EXPECT_TRUE(mine == QImage(commandLine)) << "the same pixels";
+        prints << mine;
+    }
+    ASSERT_EQ(prints.size(), 3);
+    EXPECT_FALSE(prints[0] == prints[1]) << "the speed changes the print";
+    EXPECT_FALSE(prints[1] == prints[2]) << "the speed changes the print";
+}
+
 TEST_F(CreateInterlacedImageActionTest, AutoLoadTakesTheSettingOfTheStart) {
     struct Case {
         const char* name;

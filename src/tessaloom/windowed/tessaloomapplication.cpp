@@ -1,4 +1,4 @@
-#include "tessaloom/tessaloomapplication.h"
+#include "tessaloom/windowed/tessaloomapplication.h"
 
 #include "common/config.h"
 

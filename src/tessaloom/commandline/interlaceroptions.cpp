@@ -1,6 +1,6 @@
-#include "tessaloom/interlaceroptions.h"
+#include "tessaloom/commandline/interlaceroptions.h"
 
-#include "tessaloom/interlacecommand.h"
+#include "tessaloom/commandline/interlacecommand.h"
 #include "common/pageutils.h"
 #include "common/regularfile.h"
 #include "interlacer/imageprovider.h"
@@ -143,8 +143,7 @@ InterlacerWorkerPayload InterlacerOptions::checked(const QStringList& arguments)
             fail("Mechanical pitch must be greater than optical pitch.");
         data.lensSize = 1.0 / mechanicalPitch;
     }
-    if (!m_parser.isSet(m_transitionSpeed))
-        fail("Transition speed is mandatory.");
+    const double transitionWeight = this->transitionWeight();
     data.stretchEnabled = m_parser.isSet(m_stretchImage);
     data.autoBlendEnabled = m_parser.isSet(m_autoBlend);
 
@@ -161,10 +160,21 @@ InterlacerWorkerPayload InterlacerOptions::checked(const QStringList& arguments)
     data.cols = static_cast<std::uint8_t>(cols);
     data.requestedMarginWidth = layout.getMarginWidth();
     data.requestedMarginHeight = layout.getMarginHeight();
-    data.transitionWeight = 0;
+    data.transitionWeight = transitionWeight;
     data.transitionType = TransitionCurve::RATIONAL_BEZIER;
     data.sideImagesToBlend = static_cast<std::uint16_t>(sideImages);
     return InterlacerWorkerPayload(std::move(data));
+}
+
+// Read as the window's slider: 0 is the slow end (weight 1), 10 the fast end (weight 0).
+double InterlacerOptions::transitionWeight() {
+    if (!m_parser.isSet(m_transitionSpeed))
+        fail("Transition speed is mandatory.");
+    bool ok = false;
+    const double speed = m_parser.value(m_transitionSpeed).toDouble(&ok);
+    if (!ok || !inRange(speed, 0, 10))
+        fail("Transition speed must be a number from 0 to 10.");
+    return (10 - speed) / 10;
 }
 
 QStringList InterlacerOptions::inputFiles() {

@@ -1,4 +1,4 @@
-#include "tessaloom/modeswitch.h"
+#include "tessaloom/commandline/modeswitch.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "tessaloom/startuptheme.h"
+#include "tessaloom/windowed/startuptheme.h"
 
 #include <gtest/gtest.h>
 

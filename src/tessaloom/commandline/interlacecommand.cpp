@@ -1,8 +1,8 @@
-#include "tessaloom/interlacecommand.h"
+#include "tessaloom/commandline/interlacecommand.h"
 
 #include "tessaloom/commandutils.h"
-#include "tessaloom/interlaceapplication.h"
-#include "tessaloom/interlaceroptions.h"
+#include "tessaloom/commandline/interlaceapplication.h"
+#include "tessaloom/commandline/interlaceroptions.h"
 #include "common/statuscontroller.h"
 #include "interlacer/imagelibrary.h"
 #include "interlacer/interlacerworker.h"

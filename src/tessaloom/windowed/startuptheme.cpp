@@ -1,4 +1,4 @@
-#include "tessaloom/startuptheme.h"
+#include "tessaloom/windowed/startuptheme.h"
 
 std::optional<Theme> StartupTheme::fromSetting(const QString& value) {
     if (value == QLatin1String("Light"))

@@ -1,4 +1,4 @@
-#include "tessaloom/interlaceapplication.h"
+#include "tessaloom/commandline/interlaceapplication.h"
 
 InterlaceApplication::InterlaceApplication(int& argc, char** argv)
     : QCoreApplication(argc, argv) {

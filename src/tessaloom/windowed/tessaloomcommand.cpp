@@ -1,8 +1,9 @@
-#include "tessaloom/tessaloomcommand.h"
+#include "tessaloom/windowed/tessaloomcommand.h"
 
 #include "tessaloom/commandutils.h"
-#include "tessaloom/startuptheme.h"
-#include "tessaloom/tessaloomapplication.h"
+#include "tessaloom/tessaloomoptions.h"
+#include "tessaloom/windowed/startuptheme.h"
+#include "tessaloom/windowed/tessaloomapplication.h"
 #include "tessaloom/gui/window/tessaloomwindow.h"
 #include "common/config.h"
 #include "common/gui/simplemessagebox.h"
@@ -18,8 +19,6 @@
 #include "interlacer/imagelibrary.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
-#include <QFileInfo>
 #include <QLocale>
 #include <QSurfaceFormat>
 #include <QVector>
@@ -38,26 +37,6 @@ int criticalExit(const QString& title, const QString& text) {
     return 1;
 }
 
-struct Options {
-    QCommandLineOption displayLog{QStringLiteral("display-log"), QObject::tr("Display log on console")};
-    QCommandLineOption locale{QStringLiteral("locale"),
-                              QObject::tr("Set default locale e.g. \"it_IT\", \"en_US\"."),
-                              QObject::tr("locale")};
-    QCommandLineOption command{QStringLiteral("cmd"),
-                               QObject::tr("Execute an offline command: available option is \"interlace\". "
-                                           "Use \"--cmd interlace --help\" for more info.")};
-};
-
-// Exits the process for --help, --version and options it does not know.
-void parseCommandLine(QCommandLineParser& parser, const Options& options) {
-    parser.setApplicationDescription(QStringLiteral("Tessaloom command line"));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("project"), QObject::tr("Project file to open."), QString());
-    parser.addOptions({options.displayLog, options.locale, options.command});
-    parser.process(*QCoreApplication::instance());
-}
-
 void setDefaultSurfaceFormat() {
     QSurfaceFormat format;
     format.setDepthBufferSize(24);
@@ -65,15 +44,6 @@ void setDefaultSurfaceFormat() {
     format.setProfile(QSurfaceFormat::CoreProfile);
     format.setSwapInterval(0);
     QSurfaceFormat::setDefaultFormat(format);
-}
-
-// The project named on the command line, absolute, so that it means the same
-// file to a running instance started elsewhere.
-QString projectPath(const QCommandLineParser& parser) {
-    const QStringList positional = parser.positionalArguments();
-    if (positional.isEmpty() || positional.first().isEmpty())
-        return {};
-    return QFileInfo(positional.first()).absoluteFilePath();
 }
 
 void setDefaultLocale(const QString& name) {
@@ -111,11 +81,10 @@ int TessaloomCommand::execute(int argc, char** argv) {
     if (!CommandUtils::defaultPropertiesSetup())
         return criticalExit(QObject::tr("Critical Error"), QObject::tr("Cannot set default application properties!"));
 
-    QCommandLineParser parser;
-    const Options options;
-    parseCommandLine(parser, options);
+    TessaloomOptions options;
+    options.process(application);
     setDefaultSurfaceFormat();
-    const QString project = projectPath(parser);
+    const QString project = options.projectPath();
     if (!project.isEmpty())
         qInfo().noquote() << "Loading project file: " + project;
 
@@ -130,10 +99,10 @@ int TessaloomCommand::execute(int argc, char** argv) {
         return 1;
     }
 
-    if (!parser.isSet(options.displayLog))
+    if (!options.displayLog())
         LogManager::init(Config::getHomeDirectory() + QStringLiteral("/log.txt"));
     qInfo() << "Log initialized";
-    setDefaultLocale(parser.value(options.locale));
+    setDefaultLocale(options.locale());
 
     ImageLibrary::initialize();
     // From here on a logout or Ctrl+C ends the program as a closing does.

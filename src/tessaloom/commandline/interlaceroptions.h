@@ -27,6 +27,7 @@ private:
     InterlacerWorkerPayload checked(const QStringList& arguments);
     QStringList inputFiles();
     QString outputFile(const QStringList& views);
+    double transitionWeight();
     double requiredNumber(const QCommandLineOption& option, const QString& name, double low, double high);
     double optionalNumber(const QCommandLineOption& option, const QString& name);
     int optionalInteger(const QCommandLineOption& option, const QString& name, int fallback,

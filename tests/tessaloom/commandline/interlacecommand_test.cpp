@@ -1,4 +1,6 @@
-#include "tessaloom/interlacecommand.h"
+#include "tessaloom/commandline/interlacecommand.h"
+
+#include "tessaloom/commandline/interlaceroptions.h"
 
 #include "interlacer/interlacerworkerpayload.h"
 #include "support/specialfiles.h"
@@ -22,6 +24,7 @@
 #include <cmath>
 #include <iostream>
 #include <map>
+#include <optional>
 
 namespace {
 struct RunResult {
@@ -157,6 +160,10 @@ TEST_F(InterlaceCommandTest, EveryRejectedOptionGivesItsMessageAndTheHelp) {
         {{{"-c", {"2"}}, {"--mp", {"19.9"}}}, "Mechanical pitch must be greater than optical pitch."},
         {{{"-c", {"2"}}, {"--mp", {"20"}}}, "Mechanical pitch must be greater than optical pitch."},
         {{{"--ts", {}}}, "Transition speed is mandatory."},
+        {{{"--ts", {"x"}}}, "Transition speed must be a number from 0 to 10."},
+        {{{"--ts", {"-1"}}}, "Transition speed must be a number from 0 to 10."},
+        {{{"--ts", {"10.5"}}}, "Transition speed must be a number from 0 to 10."},
+        {{{"--ts", {"nan"}}}, "Transition speed must be a number from 0 to 10."},
         {{{"--mw", {"-0.1"}}}, "Margin left/right must not be negative."},
         {{{"--mh", {"-0.1"}}}, "Margin top/bottom must not be negative."},
         {{{"--mw", {"nan"}}}, "Margin left/right is not a number."},
@@ -184,6 +191,30 @@ TEST_F(InterlaceCommandTest, EveryRejectedOptionGivesItsMessageAndTheHelp) {
     }
     EXPECT_TRUE(QFileInfo(path("dangling.png")).isSymLink());
     EXPECT_FALSE(QFile::exists(path("gone.png")));
+}
+
+// Read as the window's slider: speed 0 is weight 1, speed 10 weight 0.
+TEST_F(InterlaceCommandTest, TransitionSpeedIsTheSlidersPosition) {
+    const struct {
+        QString speed;
+        std::optional<double> weight;
+    } cases[] = {
+        {"0", 1.0}, {"5", 0.5}, {"10", 0.0}, {"2.5", 0.75}, {"", std::nullopt}, {"inf", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.speed.toStdString());
+        auto options = validOptions();
+        options.erase("--ts");
+        InterlacerOptions parser;
+        const auto payload = parser.check(QStringList{"prog"} + flatten(options) + QStringList{"--ts", c.speed});
+        if (!c.weight) {
+            ASSERT_FALSE(payload.has_value());
+            EXPECT_EQ(payload.error(), "Transition speed must be a number from 0 to 10.");
+            continue;
+        }
+        ASSERT_TRUE(payload.has_value()) << payload.error().toStdString();
+        EXPECT_DOUBLE_EQ(payload->transitionWeight(), *c.weight);
+    }
 }
 
 TEST_F(InterlaceCommandTest, HelpAndVersionStillNeedTheInputFolder) {
@@ -347,7 +378,7 @@ TEST_F(InterlaceCommandTest, PayloadFollowsTheOptions) {
     EXPECT_TRUE(payload.autoBlendEnabled());
     EXPECT_FALSE(payload.stretchEnabled());
     EXPECT_EQ(payload.sideImagesToBlend(), 3);
-    EXPECT_DOUBLE_EQ(payload.transitionWeight(), 0);
+    EXPECT_DOUBLE_EQ(payload.transitionWeight(), 0.5) << "speed 5";
     EXPECT_EQ(payload.lensOrientation(), 0);
 
     options["-m"] = {"outside"};
