@@ -447,7 +447,7 @@ QList<Journey::Step> lightSteps(const QString& projectFile) {
             j.whenModalShown("save-dialog", [projectFile](QWidget* dialog) { saveAs(dialog, projectFile); });
             j.trigger("saveProjectAction");
         },
-        [](Journey& j) { j.shoot("saved"); },
+        [](Journey& j) { j.shootWithTitle("saved-title"); },
         [](Journey& j) {
             QMenu* file = openFileMenu(j);
             auto* recent = j.window()->findChild<QMenu*>("recentFilesMenu");
@@ -465,6 +465,16 @@ QList<Journey::Step> lightSteps(const QString& projectFile) {
             first->trigger();
         },
         [](Journey& j) { j.shoot("reopened"); },
+        [](Journey& j) {
+            edit(j, "8.5");
+            openFileMenu(j);
+        },
+        [](Journey& j) {
+            if (!mainWindow(j)->isWindowModified())
+                return j.fail("an edit left no unsaved mark");
+            j.shootWithTitle("unsaved-title-and-exit-shortcut");
+            closeMenus(j);
+        },
     } + imageTabSteps() + depthSteps() + simulationSteps() + toolSteps() + QList<Journey::Step>{
         [](Journey& j) {
             j.whenModalShown("options", closeDialog);
