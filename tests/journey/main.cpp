@@ -12,6 +12,7 @@
 #include "common/sessionsettings.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
@@ -472,6 +473,8 @@ QList<Journey::Step> lightSteps(const QString& projectFile) {
         [](Journey& j) {
             if (!mainWindow(j)->isWindowModified())
                 return j.fail("an edit left no unsaved mark");
+            if (j.window()->findChild<QAction*>("exitAction")->shortcut().isEmpty())
+                return j.fail("Exit has no shortcut");
             j.shootWithTitle("unsaved-title-and-exit-shortcut");
             closeMenus(j);
         },

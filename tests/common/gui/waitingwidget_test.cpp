@@ -142,8 +142,9 @@ TEST_P(WaitingWidgetsTest, NoControllerGivenThenCancel) {
         cancels = std::make_unique<QSignalSpy>(&single->w, &WaitingWidget::cancelRequested);
     m_bars->cancel()->click();
     EXPECT_FALSE(m_bars->cancel()->isEnabled());
-    if (cancels)
+    if (cancels) {
         EXPECT_EQ(cancels->count(), 1);
+    }
     if (auto* single = dynamic_cast<Single*>(m_bars.get())) {
         single->w.reset();
         EXPECT_TRUE(m_bars->cancel()->isEnabled());

@@ -206,7 +206,7 @@ TEST_F(OpenQuiltWindowActionTest, FailuresAndOversizedGridsInOneErrorBox) {
 // A grid the job cannot carry is refused once the dialog is accepted, before any file is asked
 // for (514 views make a 257 x 2 grid); the dialog is accepted here without its own check.
 TEST_F(OpenQuiltWindowActionTest, AnOversizedGridIsRefusedBeforeTheFileIsAskedFor) {
-    auto large = DataSerializer::createDefaultProject();
+    std::shared_ptr<ProjectData> large = DataSerializer::createDefaultProject();
     for (int i = 0; i < 514; ++i) {
         auto record = std::make_shared<FileData>();
         record->setFilePath(path(QString("missing%1.png").arg(i)));
