@@ -234,7 +234,7 @@ Qt::ItemFlags ImageListViewModel::flags(const QModelIndex& index) const {
 }
 
 bool ImageListViewModel::removeRows(int row, int count, const QModelIndex& parent) {
-    if (parent.isValid() || row < 0 || count <= 0 || row > rowCount() - count)
+    if (parent.isValid() || row < 0 || count < 0 || row > rowCount() - count)
         return false;
     QList<int> rows;
     for (int offset = 0; offset < count; ++offset)
