@@ -7,10 +7,10 @@
 #include <QMainWindow>
 #include <QPainter>
 #include <QPixmap>
-#include <QWindow>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstdio>
 #include <cstdlib>
@@ -44,7 +44,8 @@ void Journey::runNext() {
 }
 
 QString Journey::nextFile(const QString& name) {
-    const QString file = m_folder.filePath(QStringLiteral("%1-%2.png").arg(++m_shots, 2, 10, QChar('0')).arg(name));
+    const QString file =
+        m_folder.filePath(QStringLiteral("%1-%2.png").arg(++m_shots, 2, 10, QChar('0')).arg(name));
     std::printf("journey: %s\n", qPrintable(file));
     std::fflush(stdout);
     return file;

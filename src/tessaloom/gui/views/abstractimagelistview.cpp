@@ -77,8 +77,8 @@ void AbstractImageListView::setModel(ImageListViewModel* model) {
     QAbstractItemView::setModel(model);
     if (!model)
         return;
-    connect(model, &QAbstractItemModel::layoutChanged, this, &AbstractImageListView::updateScrollbarsHighlight,
-            Qt::UniqueConnection);
+    connect(model, &QAbstractItemModel::layoutChanged, this,
+            &AbstractImageListView::updateScrollbarsHighlight, Qt::UniqueConnection);
     connect(model, &QAbstractItemModel::rowsRemoved, this, &AbstractImageListView::updateScrollbarsHighlight,
             Qt::UniqueConnection);
 }

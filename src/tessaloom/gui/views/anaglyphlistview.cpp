@@ -135,7 +135,8 @@ void AnaglyphListView::setModel(ImageListViewModel* model) {
     if (!model)
         return;
     // A reset takes both picks away; the strip then starts again from its first view.
-    connect(model, &QAbstractItemModel::modelReset, this, &AnaglyphListView::pickFirstRow, Qt::UniqueConnection);
+    connect(model, &QAbstractItemModel::modelReset, this, &AnaglyphListView::pickFirstRow,
+            Qt::UniqueConnection);
     if (model->rowCount() == 0)
         return;
     const QModelIndex first = model->index(0, 0);

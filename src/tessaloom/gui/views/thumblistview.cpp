@@ -48,7 +48,8 @@ void ThumbListView::updateScrollbarsHighlight() {
     bar->resetHighlights();
     if (const ImageListViewModel* list = model(); list && list->rowCount() >= 1) {
         const int row = currentIndex().row();
-        bar->addHighlight(bar->valueOfRow(row, list->rowCount()), palette().color(QPalette::Current, QPalette::Text));
+        bar->addHighlight(bar->valueOfRow(row, list->rowCount()),
+                          palette().color(QPalette::Current, QPalette::Text));
     }
     bar->repaint();
 }

@@ -128,7 +128,8 @@ void TessaloomWindow::createActions() {
     m_saveProjectAction = new SaveProjectAction(this);
     connect(m_saveProjectAction, &SaveProjectAction::projectSaved, this, &TessaloomWindow::onProjectSaved);
     m_saveProjectAsAction = new SaveProjectAsAction(this);
-    connect(m_saveProjectAsAction, &SaveProjectAsAction::projectSaved, this, &TessaloomWindow::onProjectSaved);
+    connect(m_saveProjectAsAction, &SaveProjectAsAction::projectSaved, this,
+            &TessaloomWindow::onProjectSaved);
 
     m_loadImagesAction = new LoadImagesAction(this);
     m_addImagesAction = new AddImagesAction(this);

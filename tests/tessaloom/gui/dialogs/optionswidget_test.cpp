@@ -126,8 +126,8 @@ TEST_F(OptionsWidgetTest, StoredValuesOutsideTheControlsAreShownNearestAndLeftAl
     const struct {
         int stored;
         const char* shown;
-    } qualities[] = {{1, "Low"}, {2, "Low"}, {0, "Low"}, {-7, "Low"}, {3, "Medium"},
-                     {4, "Medium"}, {5, "High"}, {9, "High"}};
+    } qualities[] = {{1, "Low"},    {2, "Low"},    {0, "Low"},  {-7, "Low"},
+                     {3, "Medium"}, {4, "Medium"}, {5, "High"}, {9, "High"}};
     for (const auto& c : qualities) {
         SCOPED_TRACE("bokehQuality " + std::to_string(c.stored));
         settings.set(Options::BOKEH_QUALITY, c.stored);

@@ -263,8 +263,10 @@ TEST(BokehPluginTest, ReleaseWritesThreeDecimalTextsOnceAndClearsRefocusedImages
 TEST(BokehPluginTest, AReleaseThatChangesNoStoredTextKeepsTheRefocusedImages) {
     using Gesture = std::function<void(FocusBench&)>;
     const QPoint right = centre + QPoint(40, 0);
-    const Gesture clickCross = [](FocusBench& b) { b.dragFrom(b.plugin->locationToPoint(b.plugin->crossLocation()),
-                                                               b.plugin->locationToPoint(b.plugin->crossLocation())); };
+    const Gesture clickCross = [](FocusBench& b) {
+        b.dragFrom(b.plugin->locationToPoint(b.plugin->crossLocation()),
+                   b.plugin->locationToPoint(b.plugin->crossLocation()));
+    };
     const Gesture crossRight = [](FocusBench& b) {
         const QPoint cross = b.plugin->locationToPoint(b.plugin->crossLocation());
         b.dragFrom(cross, cross + QPoint(40, 0));
@@ -276,7 +278,9 @@ TEST(BokehPluginTest, AReleaseThatChangesNoStoredTextKeepsTheRefocusedImages) {
         b.drag(centre);
         b.release(centre);
     };
-    const auto ruler = [](int y) { return Gesture([y](FocusBench& b) { b.dragFrom(QPoint(5, y), QPoint(5, y)); }); };
+    const auto ruler = [](int y) {
+        return Gesture([y](FocusBench& b) { b.dragFrom(QPoint(5, y), QPoint(5, y)); });
+    };
     const struct {
         const char* name;
         Gesture first;
@@ -303,7 +307,8 @@ TEST(BokehPluginTest, AReleaseThatChangesNoStoredTextKeepsTheRefocusedImages) {
         QSignalSpy changed(bench.plugin, &BokehPlugin::focusParametersChanged);
         c.second(bench);
         EXPECT_EQ(changed.size(), c.commits ? 1 : 0);
-        EXPECT_EQ(bench.bokeh()->blurAmount() != blur || textsOf(bench.bokeh()->focusPoint()) != point, c.commits);
+        EXPECT_EQ(bench.bokeh()->blurAmount() != blur || textsOf(bench.bokeh()->focusPoint()) != point,
+                  c.commits);
         for (const auto& file : *bench.project->print()->image()->files()) {
             EXPECT_EQ(file->isBokehImageGenerated(), !c.commits);
             EXPECT_EQ(file->refocusedImage() == "refocused", !c.commits);

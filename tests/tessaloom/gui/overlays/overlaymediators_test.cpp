@@ -166,7 +166,9 @@ TEST(AnaglyphListDepthToolMediatorTest, RepaintsTheToolOnlyWhenAViewIsSwitched) 
 // Whatever edit moves the strip's picks, the tool projects from the rows the strip shows as picked.
 TEST(AnaglyphListDepthToolMediatorTest, TheToolFollowsThePicksThroughEverySequenceEdit) {
     using Edit = std::function<void(ImageListViewModel&, FilesData&)>;
-    const auto removeRow = [](int row) { return Edit([row](ImageListViewModel& m, FilesData&) { m.removeRows({row}); }); };
+    const auto removeRow = [](int row) {
+        return Edit([row](ImageListViewModel& m, FilesData&) { m.removeRows({row}); });
+    };
     const struct {
         const char* name;
         int left;

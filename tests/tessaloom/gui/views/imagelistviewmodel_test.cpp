@@ -142,9 +142,9 @@ TEST(ImageListViewModelTest, RemovalsOutsideTheListAreRefused) {
         bool removed;
         const char* after;
     } cases[] = {
-        {4, 0, true, "ABCD"},  {5, 0, false, "ABCD"}, {1, -1, false, "ABCD"}, {-1, 1, false, "ABCD"}, {4, 1, false, "ABCD"},
-        {3, 2, false, "ABCD"}, {2, 9, false, "ABCD"}, {1, 2, true, "AD"},    {3, 1, true, "ABC"},
-        {0, 4, true, ""},
+        {4, 0, true, "ABCD"},  {5, 0, false, "ABCD"}, {1, -1, false, "ABCD"}, {-1, 1, false, "ABCD"},
+        {4, 1, false, "ABCD"}, {3, 2, false, "ABCD"}, {2, 9, false, "ABCD"},  {1, 2, true, "AD"},
+        {3, 1, true, "ABC"},   {0, 4, true, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.row) + " + " + std::to_string(c.count));

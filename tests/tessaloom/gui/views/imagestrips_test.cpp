@@ -1,7 +1,7 @@
 #include "generationfixtures.h"
-#include "viewfixtures.h"
 #include "support/modalhelper.h"
 #include "support/recordingpaintdevice.h"
+#include "viewfixtures.h"
 
 #include "tessaloom/gui/views/abstractthumbdelegate.h"
 #include "tessaloom/gui/views/anaglyphlistview.h"

@@ -1,11 +1,11 @@
-#include "tessaloom/actions/runningjobs.h"
-#include "tessaloom/gui/window/jobfixtures.h"
-#include "tessaloom/gui/window/tessaloomwindow.h"
-#include "tessaloom/gui/window/windowfixture.h"
 #include "common/gui/simpledialog.h"
 #include "common/statuscontroller.h"
 #include "data/projectdata.h"
 #include "support/modalhelper.h"
+#include "tessaloom/actions/runningjobs.h"
+#include "tessaloom/gui/window/jobfixtures.h"
+#include "tessaloom/gui/window/tessaloomwindow.h"
+#include "tessaloom/gui/window/windowfixture.h"
 
 #include <QPromise>
 #include <QTest>

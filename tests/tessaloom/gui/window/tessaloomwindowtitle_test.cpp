@@ -1,9 +1,9 @@
-#include "tessaloom/gui/window/tessaloomwindow.h"
-#include "tessaloom/gui/window/windowfixture.h"
 #include "data/dataserializer.h"
 #include "data/printdata.h"
 #include "data/projectdata.h"
 #include "support/modalhelper.h"
+#include "tessaloom/gui/window/tessaloomwindow.h"
+#include "tessaloom/gui/window/windowfixture.h"
 
 #include <QAction>
 #include <QFile>
