@@ -3,10 +3,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMainWindow>
+#include <QPainter>
+#include <QPixmap>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstdio>
 #include <cstdlib>
@@ -39,14 +43,44 @@ void Journey::runNext() {
     QTimer::singleShot(SettleMilliseconds, this, &Journey::runNext);
 }
 
+QString Journey::nextFile(const QString& name) {
+    const QString file =
+        m_folder.filePath(QStringLiteral("%1-%2.png").arg(++m_shots, 2, 10, QChar('0')).arg(name));
+    std::printf("journey: %s\n", qPrintable(file));
+    std::fflush(stdout);
+    return file;
+}
+
 void Journey::shoot(const QString& name) {
     QApplication::processEvents();
     QScreen* screen = QGuiApplication::primaryScreen();
-    const QString file = m_folder.filePath(QStringLiteral("%1-%2.png").arg(++m_shots, 2, 10, QChar('0')).arg(name));
+    const QString file = nextFile(name);
     if (!screen || !screen->grabWindow(0).save(file))
         fail("cannot save " + file);
-    std::printf("journey: %s\n", qPrintable(file));
-    std::fflush(stdout);
+}
+
+void Journey::shootWithTitle(const QString& name) {
+    QApplication::processEvents();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    QMainWindow* main = window();
+    if (!screen || !main || !main->windowHandle())
+        return fail("no window to shoot with its title");
+    const QPixmap grabbed = screen->grabWindow(0);
+    constexpr int BarHeight = 32;
+    QImage picture(grabbed.width(), grabbed.height() + BarHeight, QImage::Format_RGB32);
+    picture.fill(QColor(60, 60, 64));
+    QPainter painter(&picture);
+    painter.drawPixmap(0, BarHeight, grabbed);
+    QFont font = painter.font();
+    font.setPixelSize(16);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(0, 0, picture.width(), BarHeight), Qt::AlignCenter, main->windowHandle()->title());
+    painter.end();
+    const QString file = nextFile(name);
+    if (!picture.save(file))
+        fail("cannot save " + file);
 }
 
 void Journey::whenModalShown(const QString& name, const std::function<void(QWidget*)>& answer) {

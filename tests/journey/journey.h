@@ -21,6 +21,9 @@ public:
     void begin();
     // Writes <folder>/NN-name.png of the whole screen.
     void shoot(const QString& name);
+    // The same with a title bar drawn above the screen showing the main window's title as the
+    // window system is given it (the virtual screen has no window manager to draw one).
+    void shootWithTitle(const QString& name);
     // Shoots the next modal window once it is up, then lets the step close it.
     void whenModalShown(const QString& name, const std::function<void(QWidget*)>& answer);
     QMainWindow* window() const;
@@ -31,6 +34,7 @@ public:
 
 private:
     void runNext();
+    QString nextFile(const QString& name);
 
     QDir m_folder;
     QList<Step> m_steps;

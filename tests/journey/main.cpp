@@ -13,6 +13,7 @@
 #include "common/sessionsettings.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
@@ -448,7 +449,7 @@ QList<Journey::Step> lightSteps(const QString& projectFile) {
             j.whenModalShown("save-dialog", [projectFile](QWidget* dialog) { saveAs(dialog, projectFile); });
             j.trigger("saveProjectAction");
         },
-        [](Journey& j) { j.shoot("saved"); },
+        [](Journey& j) { j.shootWithTitle("saved-title"); },
         [](Journey& j) {
             QMenu* file = openFileMenu(j);
             auto* recent = j.window()->findChild<QMenu*>("recentFilesMenu");
@@ -466,6 +467,18 @@ QList<Journey::Step> lightSteps(const QString& projectFile) {
             first->trigger();
         },
         [](Journey& j) { j.shoot("reopened"); },
+        [](Journey& j) {
+            edit(j, "8.5");
+            openFileMenu(j);
+        },
+        [](Journey& j) {
+            if (!mainWindow(j)->isWindowModified())
+                return j.fail("an edit left no unsaved mark");
+            if (j.window()->findChild<QAction*>("exitAction")->shortcut().isEmpty())
+                return j.fail("Exit has no shortcut");
+            j.shootWithTitle("unsaved-title-and-exit-shortcut");
+            closeMenus(j);
+        },
     } + imageTabSteps() + depthSteps() + simulationSteps() + toolSteps() + QList<Journey::Step>{
         [](Journey& j) {
             j.whenModalShown("options", closeDialog);

@@ -36,11 +36,14 @@ std::shared_ptr<StatusController> AdvancedWaitingWidget::getSecondaryStatusContr
 
 void AdvancedWaitingWidget::onCancelButtonPressed() {
     m_form->pushButton->setEnabled(false);
-    m_primaryController->interrupt();
-    m_secondaryController->interrupt();
+    for (const auto& controller : {m_primaryController, m_secondaryController})
+        if (controller)
+            controller->interrupt();
 }
 
 void AdvancedWaitingWidget::bind(const std::shared_ptr<StatusController>& controller, QProgressBar* bar) {
+    if (!controller)
+        return;
     // The bar as context: the connection dies with the widget, and reports from a job thread are queued.
     connect(controller.get(), &StatusController::status, bar, [bar](const Status& status) {
         bar->setRange(0, 100);

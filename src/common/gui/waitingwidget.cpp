@@ -17,7 +17,8 @@ WaitingWidget::~WaitingWidget() { delete m_form; }
 
 void WaitingWidget::setStatusController(const std::shared_ptr<StatusController>& controller) {
     m_controller = controller;
-    connect(controller.get(), &StatusController::status, this, &WaitingWidget::showStatus);
+    if (controller)
+        connect(controller.get(), &StatusController::status, this, &WaitingWidget::showStatus);
 }
 
 std::shared_ptr<StatusController> WaitingWidget::getStatusController() const { return m_controller; }
@@ -25,12 +26,14 @@ std::shared_ptr<StatusController> WaitingWidget::getStatusController() const { r
 void WaitingWidget::reset() {
     m_form->pushButton->setEnabled(true);
     m_form->progressBar->setValue(0);
-    m_controller->reset();
+    if (m_controller)
+        m_controller->reset();
 }
 
 void WaitingWidget::onCancelButtonPressed() {
     m_form->pushButton->setEnabled(false);
-    m_controller->interrupt();
+    if (m_controller)
+        m_controller->interrupt();
     emit cancelRequested();
 }
 

@@ -16,7 +16,8 @@ public:
     explicit WaitingWidget(QWidget* parent = nullptr);
     ~WaitingWidget() override;
 
-    // Shows the controller's reports from now on (a connection to an earlier one stays).
+    // Shows the controller's reports from now on (a connection to an earlier one stays);
+    // without one, Cancel only disables itself and tells.
     void setStatusController(const std::shared_ptr<StatusController>& controller);
     std::shared_ptr<StatusController> getStatusController() const;
     // Enables Cancel again, shows 0 and clears the controller's interrupt flag.

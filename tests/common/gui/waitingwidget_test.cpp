@@ -133,6 +133,24 @@ TEST_P(WaitingWidgetsTest, WithoutAControllerCancelInterruptsTheWidgetsOwn) {
         EXPECT_EQ(bar->value(), 0);
 }
 
+// A widget told to follow no controller still cancels: the button is disabled, the signal
+// told, and nothing is dereferenced.
+TEST_P(WaitingWidgetsTest, NoControllerGivenThenCancel) {
+    m_bars->give(QList<std::shared_ptr<StatusController>>(m_bars->bars().size(), nullptr));
+    std::unique_ptr<QSignalSpy> cancels;
+    if (auto* single = dynamic_cast<Single*>(m_bars.get()))
+        cancels = std::make_unique<QSignalSpy>(&single->w, &WaitingWidget::cancelRequested);
+    m_bars->cancel()->click();
+    EXPECT_FALSE(m_bars->cancel()->isEnabled());
+    if (cancels) {
+        EXPECT_EQ(cancels->count(), 1);
+    }
+    if (auto* single = dynamic_cast<Single*>(m_bars.get())) {
+        single->w.reset();
+        EXPECT_TRUE(m_bars->cancel()->isEnabled());
+    }
+}
+
 TEST_P(WaitingWidgetsTest, ReportsSetMessageAndValueOfTheirOwnBar) {
     const auto controllers = freshControllers(m_bars->bars().size());
     m_bars->give(controllers);

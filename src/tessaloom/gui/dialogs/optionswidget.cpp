@@ -10,7 +10,10 @@
 #include "data/lengthunitdata.h"
 
 #include <QDir>
+#include <QSignalBlocker>
 #include <QTemporaryDir>
+
+#include <cstdlib>
 
 namespace Options = SessionProperties::Options;
 namespace Files = SessionProperties::Files;
@@ -29,9 +32,9 @@ bool canHoldTemporaryFolders(const QString& folder) {
 }
 } // namespace
 
-// The sliders and the bokeh quality box are connected before they are
-// loaded, the other controls after: loading a slider that moves writes the
-// clamped value back, loading the others never writes.
+// Loading never writes: the controls are loaded with their signals blocked, and
+// a stored value a control cannot show is shown at the nearest one it can, but
+// stays stored until the user changes the control.
 OptionsWidget::OptionsWidget(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::OptionsWidget>()) {
     ui->setupUi(this);
     connectSlider(ui->onlineSamplesSlider, ui->onlineSamplesValueLabel, Options::ONLINE_SAMPLES);
@@ -43,8 +46,7 @@ OptionsWidget::OptionsWidget(QWidget* parent) : QWidget(parent), ui(std::make_un
     loadSlider(ui->onlineSamplesSlider, ui->onlineSamplesValueLabel, Options::ONLINE_SAMPLES);
     loadSlider(ui->offlineSamplesSlider, ui->offlineSamplesValueLabel, Options::OFFLINE_SAMPLES);
     loadSlider(ui->depthToolParallaxSlider, ui->depthToolParallaxValueLabel, Options::DEPTH_TOOL_MAX_PARALLAX);
-    ui->bokehQualityComboBox->setCurrentIndex(
-        ui->bokehQualityComboBox->findData(settings().value(Options::BOKEH_QUALITY).toInt()));
+    loadBokehQuality();
     loadSlider(ui->framesPerDegreeSlider, ui->framesPerDegreeValueLabel, Options::FRAMES_PER_DEGREE);
 
     setUpTheme();
@@ -66,11 +68,28 @@ void OptionsWidget::connectSlider(QSlider* slider, QLabel* valueLabel, const QSt
     });
 }
 
-// The label shows the stored number even when the slider cannot reach it.
+// The label shows what the slider shows: the stored number pulled into its range.
 void OptionsWidget::loadSlider(QSlider* slider, QLabel* valueLabel, const QString& key) {
-    const int value = settings().value(key).toInt();
-    valueLabel->setText(QString::number(value));
-    slider->setValue(value);
+    const QSignalBlocker blocker(slider);
+    slider->setValue(settings().value(key).toInt());
+    valueLabel->setText(QString::number(slider->value()));
+}
+
+// The item nearest to the stored number; of two as near, the lower.
+void OptionsWidget::loadBokehQuality() {
+    QComboBox* box = ui->bokehQualityComboBox;
+    const int stored = settings().value(Options::BOKEH_QUALITY).toInt();
+    int nearest = -1;
+    long long nearestDistance = 0;
+    for (int index = 0; index < box->count(); ++index) {
+        const long long distance = std::llabs(static_cast<long long>(box->itemData(index).toInt()) - stored);
+        if (nearest < 0 || distance < nearestDistance) {
+            nearest = index;
+            nearestDistance = distance;
+        }
+    }
+    const QSignalBlocker blocker(box);
+    box->setCurrentIndex(nearest);
 }
 
 void OptionsWidget::setUpBokehQuality() {

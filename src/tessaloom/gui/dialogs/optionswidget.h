@@ -27,6 +27,7 @@ private:
     void connectSlider(QSlider* slider, QLabel* valueLabel, const QString& key);
     void loadSlider(QSlider* slider, QLabel* valueLabel, const QString& key);
     void setUpBokehQuality();
+    void loadBokehQuality();
     void setUpTheme();
     void setUpLengthUnit();
     void setUpTmpDir();

@@ -16,6 +16,18 @@ AnaglyphListDepthToolMediator::AnaglyphListDepthToolMediator(ImageListViewModel*
             &AnaglyphListDepthToolMediator::itemLeftSelectionChanged);
     connect(m_view, &AnaglyphListView::rightIndexChanged, this,
             &AnaglyphListDepthToolMediator::itemRightSelectionChanged);
+    // The picks follow the edits of the sequence without telling: their rows are read again
+    // once the model's rows stand (the strip's own reports come before the rows move).
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &AnaglyphListDepthToolMediator::followPicks);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &AnaglyphListDepthToolMediator::followPicks);
+    connect(m_model, &QAbstractItemModel::rowsMoved, this, &AnaglyphListDepthToolMediator::followPicks);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, &AnaglyphListDepthToolMediator::followPicks);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &AnaglyphListDepthToolMediator::followPicks);
+}
+
+void AnaglyphListDepthToolMediator::followPicks() {
+    itemLeftSelectionChanged(m_view->leftIndex());
+    itemRightSelectionChanged(m_view->rightIndex());
 }
 
 AnaglyphListDepthToolMediator::~AnaglyphListDepthToolMediator() = default;

@@ -270,11 +270,14 @@ void BokehPlugin::mouseReleaseEvent(QMouseEvent*) {
     m_imageWidget->setCursor(Qt::ArrowCursor);
     m_imageWidget->panningAllowed = true;
     if (m_state == MOVE || m_state == BLUR) {
-        resetBokeh();
         const QPointF normalized = locationToNormalized(m_crossLocation);
-        updateBokehData(normalized, m_blurAmount);
-        // The stored text has three decimals and may already have replaced the blur.
-        emit focusParametersChanged(normalized, m_blurAmount);
+        // A click, or a drag back to where it started, keeps every refocused image.
+        if (storedTextsDiffer(normalized, m_blurAmount)) {
+            resetBokeh();
+            updateBokehData(normalized, m_blurAmount);
+            // The stored text has three decimals and may already have replaced the blur.
+            emit focusParametersChanged(normalized, m_blurAmount);
+        }
     }
     m_state = IDLE;
     repaint();
@@ -290,6 +293,15 @@ void BokehPlugin::resetBokeh() {
         file->setBokehImageGenerated(false);
         file->setBokehImage(file->image());
     }
+}
+
+bool BokehPlugin::storedTextsDiffer(const QPointF& normalized, float blur) const {
+    const std::shared_ptr<BokehData> data = bokeh();
+    if (!data)
+        return true;
+    return data->blurAmount() != numberText(static_cast<double>(blur)) ||
+           data->focusPoint().x() != numberText(normalized.x()) ||
+           data->focusPoint().y() != numberText(normalized.y());
 }
 
 void BokehPlugin::updateBokehData(const QPointF& normalized, float blur) {

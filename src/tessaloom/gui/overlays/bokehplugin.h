@@ -19,9 +19,9 @@ class QAction;
 
 // The focus-point overlay of the thumbnail preview: a cross the user drags over the
 // print page and a blur ruler along the left edge of the visible area. A drag writes
-// nothing; its release clears every view's refocused image, stores both parameters in
-// the project and announces them. Follows the project's print and refocus settings.
-// Owns its actions and validator; GUI thread only.
+// nothing; a release that changes the stored texts clears every view's refocused image,
+// stores both parameters in the project and announces them. Follows the project's print
+// and refocus settings. Owns its actions and validator; GUI thread only.
 class BokehPlugin final : public ImageWidgetPlugin, public Observer<ProjectData> {
     Q_OBJECT
 public:
@@ -79,6 +79,8 @@ private:
     void createActions();
     void loadFromModel();
     void resetBokeh();
+    // Whether writing these parameters would change the project's texts.
+    bool storedTextsDiffer(const QPointF& normalized, float blur) const;
     void updateCrossLocation();
     void startDrag(InteractionState state);
     PageLayout layout() const;

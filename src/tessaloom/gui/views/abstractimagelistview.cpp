@@ -66,12 +66,21 @@ void AbstractImageListView::createActions() {
         make("eye-barred", QT_TR_NOOP("Disable even images"), onModel([](auto* m) { m->disableEvenImages(); }));
 }
 
+// New and Open bind the same model again: the marks' connections are made once per model.
 void AbstractImageListView::setModel(ImageListViewModel* model) {
+    if (QAbstractItemModel* previous = QListView::model(); previous && previous != model) {
+        disconnect(previous, &QAbstractItemModel::layoutChanged, this,
+                   &AbstractImageListView::updateScrollbarsHighlight);
+        disconnect(previous, &QAbstractItemModel::rowsRemoved, this,
+                   &AbstractImageListView::updateScrollbarsHighlight);
+    }
     QAbstractItemView::setModel(model);
     if (!model)
         return;
-    connect(model, &QAbstractItemModel::layoutChanged, this, &AbstractImageListView::updateScrollbarsHighlight);
-    connect(model, &QAbstractItemModel::rowsRemoved, this, &AbstractImageListView::updateScrollbarsHighlight);
+    connect(model, &QAbstractItemModel::layoutChanged, this,
+            &AbstractImageListView::updateScrollbarsHighlight, Qt::UniqueConnection);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &AbstractImageListView::updateScrollbarsHighlight,
+            Qt::UniqueConnection);
 }
 
 ImageListViewModel* AbstractImageListView::model() const {

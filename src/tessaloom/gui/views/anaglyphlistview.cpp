@@ -129,8 +129,15 @@ void AnaglyphListView::leaveEvent(QEvent* event) {
 }
 
 void AnaglyphListView::setModel(ImageListViewModel* model) {
+    if (QAbstractItemModel* previous = QListView::model(); previous && previous != model)
+        disconnect(previous, &QAbstractItemModel::modelReset, this, &AnaglyphListView::pickFirstRow);
     AbstractImageListView::setModel(model);
-    if (!model || model->rowCount() == 0)
+    if (!model)
+        return;
+    // A reset takes both picks away; the strip then starts again from its first view.
+    connect(model, &QAbstractItemModel::modelReset, this, &AnaglyphListView::pickFirstRow,
+            Qt::UniqueConnection);
+    if (model->rowCount() == 0)
         return;
     const QModelIndex first = model->index(0, 0);
     m_leftIndex = first;
@@ -138,6 +145,13 @@ void AnaglyphListView::setModel(ImageListViewModel* model) {
     updateScrollbarsHighlight();
     emit leftIndexChanged(first);
     emit rightIndexChanged(first);
+}
+
+void AnaglyphListView::pickFirstRow() {
+    if (!model() || model()->rowCount() == 0)
+        return;
+    pick(LeftSide, model()->index(0, 0));
+    pick(RightSide, model()->index(0, 0));
 }
 
 void AnaglyphListView::rowsInserted(const QModelIndex& parent, int first, int last) {
@@ -177,9 +191,9 @@ void AnaglyphListView::updateScrollbarsHighlight() {
     const int count = model() ? model()->rowCount() : 0;
     if (count > 0) {
         if (m_leftIndex.isValid())
-            bar->addHighlight(bar->minimum() + bar->maximum() * m_leftIndex.row() / count, LEFT_PICK_COLOR);
+            bar->addHighlight(bar->valueOfRow(m_leftIndex.row(), count), LEFT_PICK_COLOR);
         if (m_rightIndex.isValid())
-            bar->addHighlight(bar->minimum() + bar->maximum() * m_rightIndex.row() / count, RIGHT_PICK_COLOR);
+            bar->addHighlight(bar->valueOfRow(m_rightIndex.row(), count), RIGHT_PICK_COLOR);
     }
     bar->repaint();
 }

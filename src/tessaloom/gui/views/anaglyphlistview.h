@@ -56,6 +56,7 @@ protected:
 private:
     // Stores the pick when it differs, refreshes the marks and emits; false when unchanged.
     bool pick(Side side, const QModelIndex& index);
+    void pickFirstRow();
     bool isUsable(const QModelIndex& index) const;
     QModelIndex survivingNeighbour(int first, int last) const;
 

@@ -233,7 +233,9 @@ Qt::ItemFlags ImageListViewModel::flags(const QModelIndex& index) const {
     return base | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsDragEnabled | Qt::ItemIsEnabled;
 }
 
-bool ImageListViewModel::removeRows(int row, int count, const QModelIndex&) {
+bool ImageListViewModel::removeRows(int row, int count, const QModelIndex& parent) {
+    if (parent.isValid() || row < 0 || count < 0 || row > rowCount() - count)
+        return false;
     QList<int> rows;
     for (int offset = 0; offset < count; ++offset)
         rows.append(row + offset);
@@ -242,10 +244,13 @@ bool ImageListViewModel::removeRows(int row, int count, const QModelIndex&) {
 }
 
 void ImageListViewModel::removeRows(const QList<int>& rows) {
-    if (rows.isEmpty())
+    QList<int> sorted;
+    for (int row : rows)
+        if (row >= 0 && row < m_files->size())
+            sorted.append(row);
+    if (sorted.isEmpty())
         return;
     const EditGuard guard(m_editInProgress);
-    QList<int> sorted = rows;
     std::ranges::sort(sorted, std::greater<>());
     const int largest = sorted.first();
     const int smallest = sorted.last();

@@ -43,7 +43,8 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
-    // The rows must be distinct existing rows; removed in one go where they allow.
+    // The rows must be distinct; rows the list does not hold are left out. Removed in one go
+    // where they allow.
     void removeRows(const QList<int>& rows);
     // Moves the rows, keeping their order, to just before the target row.
     void moveRowsBefore(const QList<int>& rows, int targetRow);

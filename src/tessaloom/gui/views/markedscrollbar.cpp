@@ -13,6 +13,12 @@ void MarkedScrollBar::resetHighlights() { m_highlights.clear(); }
 
 void MarkedScrollBar::addHighlight(int value, const QColor& color) { m_highlights.append({value, color}); }
 
+int MarkedScrollBar::valueOfRow(int row, int count) const {
+    if (count <= 0)
+        return minimum();
+    return minimum() + static_cast<int>(static_cast<qint64>(maximum()) * row / count);
+}
+
 void MarkedScrollBar::paintEvent(QPaintEvent* event) {
     QScrollBar::paintEvent(event);
     if (maximum() <= minimum())

@@ -16,6 +16,8 @@ public:
 
     void resetHighlights();
     void addHighlight(int value, const QColor& color);
+    // The value of a row's mark, row of count rows along the range, in 64 bits.
+    int valueOfRow(int row, int count) const;
     QList<std::pair<int, QColor>> highlights() const { return m_highlights; }
 
 protected:

@@ -48,8 +48,8 @@ void ThumbListView::updateScrollbarsHighlight() {
     bar->resetHighlights();
     if (const ImageListViewModel* list = model(); list && list->rowCount() >= 1) {
         const int row = currentIndex().row();
-        const int position = bar->minimum() + bar->maximum() * row / list->rowCount();
-        bar->addHighlight(position, palette().color(QPalette::Current, QPalette::Text));
+        bar->addHighlight(bar->valueOfRow(row, list->rowCount()),
+                          palette().color(QPalette::Current, QPalette::Text));
     }
     bar->repaint();
 }

@@ -66,7 +66,7 @@ void OpenQuiltWindowAction::execute() {
     auto model = std::make_shared<QuiltViewModel>(m_project->quilt(), views);
     auto* content = new QuiltWidget();
     content->setModel(model);
-    if (!DialogRunner::run(*this, content, tr("Export quilt"), IconName))
+    if (!DialogRunner::run(*this, content, tr("Export quilt"), IconName) || !checkGrid(*model))
         return;
     const QString outputFile = selectOutputFile();
     if (!outputFile.isEmpty())
@@ -91,13 +91,18 @@ QuiltWorkerPayload OpenQuiltWindowAction::createPayload(const QuiltViewModel& mo
     return QuiltWorkerPayload(std::move(data));
 }
 
+bool OpenQuiltWindowAction::checkGrid(const QuiltViewModel& model) {
+    if (model.rows() <= MaxGridSide && model.cols() <= MaxGridSide)
+        return true;
+    SimpleMessageBox::critical(parentWidget(), tr("Error"),
+                               tr("A quilt has at most %1 rows and %1 columns.").arg(MaxGridSide) + '\n',
+                               QMessageBox::Ok, QMessageBox::Ok);
+    return false;
+}
+
 void OpenQuiltWindowAction::createQuilt(const std::shared_ptr<QuiltViewModel>& model, const QString& outputFile) {
-    if (model->rows() > MaxGridSide || model->cols() > MaxGridSide) {
-        SimpleMessageBox::critical(parentWidget(), tr("Error"),
-                                   tr("A quilt has at most %1 rows and %1 columns.").arg(MaxGridSide) + '\n',
-                                   QMessageBox::Ok, QMessageBox::Ok);
+    if (!checkGrid(*model))
         return;
-    }
     auto controller = std::make_shared<StatusController>();
     auto* worker = new QuiltWorker(createPayload(*model, outputFile));
     worker->setStatusController(controller);

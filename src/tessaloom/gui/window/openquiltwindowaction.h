@@ -44,6 +44,8 @@ signals:
 
 private:
     QWidget* parentWidget() const;
+    // Shows the error and refuses a grid the payload cannot carry.
+    bool checkGrid(const QuiltViewModel& model);
 
     std::shared_ptr<ProjectData> m_project;
     ThumbListView* m_thumbListView = nullptr;

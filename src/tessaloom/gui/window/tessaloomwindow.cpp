@@ -98,7 +98,7 @@ void nameActions(const std::initializer_list<std::pair<QAction*, const char*>>& 
 TessaloomWindow::TessaloomWindow(const QString& projectPath, QWidget* parent)
     : SimpleMainWindow(parent), m_simulationMediator(std::make_shared<SimulationMediator>()),
       m_projectPath(projectPath) {
-    setWindowTitle(QCoreApplication::applicationName() + ' ' + Config::getVersion().getStandardVersion());
+    setWindowTitle(programTitle());
     setWindowIcon(QIcon(QStringLiteral(":/resources/images/Anaglyph.svg")));
     createActions();
     createComponents();
@@ -127,11 +127,10 @@ void TessaloomWindow::createActions() {
     connect(m_openProjectAction, &QAction::triggered, this, &TessaloomWindow::onOpenProjectAction);
 
     m_saveProjectAction = new SaveProjectAction(this);
-    connect(m_saveProjectAction, &SaveProjectAction::projectSaved, this,
-            [this](const QString& path) { m_recentFilesMenu->adjustForCurrentFile(path); });
+    connect(m_saveProjectAction, &SaveProjectAction::projectSaved, this, &TessaloomWindow::onProjectSaved);
     m_saveProjectAsAction = new SaveProjectAsAction(this);
     connect(m_saveProjectAsAction, &SaveProjectAsAction::projectSaved, this,
-            [this](const QString& path) { m_recentFilesMenu->adjustForCurrentFile(path); });
+            &TessaloomWindow::onProjectSaved);
 
     m_loadImagesAction = new LoadImagesAction(this);
     m_addImagesAction = new AddImagesAction(this);
@@ -139,6 +138,7 @@ void TessaloomWindow::createActions() {
     m_loadInterlacedImageAction = new LoadInterlacedImageAction(this);
 
     m_exitAction = windowAction(this, "application-exit", tr("Exit"));
+    m_exitAction->setShortcut(QKeySequence::Quit);
     connect(m_exitAction, &QAction::triggered, this, &TessaloomWindow::onExitAction);
 
     m_quiltAction = new OpenQuiltWindowAction(this);
@@ -389,7 +389,7 @@ void TessaloomWindow::createMenus() {
     file->addSeparator();
     file->addAction(m_exitAction);
 
-    QMenu* tools = menuBar()->addMenu(tr("Tools"));
+    QMenu* tools = menuBar()->addMenu(tr("&Tools"));
     tools->setObjectName(QStringLiteral("toolsMenu"));
     tools->addAction(m_interlaceAction);
     tools->addAction(m_simulateAction);
@@ -401,7 +401,7 @@ void TessaloomWindow::createMenus() {
     tools->addSeparator();
     tools->addAction(m_optionsAction);
 
-    QMenu* help = menuBar()->addMenu(tr("Help"));
+    QMenu* help = menuBar()->addMenu(tr("&Help"));
     help->addAction(m_aboutAction);
 }
 
@@ -429,10 +429,37 @@ void TessaloomWindow::createToolbars() {
 }
 
 void TessaloomWindow::setModel(const std::shared_ptr<ProjectData>& project) {
+    if (m_project)
+        disconnect(m_project.get(), &ProjectData::saveRequest, this, &TessaloomWindow::updateTitle);
     m_project = project;
+    updateTitle();
     if (!m_project)
         return;
+    // The project marks itself unsaved before this hears of the edit.
+    connect(m_project.get(), &ProjectData::saveRequest, this, &TessaloomWindow::updateTitle);
     fanOut();
+}
+
+QString TessaloomWindow::programTitle() {
+    return QCoreApplication::applicationName() + ' ' + Config::getVersion().getStandardVersion();
+}
+
+// A project with a file is named by it, "[*]" showing its unsaved changes; a new one by the program.
+void TessaloomWindow::updateTitle() {
+    const QString path = m_project ? m_project->fileName() : QString();
+    setWindowFilePath(path);
+    if (path.isEmpty()) {
+        setWindowModified(false);
+        setWindowTitle(programTitle());
+        return;
+    }
+    setWindowTitle(QFileInfo(path).fileName() + QStringLiteral("[*] - ") + programTitle());
+    setWindowModified(!m_project->saved());
+}
+
+void TessaloomWindow::onProjectSaved(const QString& path) {
+    m_recentFilesMenu->adjustForCurrentFile(path);
+    updateTitle();
 }
 
 void TessaloomWindow::fanOut() {
@@ -559,8 +586,14 @@ void TessaloomWindow::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
-    if (confirmStoppingJobs())
-        stopJobsThenClose();
+    if (!confirmStoppingJobs())
+        return;
+    // The last job may have ended while the question was open.
+    if (RunningJobs::instance().count() == 0) {
+        event->accept();
+        return;
+    }
+    stopJobsThenClose();
 }
 
 bool TessaloomWindow::confirmStoppingJobs() {
@@ -570,6 +603,7 @@ bool TessaloomWindow::confirmStoppingJobs() {
 
 // Interrupts the jobs and closes once the last has ended, showing a waiting
 // dialog meanwhile; the event loop keeps running, so the jobs' last reports arrive.
+// Closing the dialog, or its Cancel, gives up the wait and leaves the window open.
 void TessaloomWindow::stopJobsThenClose() {
     m_waitingForJobs = true;
     auto controller = std::make_shared<StatusController>();
@@ -578,10 +612,16 @@ void TessaloomWindow::stopJobsThenClose() {
     QPointer<SimpleDialog> dialog = new SimpleDialog(waiting, this);
     dialog->setWindowTitle(tr("Stopping jobs"));
     controller->setStatus(StatusBuilder::builder()->setMessage(tr("Waiting for running jobs to stop..."))->build());
-    connect(&RunningJobs::instance(), &RunningJobs::allFinished, this, [this, dialog] {
+    connect(waiting, &WaitingWidget::cancelRequested, dialog, &QWidget::close);
+    connect(dialog, &SimpleDialog::cancelRequested, this, [this] { m_waitingForJobs = false; });
+    // The dialog as context: a wait given up no longer closes the window.
+    connect(&RunningJobs::instance(), &RunningJobs::allFinished, dialog, [this, dialog] {
+        if (!m_waitingForJobs)
+            return;
+        m_waitingForJobs = false;
+        m_closeConfirmed = true;
         if (dialog)
             dialog->close();
-        m_closeConfirmed = true;
         close();
     }, Qt::SingleShotConnection);
     RunningJobs::instance().interruptAll();

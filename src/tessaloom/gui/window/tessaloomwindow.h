@@ -98,6 +98,9 @@ private:
     QWidget* createCentralWidget();
     void fanOut();
 
+    static QString programTitle();
+    void updateTitle();
+    void onProjectSaved(const QString& path);
     bool confirmDiscardingChanges(const QString& question);
     bool confirmStoppingJobs();
     void stopJobsThenClose();

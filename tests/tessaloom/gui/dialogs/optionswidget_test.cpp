@@ -68,13 +68,8 @@ protected:
 };
 } // namespace
 
-TEST_F(OptionsWidgetTest, DefaultsAreShownAndTheMovedControlsWrittenBack) {
-    const QList<Write> written = open();
-    const QList<Write> expected = {
-        {Options::ONLINE_SAMPLES, 40},       {Options::OFFLINE_SAMPLES, 20}, {Options::DEPTH_TOOL_MAX_PARALLAX, 5},
-        {Options::BOKEH_QUALITY, 5},         {Options::FRAMES_PER_DEGREE, 2},
-    };
-    EXPECT_EQ(written, expected);
+TEST_F(OptionsWidgetTest, DefaultsAreShownAndOpeningWritesNothing) {
+    EXPECT_TRUE(open().isEmpty());
 
     const OptionsWidget& w = *widget;
     EXPECT_STREQ(w.metaObject()->className(), "OptionsWidget");
@@ -103,22 +98,51 @@ TEST_F(OptionsWidgetTest, DefaultsAreShownAndTheMovedControlsWrittenBack) {
         EXPECT_TRUE(child<QCheckBox>(w, box)->isChecked()) << box;
 }
 
-TEST_F(OptionsWidgetTest, StoredValuesOutsideTheControlsAreClampedOrLeftAlone) {
-    settings.set(Options::ONLINE_SAMPLES, 250);
-    settings.set(Options::OFFLINE_SAMPLES, 3);
+// A stored value a control cannot show is shown at the nearest value it can (ties go to the
+// lower item) and left stored as it was: only the user's own changes are written.
+TEST_F(OptionsWidgetTest, StoredValuesOutsideTheControlsAreShownNearestAndLeftAlone) {
+    const struct {
+        QString key;
+        int stored;
+        const char* slider;
+        const char* label;
+        int shown;
+    } sliders[] = {
+        {Options::ONLINE_SAMPLES, 250, "onlineSamplesSlider", "onlineSamplesValueLabel", 100},
+        {Options::ONLINE_SAMPLES, 3, "onlineSamplesSlider", "onlineSamplesValueLabel", 5},
+        {Options::OFFLINE_SAMPLES, 0, "offlineSamplesSlider", "offlineSamplesValueLabel", 5},
+        {Options::FRAMES_PER_DEGREE, 9, "framesPerDegreeSlider", "framesPerDegreeValueLabel", 4},
+        {Options::DEPTH_TOOL_MAX_PARALLAX, 12, "depthToolParallaxSlider", "depthToolParallaxValueLabel", 12},
+        {Options::DEPTH_TOOL_MAX_PARALLAX, -4, "depthToolParallaxSlider", "depthToolParallaxValueLabel", 5},
+    };
+    for (const auto& c : sliders) {
+        SCOPED_TRACE(c.key.toStdString() + " " + std::to_string(c.stored));
+        settings.set(c.key, c.stored);
+        EXPECT_TRUE(open().isEmpty());
+        EXPECT_EQ(child<QSlider>(*widget, c.slider)->value(), c.shown);
+        EXPECT_EQ(labelText(*widget, c.label), QString::number(c.shown));
+        EXPECT_EQ(stored(c.key).toInt(), c.stored);
+    }
+    const struct {
+        int stored;
+        const char* shown;
+    } qualities[] = {{1, "Low"},    {2, "Low"},    {0, "Low"},  {-7, "Low"},
+                     {3, "Medium"}, {4, "Medium"}, {5, "High"}, {9, "High"}};
+    for (const auto& c : qualities) {
+        SCOPED_TRACE("bokehQuality " + std::to_string(c.stored));
+        settings.set(Options::BOKEH_QUALITY, c.stored);
+        EXPECT_TRUE(open().isEmpty());
+        EXPECT_EQ(child<QComboBox>(*widget, "bokehQualityComboBox")->currentText(), c.shown);
+        EXPECT_EQ(stored(Options::BOKEH_QUALITY).toInt(), c.stored);
+    }
+    // The user's own choice is written, also when it is the item shown for an odd value.
     settings.set(Options::BOKEH_QUALITY, 2);
-    settings.set(Options::DEPTH_TOOL_MAX_PARALLAX, 10);
-    settings.set(Options::FRAMES_PER_DEGREE, 1);
-    const QList<Write> written = open();
-    const QList<Write> expected = {{Options::ONLINE_SAMPLES, 100}, {Options::BOKEH_QUALITY, 0}};
-    EXPECT_EQ(written, expected);
-    EXPECT_EQ(labelText(*widget, "onlineSamplesValueLabel"), "100");
-    EXPECT_EQ(child<QSlider>(*widget, "onlineSamplesSlider")->value(), 100);
-    EXPECT_EQ(labelText(*widget, "offlineSamplesValueLabel"), "3");
-    EXPECT_EQ(child<QSlider>(*widget, "offlineSamplesSlider")->value(), 5);
-    EXPECT_EQ(stored(Options::OFFLINE_SAMPLES).toInt(), 3);
-    EXPECT_EQ(child<QComboBox>(*widget, "bokehQualityComboBox")->currentIndex(), -1);
-    EXPECT_EQ(stored(Options::BOKEH_QUALITY).toInt(), 0);
+    open();
+    QSignalSpy spy(SessionSettings::instance(), &SessionSettings::valueChanged);
+    QComboBox* bokeh = child<QComboBox>(*widget, "bokehQualityComboBox");
+    bokeh->setCurrentIndex(bokeh->findText("High"));
+    child<QSlider>(*widget, "onlineSamplesSlider")->setValue(50);
+    EXPECT_EQ(writes(spy), (QList<Write>{{Options::BOKEH_QUALITY, 5}, {Options::ONLINE_SAMPLES, 50}}));
 }
 
 TEST_F(OptionsWidgetTest, EveryStepOfASliderIsStored) {

@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -243,17 +244,77 @@ TEST(BokehPluginTest, ReleaseWritesThreeDecimalTextsOnceAndClearsRefocusedImages
         EXPECT_EQ(file->refocusedImage(), file->image());
     }
 
-    // The same click again writes nothing but still announces.
+    // The same click again changes no stored text: nothing is written or announced.
     bench.press(centre);
     bench.release(centre);
     EXPECT_EQ(blurChanged.size(), 1);
     EXPECT_EQ(pointChanged.size(), 1);
-    EXPECT_EQ(changed.size(), 2);
+    EXPECT_EQ(changed.size(), 1);
     QPointF point;
     float blur = -1;
     bench.plugin->getCurrentFocusParameters(point, blur);
     EXPECT_EQ(point, QPointF(0.5, 0.5));
     EXPECT_EQ(blur, 0.123f);
+}
+
+// A release clears the refocused images and announces only when it changes the stored point or
+// blur text: a second click on the cross, or a drag that ends where it started, keeps a long
+// precompute's results.
+TEST(BokehPluginTest, AReleaseThatChangesNoStoredTextKeepsTheRefocusedImages) {
+    using Gesture = std::function<void(FocusBench&)>;
+    const QPoint right = centre + QPoint(40, 0);
+    const Gesture clickCross = [](FocusBench& b) {
+        b.dragFrom(b.plugin->locationToPoint(b.plugin->crossLocation()),
+                   b.plugin->locationToPoint(b.plugin->crossLocation()));
+    };
+    const Gesture crossRight = [](FocusBench& b) {
+        const QPoint cross = b.plugin->locationToPoint(b.plugin->crossLocation());
+        b.dragFrom(cross, cross + QPoint(40, 0));
+    };
+    const Gesture thereAndBack = [right](FocusBench& b) {
+        b.hover(centre);
+        b.press(centre);
+        b.drag(right);
+        b.drag(centre);
+        b.release(centre);
+    };
+    const auto ruler = [](int y) {
+        return Gesture([y](FocusBench& b) { b.dragFrom(QPoint(5, y), QPoint(5, y)); });
+    };
+    const struct {
+        const char* name;
+        Gesture first;
+        Gesture second;
+        bool commits;
+    } cases[] = {
+        {"the cross clicked twice", clickCross, clickCross, false},
+        {"the cross dragged there and back", clickCross, thereAndBack, false},
+        {"the cross dragged, then clicked", crossRight, clickCross, false},
+        {"the cross dragged twice", crossRight, crossRight, true},
+        {"the ruler clicked twice at one height", ruler(200), ruler(200), false},
+        {"the ruler clicked at another height", ruler(200), ruler(100), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FocusBench bench;
+        c.first(bench);
+        const QString blur = bench.bokeh()->blurAmount();
+        const QStringList point = textsOf(bench.bokeh()->focusPoint());
+        for (const auto& file : *bench.project->print()->image()->files()) {
+            file->setBokehImage("refocused");
+            file->setBokehImageGenerated(true);
+        }
+        QSignalSpy changed(bench.plugin, &BokehPlugin::focusParametersChanged);
+        c.second(bench);
+        EXPECT_EQ(changed.size(), c.commits ? 1 : 0);
+        EXPECT_EQ(bench.bokeh()->blurAmount() != blur || textsOf(bench.bokeh()->focusPoint()) != point,
+                  c.commits);
+        for (const auto& file : *bench.project->print()->image()->files()) {
+            EXPECT_EQ(file->isBokehImageGenerated(), !c.commits);
+            EXPECT_EQ(file->refocusedImage() == "refocused", !c.commits);
+        }
+        EXPECT_EQ(bench.plugin->state(), BokehPlugin::IDLE);
+    }
 }
 
 TEST(BokehPluginTest, StoredTextsThatAreNoFiniteNumbersFallBack) {

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -98,7 +99,8 @@ struct PaintCounter final : QObject {
 };
 
 struct AnaglyphBench {
-    AnaglyphBench() {
+    explicit AnaglyphBench(const QString& letters = "ABCD")
+        : files(viewfixtures::views(letters)) {
         model.setImagesGeneratorFactory(std::make_unique<generationfixtures::InertFactory>());
         model.setModel(files, {});
         host.resize(200, 100);
@@ -110,7 +112,7 @@ struct AnaglyphBench {
     }
 
     TemporarySettings settings;
-    std::shared_ptr<FilesData> files = viewfixtures::views("ABCD");
+    std::shared_ptr<FilesData> files;
     ImageListViewModel model;
     AnaglyphListView view;
     ImageWidget host;
@@ -159,4 +161,55 @@ TEST(AnaglyphListDepthToolMediatorTest, RepaintsTheToolOnlyWhenAViewIsSwitched) 
     EXPECT_EQ(repaintsAfter([&] { emit bench.model.dataChanged(row, QModelIndex(), {259}); }), 1);
     EXPECT_EQ(repaintsAfter([&] { emit bench.model.dataChanged(QModelIndex(), row, {259}); }), 0);
     EXPECT_EQ(repaintsAfter([&] { emit bench.model.dataChanged(row, row, {}); }), 0);
+}
+
+// Whatever edit moves the strip's picks, the tool projects from the rows the strip shows as picked.
+TEST(AnaglyphListDepthToolMediatorTest, TheToolFollowsThePicksThroughEverySequenceEdit) {
+    using Edit = std::function<void(ImageListViewModel&, FilesData&)>;
+    const auto removeRow = [](int row) {
+        return Edit([row](ImageListViewModel& m, FilesData&) { m.removeRows({row}); });
+    };
+    const struct {
+        const char* name;
+        int left;
+        int right;
+        Edit edit;
+        int leftAfter;
+        int rightAfter;
+    } cases[] = {
+        {"remove the first of five, picked with the last", 0, 4, removeRow(0), 0, 3},
+        {"remove before the picks", 1, 3, removeRow(0), 0, 2},
+        {"remove between the picks", 1, 3, removeRow(2), 1, 2},
+        {"remove the left pick", 1, 3, removeRow(1), 1, 2},
+        {"remove the right pick, the last row", 1, 4, removeRow(4), 1, 3},
+        {"remove after the picks", 1, 3, removeRow(4), 1, 3},
+        {"move the right pick to the front", 1, 3,
+         [](ImageListViewModel& m, FilesData&) { m.moveRowsBefore({3}, 0); }, 2, 0},
+        {"reverse", 1, 3, [](ImageListViewModel& m, FilesData&) { m.reverse(); }, 3, 1},
+        {"insert in front", 1, 3,
+         [](ImageListViewModel& m, FilesData&) { m.insertItem(0, viewfixtures::view("X")); }, 2, 4},
+        {"the list inserts in front", 1, 3,
+         [](ImageListViewModel&, FilesData& f) { f.insert(0, viewfixtures::view("X")); }, 2, 4},
+        {"clear and load again", 1, 3,
+         [](ImageListViewModel&, FilesData& f) {
+             f.clear();
+             f.append(viewfixtures::view("X"));
+             f.append(viewfixtures::view("Y"));
+         },
+         0, 0},
+        {"another list", 1, 3,
+         [](ImageListViewModel& m, FilesData&) { m.setModel(viewfixtures::views("XYZ"), {}); }, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AnaglyphBench bench("ABCDE");
+        bench.view.setModel(&bench.model);
+        bench.view.setLeftIndex(bench.model.index(c.left, 0));
+        bench.view.setRightIndex(bench.model.index(c.right, 0));
+        c.edit(bench.model, *bench.files);
+        EXPECT_EQ(bench.view.leftIndex().row(), c.leftAfter) << "the strip's left pick";
+        EXPECT_EQ(bench.view.rightIndex().row(), c.rightAfter) << "the strip's right pick";
+        EXPECT_EQ(bench.tool->leftIndex(), c.leftAfter) << "the tool's left camera row";
+        EXPECT_EQ(bench.tool->rightIndex(), c.rightAfter) << "the tool's right camera row";
+    }
 }

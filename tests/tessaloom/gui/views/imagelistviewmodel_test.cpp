@@ -134,6 +134,32 @@ TEST(ImageListViewModelTest, RemovalsAreGroupedWhereTheRowsAllow) {
     EXPECT_EQ(bound.letters(), "ADE");
 }
 
+// Rows the list does not hold are refused before they reach it.
+TEST(ImageListViewModelTest, RemovalsOutsideTheListAreRefused) {
+    const struct {
+        int row;
+        int count;
+        bool removed;
+        const char* after;
+    } cases[] = {
+        {4, 0, true, "ABCD"},  {5, 0, false, "ABCD"}, {1, -1, false, "ABCD"}, {-1, 1, false, "ABCD"},
+        {4, 1, false, "ABCD"}, {3, 2, false, "ABCD"}, {2, 9, false, "ABCD"},  {1, 2, true, "AD"},
+        {3, 1, true, "ABC"},   {0, 4, true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.row) + " + " + std::to_string(c.count));
+        Bound bound("ABCD");
+        EXPECT_EQ(bound.model.removeRows(c.row, c.count), c.removed);
+        EXPECT_EQ(bound.letters(), c.after);
+    }
+    // The list form drops the rows the list does not hold.
+    Bound bound("ABCD");
+    bound.model.removeRows(QList<int>{7, 1, -2, 4});
+    EXPECT_EQ(bound.letters(), "ACD");
+    bound.model.removeRows(QList<int>{3});
+    EXPECT_EQ(bound.letters(), "ACD");
+}
+
 TEST(ImageListViewModelTest, ReverseKeepsSelectionsOnTheirViews) {
     Bound bound("ABCDEFGHIJ");
     QItemSelectionModel selection(&bound.model);

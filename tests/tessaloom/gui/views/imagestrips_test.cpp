@@ -1,6 +1,7 @@
-#include "viewfixtures.h"
+#include "generationfixtures.h"
 #include "support/modalhelper.h"
 #include "support/recordingpaintdevice.h"
+#include "viewfixtures.h"
 
 #include "tessaloom/gui/views/abstractthumbdelegate.h"
 #include "tessaloom/gui/views/anaglyphlistview.h"
@@ -389,6 +390,71 @@ TEST(ThumbListViewTest, CurrentItemFollowsRowChangesAndIsMarked) {
     EXPECT_EQ(empty.strip.currentIndex().row(), 0);
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(empty.strip.horizontalScrollBar()->highlights().size(), 1);
+}
+
+// Strips of thousands of views: the marks stay on the bar (the product of bar length and row
+// exceeds int above about 4,900 views of 90 pixels).
+TEST(ImageStripsTest, ScrollBarMarksOfLongSequencesStayOnTheBar) {
+    for (const int count : {10, 6000, 30000}) {
+        SCOPED_TRACE(count);
+        auto files = std::make_shared<FilesData>();
+        for (int i = 0; i < count; ++i)
+            files->append(std::make_shared<FileData>());
+        ImageListViewModel model;
+        model.setImagesGeneratorFactory(std::make_unique<generationfixtures::InertFactory>());
+        model.setModel(files, {});
+        const int last = count - 1;
+        const int maximum = 90 * count - 600;
+        const int expected = static_cast<int>(static_cast<qint64>(maximum) * last / count);
+
+        ThumbListView thumbs;
+        thumbs.setModel(&model);
+        thumbs.setCurrentIndex(model.index(last, 0));
+        thumbs.horizontalScrollBar()->setRange(0, maximum);
+        thumbs.updateScrollbarsHighlight();
+        ASSERT_EQ(thumbs.horizontalScrollBar()->highlights().size(), 1);
+        EXPECT_EQ(thumbs.horizontalScrollBar()->highlights().at(0).first, expected);
+
+        AnaglyphListView anaglyph;
+        anaglyph.setModel(&model);
+        anaglyph.horizontalScrollBar()->setRange(0, maximum);
+        anaglyph.setLeftIndex(model.index(last / 2, 0));
+        anaglyph.setRightIndex(model.index(last, 0));
+        const auto marks = anaglyph.horizontalScrollBar()->highlights();
+        ASSERT_EQ(marks.size(), 2);
+        EXPECT_EQ(marks.at(0).first, static_cast<int>(static_cast<qint64>(maximum) * (last / 2) / count));
+        EXPECT_EQ(marks.at(1).first, expected);
+    }
+}
+
+// Binding the strip to its model again, as every New and Open does, leaves one connection.
+TEST(AbstractImageListViewTest, RebindingTheModelConnectsOnce) {
+    struct CountingStrip final : AbstractImageListView {
+        int refreshes = 0;
+        void updateScrollbarsHighlight() override { ++refreshes; }
+    };
+    auto files = views("ABCD");
+    ImageListViewModel model;
+    model.setModel(files, {});
+    ImageListViewModel other;
+    other.setModel(views("XY"), {});
+    CountingStrip strip;
+    for (int i = 0; i < 3; ++i)
+        strip.setModel(&model);
+    strip.refreshes = 0;
+    model.reverse();
+    EXPECT_EQ(strip.refreshes, 1);
+    model.removeRows(QList<int>{0});
+    EXPECT_EQ(strip.refreshes, 2);
+
+    strip.setModel(&other);
+    strip.setModel(&model);
+    strip.setModel(&other);
+    strip.refreshes = 0;
+    model.reverse();
+    EXPECT_EQ(strip.refreshes, 0) << "the model left behind is no longer heard";
+    other.reverse();
+    EXPECT_EQ(strip.refreshes, 1);
 }
 
 TEST(ThumbListViewTest, VisibleIndicesAreTheRowsInTheViewport) {

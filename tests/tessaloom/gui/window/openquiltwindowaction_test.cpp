@@ -203,6 +203,29 @@ TEST_F(OpenQuiltWindowActionTest, FailuresAndOversizedGridsInOneErrorBox) {
     }
 }
 
+// A grid the job cannot carry is refused once the dialog is accepted, before any file is asked
+// for (514 views make a 257 x 2 grid); the dialog is accepted here without its own check.
+TEST_F(OpenQuiltWindowActionTest, AnOversizedGridIsRefusedBeforeTheFileIsAskedFor) {
+    std::shared_ptr<ProjectData> large = DataSerializer::createDefaultProject();
+    for (int i = 0; i < 514; ++i) {
+        auto record = std::make_shared<FileData>();
+        record->setFilePath(path(QString("missing%1.png").arg(i)));
+        large->print()->image()->files()->append(record);
+    }
+    action.setModel(large);
+    ModalHelper modal;
+    modal.answer([](QWidget* dialog) { static_cast<QDialog*>(dialog)->accept(); }).pressButton("OK");
+    QSignalSpy started(&action, &OpenQuiltWindowAction::actionExecuted);
+    action.trigger();
+    EXPECT_TRUE(modal.allAnswered());
+    ASSERT_EQ(modal.seen().size(), 2);
+    EXPECT_EQ(modal.seen(0).title, "Export quilt");
+    EXPECT_EQ(modal.seen(1).title, "Error");
+    EXPECT_EQ(modal.seen(1).text, "A quilt has at most 255 rows and 255 columns.\n");
+    EXPECT_EQ(started.count(), 0);
+    EXPECT_EQ(RunningJobs::instance().count(), 0);
+}
+
 TEST_F(OpenQuiltWindowActionTest, WithoutProjectOrStripNothingOpens) {
     OpenQuiltWindowAction noStrip(&window);
     noStrip.setModel(project);

@@ -68,16 +68,16 @@ protected:
 TEST_F(TessaloomWindowTest, MenusAndToolbarsInTheirOrder) {
     TessaloomWindow window(QString{});
     EXPECT_EQ(window.windowTitle(), "Tessaloom 3.1.1");
-    EXPECT_EQ(entries(window.menuBar()->actions()), (QStringList{"&File", "Tools", "Help"}));
+    EXPECT_EQ(entries(window.menuBar()->actions()), (QStringList{"&File", "&Tools", "&Help"}));
     EXPECT_EQ(entries(menu(window, "&File")->actions()),
               (QStringList{"&New project", "&Open project...", "Recent projects", "&Save project",
                            "Save project as...", "-", "Load images...", "Add images...", "Load interlaced image...", "-",
                            "Precompute depth maps", "Export depth maps...", "-", "Precompute bokeh",
                            "Export bokeh images...", "-", "Export quilt...", "-", "Exit"}));
-    EXPECT_EQ(entries(menu(window, "Tools")->actions()),
+    EXPECT_EQ(entries(menu(window, "&Tools")->actions()),
               (QStringList{"Interlace...", "Simulate", "-", "Optical pitch test...", "Mechanical pitch test...",
                            "Stereo base...", "Depth of field...", "-", "Options..."}));
-    EXPECT_EQ(entries(menu(window, "Help")->actions()), QStringList{"About"});
+    EXPECT_EQ(entries(menu(window, "&Help")->actions()), QStringList{"About"});
 
     const auto toolbars = window.findChildren<QToolBar*>(Qt::FindDirectChildrenOnly);
     ASSERT_EQ(toolbars.size(), 2);
