@@ -4,14 +4,19 @@
 #include "tessaloom/modeswitch.h"
 #include "tessaloom/tessaloomcommand.h"
 
+#include "common/memorybudget.h"
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QImageReader>
 #include <QStringList>
 
 #include <tiffio.h>
 
 #include <cstdarg>
+#include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 int qInitResources_tessaloom();
@@ -36,11 +41,19 @@ void preferProgramPlugins() {
     paths.prepend(QDir(folder).filePath("plugins"));
     QCoreApplication::setLibraryPaths(paths);
 }
+
+// Qt's readers refuse pictures above 256 MB by default; they get the budget
+// the rest of the program reads views within.
+void raiseImageAllocationLimit() {
+    const std::uint64_t megabytes = MemoryBudget::bytes() >> 20;
+    QImageReader::setAllocationLimit(int(std::min<std::uint64_t>(megabytes, std::numeric_limits<int>::max())));
+}
 } // namespace
 
 int TessaloomMain::execute(int argc, char** argv) {
     TIFFSetWarningHandler(CustomTiffHandler);
     preferProgramPlugins();
+    raiseImageAllocationLimit();
     qInitResources_tessaloom();
 
     const int index = ModeSwitch::find(argc, argv);
