@@ -32,6 +32,7 @@
 #include <cmath>
 #include <functional>
 #include <cstdio>
+#include <ctime>
 #include <malloc.h>
 #include <random>
 
@@ -137,12 +138,28 @@ long long residentMegabytes(const QByteArray& key) {
     return 0;
 }
 
-double secondsOf(const std::function<void()>& work) {
+double cpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// Wall time, and the processor time of the whole process meanwhile, which a
+// loaded machine inflates less.
+struct Timing {
+    double wall = 0;
+    double cpu = 0;
+};
+
+Timing timingOf(const std::function<void()>& work) {
     QElapsedTimer timer;
+    const double cpuStart = cpuSeconds();
     timer.start();
     work();
-    return timer.nsecsElapsed() / 1e9;
+    return {timer.nsecsElapsed() / 1e9, cpuSeconds() - cpuStart};
 }
+
+double secondsOf(const std::function<void()>& work) { return timingOf(work).wall; }
 
 // One view of the given size in each format, decoded as the strip and the
 // page do: the thumbnail alone, the preview alone, and both from one job.
@@ -165,25 +182,24 @@ void benchLargeViews(QSize size) {
             paths.append(path);
         }
     }
-    std::printf("  %-4s | %-14s | %-14s | %-22s | %s\n", "", "thumbnail (80)", "preview (2000)",
+    std::printf("  seconds of wall (processor) time\n");
+    std::printf("  %-4s | %-16s | %-16s | %-22s | %s\n", "", "thumbnail (80)", "preview (2000)",
                 "thumbnail and preview", "peak memory (rise)");
     for (int i = 0; i < paths.size(); ++i) {
         resetPeakMemory();
         const long long base = residentMegabytes("VmRSS:");
         QImage thumbnail, preview;
-        const double thumbSeconds =
-            secondsOf([&] { thumbnail = ImageUtils::loadImage(paths[i], 80, Qt::KeepAspectRatio); });
-        const double previewSeconds =
-            secondsOf([&] { preview = ImageUtils::loadImage(paths[i], 2000, Qt::KeepAspectRatio); });
+        const Timing thumb = timingOf([&] { thumbnail = ImageUtils::loadImage(paths[i], 80, Qt::KeepAspectRatio); });
+        const Timing page = timingOf([&] { preview = ImageUtils::loadImage(paths[i], 2000, Qt::KeepAspectRatio); });
         QList<QByteArray> blobs;
-        const double bothSeconds = secondsOf([&] {
+        const Timing both = timingOf([&] {
             blobs = ImagesGenerator({80, 2000}, nullptr).generateImages(paths[i], {80, 2000});
         });
         const long long peak = residentMegabytes("VmHWM:");
         const bool filled = !thumbnail.isNull() && !preview.isNull() && !blobs.at(0).isEmpty() && !blobs.at(1).isEmpty();
-        std::printf("  %-4s | %8.3f s     | %8.3f s     | %8.3f s %s | %5lld MB (%lld MB)\n", formats[i].name,
-                    thumbSeconds, previewSeconds, bothSeconds, filled ? "          " : " EMPTY    ", peak,
-                    peak - base);
+        std::printf("  %-4s | %6.3f (%6.3f)  | %6.3f (%6.3f)  | %6.3f (%6.3f) %-6s | %5lld MB (%lld MB)\n",
+                    formats[i].name, thumb.wall, thumb.cpu, page.wall, page.cpu, both.wall, both.cpu,
+                    filled ? "" : "EMPTY", peak, peak - base);
     }
     std::printf("  goals: under 1 s each, peak under 800 MB\n");
 }

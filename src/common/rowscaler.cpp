@@ -3,22 +3,17 @@
 #include <algorithm>
 #include <cstring>
 
-RowScaler::RowScaler(QSize source, QSize target, QImage::Format format)
+RowScaler::RowScaler(QSize source, QSize target, QImage::Format format, Order order)
     : m_source(source.expandedTo(QSize(1, 1)))
-    , m_result(target.boundedTo(m_source).expandedTo(QSize(1, 1)), format) {
+    , m_result(target.boundedTo(m_source).expandedTo(QSize(1, 1)), format)
+    , m_order(order) {
     m_result.fill(m_result.hasAlphaChannel() ? Qt::transparent : Qt::black);
     const std::vector<int> columnEnd = boundaries(m_source.width(), m_result.width());
-    m_column.resize(std::size_t(m_source.width()));
-    for (int x = 0, t = 0; x < m_source.width(); ++x) {
-        while (x >= columnEnd[std::size_t(t)])
-            ++t;
-        m_column[std::size_t(x)] = t;
-    }
+    m_columnWidth.resize(columnEnd.size());
+    for (std::size_t t = 0; t < columnEnd.size(); ++t)
+        m_columnWidth[t] = columnEnd[t] - (t > 0 ? columnEnd[t - 1] : 0);
     m_rowEnd = boundaries(m_source.height(), m_result.height());
-    m_sums.assign(std::size_t(m_result.width()) * 4, 0);
-    m_columnWidth.resize(std::size_t(m_result.width()));
-    for (int t = 0, start = 0; t < m_result.width(); start = columnEnd[std::size_t(t++)])
-        m_columnWidth[std::size_t(t)] = columnEnd[std::size_t(t)] - start;
+    m_sums.assign(columnEnd.size() * 4, 0);
 }
 
 std::vector<int> RowScaler::boundaries(int source, int target) {
@@ -28,25 +23,48 @@ std::vector<int> RowScaler::boundaries(int source, int target) {
     return ends;
 }
 
-void RowScaler::addRow(const QRgb* row) {
+void RowScaler::addRow(const std::uint32_t* row) {
     if (m_row >= m_source.height())
         return;
-    if (m_result.size() == m_source) {
-        std::memcpy(m_result.scanLine(m_row++), row, std::size_t(m_source.width()) * sizeof(QRgb));
-        return;
-    }
-    std::uint64_t* sums = m_sums.data();
-    for (int x = 0; x < m_source.width(); ++x) {
-        const QRgb pixel = row[x];
-        const auto t = std::size_t(m_column[std::size_t(x)]);
-        std::uint64_t* sum = sums + t * 4;
-        sum[0] += pixel >> 24;
-        sum[1] += (pixel >> 16) & 0xFFu;
-        sum[2] += (pixel >> 8) & 0xFFu;
-        sum[3] += pixel & 0xFFu;
+    if (m_result.size() == m_source)
+        return copyRow(row);
+    std::uint64_t* sum = m_sums.data();
+    for (const int width : m_columnWidth) {
+        // Byte sums of one box's run of the row, from the top byte down.
+        std::uint64_t a = 0, b = 0, c = 0, d = 0;
+        for (int k = 0; k < width; ++k) {
+            const std::uint32_t pixel = row[k];
+            a += pixel >> 24;
+            b += (pixel >> 16) & 0xFFu;
+            c += (pixel >> 8) & 0xFFu;
+            d += pixel & 0xFFu;
+        }
+        row += width;
+        sum[0] += a;
+        sum[1] += b;
+        sum[2] += c;
+        sum[3] += d;
+        sum += 4;
     }
     if (++m_row == m_rowEnd[std::size_t(m_targetRow)])
         flush();
+}
+
+void RowScaler::copyRow(const std::uint32_t* row) {
+    auto* line = reinterpret_cast<QRgb*>(m_result.scanLine(m_row++));
+    if (m_order == Order::Argb) {
+        std::memcpy(line, row, std::size_t(m_source.width()) * sizeof(QRgb));
+        return;
+    }
+    for (int x = 0; x < m_source.width(); ++x)
+        line[x] = word(row[x] >> 24, (row[x] >> 16) & 0xFFu, (row[x] >> 8) & 0xFFu, row[x] & 0xFFu);
+}
+
+// The QRgb of four channel values given from the top byte of the row's words down.
+QRgb RowScaler::word(std::uint64_t a, std::uint64_t b, std::uint64_t c, std::uint64_t d) const {
+    if (m_order == Order::Abgr)
+        std::swap(b, d);
+    return QRgb((a << 24) | (b << 16) | (c << 8) | d);
 }
 
 void RowScaler::flush() {
@@ -55,8 +73,8 @@ void RowScaler::flush() {
     for (int t = 0; t < m_result.width(); ++t) {
         const std::uint64_t* sum = m_sums.data() + std::size_t(t) * 4;
         const std::uint64_t count = std::uint64_t(m_columnWidth[std::size_t(t)]) * std::uint64_t(rows);
-        const auto mean = [count](std::uint64_t s) { return QRgb((s + count / 2) / count); };
-        line[t] = (mean(sum[0]) << 24) | (mean(sum[1]) << 16) | (mean(sum[2]) << 8) | mean(sum[3]);
+        const auto mean = [count](std::uint64_t s) { return (s + count / 2) / count; };
+        line[t] = word(mean(sum[0]), mean(sum[1]), mean(sum[2]), mean(sum[3]));
     }
     std::ranges::fill(m_sums, 0);
 }

@@ -42,7 +42,7 @@ struct PngState {
     png_structp png = nullptr;
     png_infop info = nullptr;
     std::unique_ptr<RowScaler> scaler;
-    std::vector<QRgb> row;
+    std::vector<std::uint32_t> row;
 
     ~PngState() {
         png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
@@ -54,10 +54,6 @@ struct PngState {
 struct TiffCloser {
     void operator()(TIFF* tiff) const { TIFFClose(tiff); }
 };
-
-QRgb fromAbgr(std::uint32_t abgr) {
-    return qRgba(int(TIFFGetR(abgr)), int(TIFFGetG(abgr)), int(TIFFGetB(abgr)), int(TIFFGetA(abgr)));
-}
 
 } // namespace
 
@@ -120,7 +116,8 @@ QImage StreamedImageReader::readTiff(const QString& path, QSize target) {
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetErrorHandlerExtR(options, &quietTiffMessage, nullptr);
     TIFFOpenOptionsSetWarningHandlerExtR(options, &quietTiffMessage, nullptr);
-    const std::unique_ptr<TIFF, TiffCloser> tiff(TIFFOpenExt(QFile::encodeName(path).constData(), "r", options));
+    // Read, not mapped: a mapped file would count its whole size as resident.
+    const std::unique_ptr<TIFF, TiffCloser> tiff(TIFFOpenExt(QFile::encodeName(path).constData(), "rm", options));
     TIFFOpenOptionsFree(options);
     if (!tiff)
         return QImage();
@@ -138,22 +135,19 @@ QImage StreamedImageReader::readTiff(const QString& path, QSize target) {
         unit = 1;
     unit = std::clamp<std::uint32_t>(unit, 1, std::uint32_t(height));
     const std::uint32_t band = std::min<std::uint32_t>((64 + unit - 1) / unit * unit, std::uint32_t(height));
+    // The library's words hold red in the low byte.
     RowScaler scaler(QSize(width, height), target,
-                     picture.alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+                     picture.alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32,
+                     RowScaler::Order::Abgr);
     std::vector<std::uint32_t> raster(std::size_t(width) * band);
-    std::vector<QRgb> row(static_cast<std::size_t>(width));
     bool ok = true;
     for (int y = 0; ok && y < height; y += int(band)) {
         const auto rows = std::min<std::uint32_t>(band, std::uint32_t(height - y));
         picture.row_offset = y;
         picture.col_offset = 0;
         ok = TIFFRGBAImageGet(&picture, raster.data(), std::uint32_t(width), rows) != 0;
-        for (std::uint32_t r = 0; ok && r < rows; ++r) {
-            const std::uint32_t* abgr = raster.data() + std::size_t(r) * std::size_t(width);
-            for (int x = 0; x < width; ++x)
-                row[std::size_t(x)] = fromAbgr(abgr[x]);
-            scaler.addRow(row.data());
-        }
+        for (std::uint32_t r = 0; ok && r < rows; ++r)
+            scaler.addRow(raster.data() + std::size_t(r) * std::size_t(width));
     }
     TIFFRGBAImageEnd(&picture);
     return ok ? scaler.result() : QImage();

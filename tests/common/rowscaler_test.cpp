@@ -13,6 +13,7 @@ TEST(RowScalerTest, AveragesTheBoxOfEveryTargetPixel) {
         QSize target;
         std::vector<QRgb> rows;
         std::vector<QRgb> expected;
+        RowScaler::Order order = RowScaler::Order::Argb;
     };
     const Case cases[] = {
         {"halves", {4, 2}, {2, 1},
@@ -24,10 +25,14 @@ TEST(RowScalerTest, AveragesTheBoxOfEveryTargetPixel) {
         {"rows only", {1, 3}, {1, 2}, {0x80FF0000, 0x00000000, 0xFF0000FF}, {0x80FF0000, 0x80000080}},
         {"same size", {2, 1}, {2, 1}, {0x12345678, 0x9ABCDEF0}, {0x12345678, 0x9ABCDEF0}},
         {"never enlarged", {2, 1}, {5, 4}, {0xFF010203, 0xFF040506}, {0xFF010203, 0xFF040506}},
+        // The image library's words hold red in the low byte.
+        {"red and blue swapped", {2, 1}, {1, 1}, {0xFF0000FF, 0xFF000001}, {0xFF800000}, RowScaler::Order::Abgr},
+        {"swapped, same size", {2, 1}, {2, 1}, {0x11223344, 0xFF000080}, {0x11443322, 0xFF800000},
+         RowScaler::Order::Abgr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        RowScaler scaler(c.source, c.target, QImage::Format_ARGB32);
+        RowScaler scaler(c.source, c.target, QImage::Format_ARGB32, c.order);
         for (int y = 0; y < c.source.height() + 1; ++y)
             scaler.addRow(c.rows.data() + std::size_t(std::min(y, c.source.height() - 1) * c.source.width()));
         const QImage result = scaler.result();

@@ -493,13 +493,23 @@ QList<Journey::Step> largeViewSteps() {
             for (const auto& file : *files)
                 if (ImageUtils::blobToImage(file->thumbnail()).isNull() || ImageUtils::blobToImage(file->image()).isNull())
                     return j.fail("a large view has no thumbnail or preview: " + file->filePath());
+            j.window()->findChild<QTabWidget*>("tabWidget")->setCurrentIndex(0);
+        },
+        [](Journey& j) {
             j.shoot("large-views-tiff");
             auto* strip = j.window()->findChild<QAbstractItemView*>("thumbListView");
             if (!strip || !strip->model())
                 return j.fail("no strip");
             strip->setCurrentIndex(strip->model()->index(1, 0));
         },
-        [](Journey& j) { j.shoot("large-views-png"); },
+        [](Journey& j) {
+            j.shoot("large-views-png");
+            j.trigger("anaglyphViewAction");
+        },
+        [](Journey& j) {
+            j.shoot("large-views-anaglyph");
+            j.trigger("singleViewAction");
+        },
     };
 }
 
