@@ -3,6 +3,8 @@
 #include "journey/journey.h"
 #include "tessaloom/actions/runningjobs.h"
 #include "tessaloom/gui/panels/videotabwidget.h"
+#include "tessaloom/gui/views/anaglyphlistview.h"
+#include "tessaloom/gui/views/imagelistviewmodel.h"
 #include "tessaloom/gui/window/tessaloomwindow.h"
 #include "tessaloom/tessaloommain.h"
 #include "data/projectdata.h"
@@ -494,6 +496,8 @@ QList<Journey::Step> largeViewSteps() {
                 if (ImageUtils::blobToImage(file->thumbnail()).isNull() || ImageUtils::blobToImage(file->image()).isNull())
                     return j.fail("a large view has no thumbnail or preview: " + file->filePath());
             j.window()->findChild<QTabWidget*>("tabWidget")->setCurrentIndex(0);
+            typeInto(j, "widthField", "12");
+            typeInto(j, "heightField", "8");
         },
         [](Journey& j) {
             j.shoot("large-views-tiff");
@@ -505,6 +509,12 @@ QList<Journey::Step> largeViewSteps() {
         [](Journey& j) {
             j.shoot("large-views-png");
             j.trigger("anaglyphViewAction");
+            // The TIFF to the left eye, the PNG to the right.
+            auto* anaglyphs = j.window()->findChild<AnaglyphListView*>("anaglyphListView");
+            if (!anaglyphs || !anaglyphs->model())
+                return j.fail("no anaglyph strip");
+            anaglyphs->setLeftIndex(anaglyphs->model()->index(0, 0));
+            anaglyphs->setRightIndex(anaglyphs->model()->index(1, 0));
         },
         [](Journey& j) {
             j.shoot("large-views-anaglyph");
