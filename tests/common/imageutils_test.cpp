@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <tiffio.h>
+
+#include <vector>
+
 // Resources of a static library are registered by name, outside any namespace.
 static void registerPlaceholder() { Q_INIT_RESOURCE(commonresources); }
 static void unregisterPlaceholder() { Q_CLEANUP_RESOURCE(commonresources); }
@@ -203,6 +207,45 @@ TEST_F(ImageUtilsAboveReaderLimit, PngAndTiffViewsAreDecodedAtEverySize) {
         EXPECT_EQ(ImageUtils::loadPixmap(path).size(), source.size());
         EXPECT_EQ(ImageUtils::sizeRefusal(path), QString());
     }
+}
+
+// Qt writes strips only; tiles (64 x 64, the right and bottom ones partly
+// outside the picture) are written through the TIFF library.
+TEST_F(ImageUtilsAboveReaderLimit, TiledTiffIsReadRowOfTilesByRowOfTiles) {
+    const QImage source = quadrants(QImage::Format_RGB32, 255).scaled(600, 500);
+    const QString path = m_dir.filePath("tiled.tif");
+    TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    ASSERT_NE(tiff, nullptr);
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 600);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 500);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_TILEWIDTH, 64);
+    TIFFSetField(tiff, TIFFTAG_TILELENGTH, 64);
+    std::vector<std::uint8_t> tile(64 * 64 * 3);
+    for (int ty = 0; ty < 500; ty += 64) {
+        for (int tx = 0; tx < 600; tx += 64) {
+            for (int y = 0; y < 64; ++y)
+                for (int x = 0; x < 64; ++x) {
+                    const QRgb pixel = tx + x < 600 && ty + y < 500 ? source.pixel(tx + x, ty + y) : 0;
+                    std::uint8_t* out = tile.data() + (y * 64 + x) * 3;
+                    out[0] = std::uint8_t(qRed(pixel));
+                    out[1] = std::uint8_t(qGreen(pixel));
+                    out[2] = std::uint8_t(qBlue(pixel));
+                }
+            ASSERT_GE(TIFFWriteTile(tiff, tile.data(), std::uint32_t(tx), std::uint32_t(ty), 0, 0), 0);
+        }
+    }
+    TIFFClose(tiff);
+    lowerLimit();
+    const QImage whole = ImageUtils::loadImage(path);
+    ASSERT_EQ(whole.size(), QSize(600, 500));
+    EXPECT_EQ(whole.convertToFormat(QImage::Format_RGB32), source);
+    const QImage thumbnail = ImageUtils::loadImage(path, 80, Qt::KeepAspectRatio);
+    EXPECT_EQ(thumbnail.size(), QSize(80, 66));
+    expectQuadrants(thumbnail, source);
 }
 
 TEST_F(ImageUtilsFiles, FullSizeReadsAboveTheBudgetAreRefusedWithTheReason) {
