@@ -24,7 +24,8 @@ std::vector<int> RowScaler::boundaries(int source, int target) {
 }
 
 void RowScaler::addRow(const std::uint32_t* row) {
-    if (m_row >= m_source.height())
+    // A result too large to allocate stays null.
+    if (m_row >= m_source.height() || m_result.isNull())
         return;
     if (m_result.size() == m_source)
         return copyRow(row);

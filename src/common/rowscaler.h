@@ -20,7 +20,8 @@ public:
 
     // Adds the next source row; rows past the source's height are ignored.
     void addRow(const std::uint32_t* row);
-    // The reduced picture; rows never added stay black.
+    // The reduced picture; rows never added stay black. Null when it could
+    // not be allocated.
     QImage result() const { return m_result; }
 
 private:
