@@ -1,10 +1,12 @@
 // Times the background thumbnails of a project as the main window binds it: the
 // strip's visible rows first, then the rest. Prints the time until the visible
 // thumbnails are in, until every blob is in, and the longest the GUI thread went
-// without running its event loop.
+// without running its event loop. Then one large view as JPEG, TIFF and PNG:
+// the time to its thumbnail and preview and the peak memory of each.
 //
-//   thumbnail_bench [--views N] [--view WxH] [--visible N]
+//   thumbnail_bench [--views N] [--view WxH] [--visible N] [--large WxH | --large 0]
 
+#include "common/imageutils.h"
 #include "data/filedata.h"
 #include "data/filesdata.h"
 #include "tessaloom/gui/views/imagelistviewmodel.h"
@@ -28,7 +30,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <cstdio>
+#include <ctime>
+#include <malloc.h>
 #include <random>
 
 namespace {
@@ -114,6 +119,91 @@ public:
     }
 };
 
+// The resident-memory high-water mark, reset after freed memory went back to
+// the system, so that each measurement's peak is its own (Linux).
+void resetPeakMemory() {
+    malloc_trim(0);
+    QFile clear("/proc/self/clear_refs");
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+long long residentMegabytes(const QByteArray& key) {
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').front().toLongLong() / 1024;
+    return 0;
+}
+
+double cpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// Wall time, and the processor time of the whole process meanwhile, which a
+// loaded machine inflates less.
+struct Timing {
+    double wall = 0;
+    double cpu = 0;
+};
+
+Timing timingOf(const std::function<void()>& work) {
+    QElapsedTimer timer;
+    const double cpuStart = cpuSeconds();
+    timer.start();
+    work();
+    return {timer.nsecsElapsed() / 1e9, cpuSeconds() - cpuStart};
+}
+
+double secondsOf(const std::function<void()>& work) { return timingOf(work).wall; }
+
+// One view of the given size in each format, decoded as the strip and the
+// page do: the thumbnail alone, the preview alone, and both from one job.
+// Qt's readers keep their default allocation limit of 256 MB.
+void benchLargeViews(QSize size) {
+    QTemporaryDir folder;
+    std::printf("\nlarge views of %d x %d:\n", size.width(), size.height());
+    const struct {
+        const char* name;
+        const char* format;
+        const char* suffix;
+    } formats[] = {{"JPEG", "JPEG", "jpg"}, {"TIFF", "TIFF", "tif"}, {"PNG", "PNG", "png"}};
+    QStringList paths;
+    {
+        const QImage view = photograph(size, 7);
+        for (const auto& f : formats) {
+            const QString path = folder.filePath(QString("large.%1").arg(f.suffix));
+            const double seconds = secondsOf([&] { view.save(path, f.format, 92); });
+            std::printf("  %-4s written in %5.1f s, %7.1f MB\n", f.name, seconds, QFileInfo(path).size() / 1e6);
+            paths.append(path);
+        }
+    }
+    std::printf("  seconds of wall (processor) time\n");
+    std::printf("  %-4s | %-16s | %-16s | %-22s | %s\n", "", "thumbnail (80)", "preview (2000)",
+                "thumbnail and preview", "peak memory (rise)");
+    for (int i = 0; i < paths.size(); ++i) {
+        resetPeakMemory();
+        const long long base = residentMegabytes("VmRSS:");
+        QImage thumbnail, preview;
+        const Timing thumb = timingOf([&] { thumbnail = ImageUtils::loadImage(paths[i], 80, Qt::KeepAspectRatio); });
+        const Timing page = timingOf([&] { preview = ImageUtils::loadImage(paths[i], 2000, Qt::KeepAspectRatio); });
+        QList<QByteArray> blobs;
+        const Timing both = timingOf([&] {
+            blobs = ImagesGenerator({80, 2000}, nullptr).generateImages(paths[i], {80, 2000});
+        });
+        const long long peak = residentMegabytes("VmHWM:");
+        const bool filled = !thumbnail.isNull() && !preview.isNull() && !blobs.at(0).isEmpty() && !blobs.at(1).isEmpty();
+        std::printf("  %-4s | %6.3f (%6.3f)  | %6.3f (%6.3f)  | %6.3f (%6.3f) %-6s | %5lld MB (%lld MB)\n",
+                    formats[i].name, thumb.wall, thumb.cpu, page.wall, page.cpu, both.wall, both.cpu,
+                    filled ? "" : "EMPTY", peak, peak - base);
+    }
+    std::printf("  goals: under 1 s each, peak under 800 MB\n");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -131,7 +221,9 @@ int main(int argc, char** argv) {
     parser.addOption({"views", "Number of views.", "N", "24"});
     parser.addOption({"view", "Size of each view in pixels.", "WxH", "6000x4000"});
     parser.addOption({"visible", "Thumbnails the strip shows at once.", "N", "8"});
+    parser.addOption({"large", "Size of the large JPEG, TIFF and PNG view; 0 leaves them out.", "WxH", "12000x8000"});
     parser.process(app);
+    const QSize large = parseSize(parser.value("large"));
     const int count = std::max(1, parser.value("views").toInt());
     const QSize size = parseSize(parser.value("view"));
     const int visibleCount = std::max(1, parser.value("visible").toInt());
@@ -212,5 +304,7 @@ int main(int argc, char** argv) {
     std::printf("longest GUI-thread stall:              %8.1f ms\n", ms(longestStall));
     if (allDone < 0)
         std::printf("not finished within 120 s: %lld views left\n", static_cast<long long>(pending.size()));
+    if (!large.isEmpty())
+        benchLargeViews(large);
     return allDone < 0 ? 2 : 0;
 }

@@ -1,6 +1,10 @@
 #include "common/imageutils.h"
 
+#include "common/memorybudget.h"
+#include "common/streamedimagereader.h"
+
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
@@ -9,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 namespace ImageUtils {
 
@@ -27,12 +32,36 @@ bool openReadable(QImageReader& reader, const QString& path) {
     return size.width() >= 0 && size.height() >= 0;
 }
 
-// Lets the decoder produce the reduced size itself; never enlarges.
-void limitSize(QImageReader& reader, int maxSize, Qt::AspectRatioMode mode) {
+// The size the sized loaders give: the picture fitted into maxSize x maxSize
+// when it is larger, else its own.
+QSize limitedSize(const QImageReader& reader, int maxSize, Qt::AspectRatioMode mode) {
     const QSize size = reader.size();
     if (maxSize >= std::max(size.width(), size.height()))
-        return;
-    reader.setScaledSize(size.scaled(maxSize, maxSize, mode).expandedTo(QSize(1, 1)));
+        return size;
+    return size.scaled(maxSize, maxSize, mode).expandedTo(QSize(1, 1));
+}
+
+// 32-bit pixels of the whole picture.
+std::uint64_t fullBytes(QSize size) {
+    return std::uint64_t(size.width()) * std::uint64_t(size.height()) * sizeof(QRgb);
+}
+
+// PNG and TIFF band by band, reduced on the way; nothing for other formats.
+std::optional<QImage> streamed(const QString& path, QSize size) {
+    std::optional<QImage> image = StreamedImageReader::read(path, size);
+    // A size larger than the picture on one side (expanding mode).
+    if (image && !image->isNull() && image->size() != size)
+        *image = image->scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
+
+// Other formats by the reader, which lets the decoder produce the reduced size itself.
+QImage decode(QImageReader& reader, const QString& path, QSize size) {
+    if (std::optional<QImage> image = streamed(path, size))
+        return *std::move(image);
+    if (size != reader.size())
+        reader.setScaledSize(size);
+    return reader.read();
 }
 
 bool isWordImage(const QImage& image) {
@@ -94,15 +123,40 @@ QImage loadImage(const QString& path, const int& maxSize, Qt::AspectRatioMode mo
             return placeholder;
         return placeholder.scaled(maxSize, maxSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     }
-    limitSize(reader, maxSize, mode);
-    return reader.read();
+    return decode(reader, path, limitedSize(reader, maxSize, mode));
 }
 
 QImage loadImage(const QString& path) {
     QImageReader reader;
     if (!openReadable(reader, path))
         return QImage(placeholderPath);
-    return reader.read();
+    if (fullBytes(reader.size()) > MemoryBudget::bytes())
+        return QImage();
+    return decode(reader, path, reader.size());
+}
+
+QImage readImage(const QString& path) {
+    QImageReader reader;
+    if (!openReadable(reader, path) || fullBytes(reader.size()) > MemoryBudget::bytes())
+        return QImage();
+    return decode(reader, path, reader.size());
+}
+
+QString sizeRefusal(const QString& path) {
+    QImageReader reader;
+    if (!openReadable(reader, path))
+        return QString();
+    const QSize size = reader.size();
+    const std::uint64_t needed = fullBytes(size);
+    const std::uint64_t budget = MemoryBudget::bytes();
+    if (needed <= budget)
+        return QString();
+    const auto megabytes = [](std::uint64_t bytes) { return QString::number(double(bytes) / 1e6, 'f', 0); };
+    return QCoreApplication::translate(
+               "ImageUtils", "it declares %1 x %2 pixels, which need %3 MB, more than the %4 MB the image library may use")
+        .arg(size.width())
+        .arg(size.height())
+        .arg(megabytes(needed), megabytes(budget));
 }
 
 QPixmap loadPixmap(const QString& path, const int& maxSize, Qt::AspectRatioMode mode) {
@@ -114,7 +168,11 @@ QPixmap loadPixmap(const QString& path, const int& maxSize, Qt::AspectRatioMode 
         return placeholder.scaled(pixmapPlaceholderSize, pixmapPlaceholderSize, Qt::KeepAspectRatio,
                                   Qt::SmoothTransformation);
     }
-    limitSize(reader, maxSize, mode);
+    const QSize size = limitedSize(reader, maxSize, mode);
+    if (std::optional<QImage> image = streamed(path, size))
+        return QPixmap::fromImage(*std::move(image));
+    if (size != reader.size())
+        reader.setScaledSize(size);
     return QPixmap::fromImageReader(&reader);
 }
 
@@ -122,6 +180,10 @@ QPixmap loadPixmap(const QString& path) {
     QImageReader reader;
     if (!openReadable(reader, path))
         return QPixmap(placeholderPath);
+    if (fullBytes(reader.size()) > MemoryBudget::bytes())
+        return QPixmap();
+    if (std::optional<QImage> image = streamed(path, reader.size()))
+        return QPixmap::fromImage(*std::move(image));
     return QPixmap::fromImageReader(&reader);
 }
 

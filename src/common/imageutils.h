@@ -13,13 +13,23 @@ namespace ImageUtils {
 // Internal linkage: each file that includes this holds its own copy.
 static const QImage NULL_IMAGE;
 
-// Decodes directly at the reduced size when the larger side exceeds maxSize.
-// A file that cannot be read gives the placeholder fitted into maxSize x
-// maxSize (a null image when the placeholder itself is missing); a file that
-// fails to decode gives a null image.
+// Decodes directly at the reduced size when the larger side exceeds maxSize:
+// JPEG and the like by their decoder, PNG and TIFF band by band, so that no
+// picture is held whole, whatever its size. A file that cannot be read gives
+// the placeholder fitted into maxSize x maxSize (a null image when the
+// placeholder itself is missing); a file that fails to decode gives a null image.
 QImage loadImage(const QString& path, const int& maxSize, Qt::AspectRatioMode mode);
+// The whole picture; a null image, too, when the memory budget cannot hold it
+// (sizeRefusal tells why).
 QImage loadImage(const QString& path);
+// As the full-size loadImage, without the placeholder: a null image for every
+// file that gives no picture.
+QImage readImage(const QString& path);
+// Why a full-size read refuses the file: the size its header declares needs
+// more memory than the budget holds. Empty when it fits or tells no size.
+QString sizeRefusal(const QString& path);
 // As loadImage; the sized variant fits its placeholder into 24 x 24.
+// Formats other than PNG and TIFF go through the pixmap's own conversion.
 QPixmap loadPixmap(const QString& path, const int& maxSize, Qt::AspectRatioMode mode);
 QPixmap loadPixmap(const QString& path);
 

@@ -2,25 +2,19 @@
 
 #include "interlacer/imageprogress.h"
 
+#include "common/memorybudget.h"
+
 #include <QDir>
 #include <QStorageInfo>
 
 #include <Magick++.h>
 #include <tiffio.h>
 
-#include <unistd.h>
-
 #include <cstdarg>
 #include <mutex>
 
 namespace {
 void dropTiffWarning(const char*, const char*, va_list) {}
-
-std::int64_t physicalMemory() {
-    const long pages = ::sysconf(_SC_PHYS_PAGES);
-    const long pageSize = ::sysconf(_SC_PAGE_SIZE);
-    return pages > 0 && pageSize > 0 ? std::int64_t(pages) * pageSize : std::int64_t(4) << 30;
-}
 
 // Largest side the library accepts: above the largest print the validators
 // allow (144000 pixels), with room for rotated views.
@@ -32,7 +26,7 @@ void setLimits(const QString& folder) {
     // pushing the machine into swap; the disk cache may use what the
     // temporary folder has free, so an impossible canvas fails quickly with a
     // resource-limit error instead of filling the disk.
-    const std::int64_t memory = physicalMemory() / 4 * 3;
+    const auto memory = std::int64_t(MemoryBudget::bytes());
     SetMagickResourceLimit(MemoryResource, memory);
     SetMagickResourceLimit(MapResource, memory);
     const std::int64_t freeDisk = QStorageInfo(folder).bytesAvailable();

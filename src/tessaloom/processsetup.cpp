@@ -1,13 +1,19 @@
 #include "tessaloom/processsetup.h"
 
+#include "common/memorybudget.h"
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QImageReader>
 #include <QStringList>
 
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstdarg>
+#include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 int qInitResources_tessaloom();
@@ -25,11 +31,19 @@ void preferProgramPlugins() {
     paths.prepend(QDir(folder).filePath("plugins"));
     QCoreApplication::setLibraryPaths(paths);
 }
+
+// Qt's readers refuse pictures above 256 MB by default; they get the budget
+// the rest of the program reads views within.
+void raiseImageAllocationLimit() {
+    const std::uint64_t megabytes = MemoryBudget::bytes() >> 20;
+    QImageReader::setAllocationLimit(int(std::min<std::uint64_t>(megabytes, std::numeric_limits<int>::max())));
+}
 } // namespace
 
 void ProcessSetup::apply() {
     TIFFSetWarningHandler(CustomTiffHandler);
     preferProgramPlugins();
+    raiseImageAllocationLimit();
     qInitResources_tessaloom();
 }
 

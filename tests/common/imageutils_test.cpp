@@ -1,12 +1,20 @@
 #include "common/imageutils.h"
 
+#include "common/memorybudget.h"
+#include "interlacer/craftedpng.h"
+
 #include <QBuffer>
+#include <QImageReader>
 #include <QDir>
 #include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <tiffio.h>
+
+#include <vector>
 
 // Resources of a static library are registered by name, outside any namespace.
 static void registerPlaceholder() { Q_INIT_RESOURCE(commonresources); }
@@ -111,6 +119,149 @@ TEST_F(ImageUtilsFiles, UnreadableFilesGivePlaceholderAndBrokenOnesNull) {
     EXPECT_TRUE(ImageUtils::loadImage(truncated, 80, Qt::KeepAspectRatio).isNull());
     EXPECT_TRUE(ImageUtils::loadImage(truncated).isNull());
     EXPECT_TRUE(ImageUtils::loadPixmap(truncated).isNull());
+}
+
+namespace {
+// Qt's readers refuse every picture above their allocation limit; lowered to
+// 1 MB, a 1200 x 900 view stands for the photographs that pass 256 MB. Qt's
+// TIFF writer, too, keeps to the limit: files are written before it is lowered.
+class ImageUtilsAboveReaderLimit : public ImageUtilsFiles {
+protected:
+    void SetUp() override {
+        ImageUtilsFiles::SetUp();
+        m_limit = QImageReader::allocationLimit();
+    }
+    void TearDown() override { QImageReader::setAllocationLimit(m_limit); }
+    void lowerLimit() { QImageReader::setAllocationLimit(1); }
+    void restoreLimit() { QImageReader::setAllocationLimit(m_limit); }
+
+    // Four quadrants of their own colour.
+    static QImage quadrants(QImage::Format format, int alpha) {
+        QImage image(1200, 900, format == QImage::Format_Indexed8 ? QImage::Format_RGB32 : format);
+        QPainter painter(&image);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(0, 0, 600, 450, QColor(200, 30, 10, alpha));
+        painter.fillRect(600, 0, 600, 450, QColor(20, 190, 40, alpha));
+        painter.fillRect(0, 450, 600, 450, QColor(10, 40, 220, alpha));
+        painter.fillRect(600, 450, 600, 450, QColor(250, 250, 250, alpha));
+        painter.end();
+        return format == QImage::Format_Indexed8 ? image.convertToFormat(format) : image;
+    }
+
+    int m_limit = 0;
+};
+
+void expectQuadrants(const QImage& image, const QImage& source) {
+    ASSERT_FALSE(image.isNull());
+    for (const QPointF& at : {QPointF(0.25, 0.25), QPointF(0.75, 0.25), QPointF(0.25, 0.75), QPointF(0.75, 0.75)}) {
+        const QColor got = image.pixelColor(int(at.x() * image.width()), int(at.y() * image.height()));
+        const QColor want = source.pixelColor(int(at.x() * source.width()), int(at.y() * source.height()));
+        SCOPED_TRACE(testing::Message() << "at " << at.x() << ", " << at.y());
+        EXPECT_NEAR(got.red(), want.red(), 3);
+        EXPECT_NEAR(got.green(), want.green(), 3);
+        EXPECT_NEAR(got.blue(), want.blue(), 3);
+        EXPECT_NEAR(got.alpha(), want.alpha(), 3);
+    }
+}
+} // namespace
+
+TEST_F(ImageUtilsAboveReaderLimit, PngAndTiffViewsAreDecodedAtEverySize) {
+    struct Case {
+        const char* name;
+        QImage::Format format;
+        int alpha;
+        const char* writer;
+    };
+    const Case cases[] = {
+        {"rgb.png", QImage::Format_RGB32, 255, "png"},
+        {"alpha.png", QImage::Format_ARGB32, 128, "png"},
+        {"indexed.png", QImage::Format_Indexed8, 255, "png"},
+        {"grey16.png", QImage::Format_Grayscale16, 255, "png"},
+        {"rgb.tif", QImage::Format_RGB32, 255, "tiff"},
+        {"alpha.tif", QImage::Format_ARGB32, 128, "tiff"},
+        {"grey.tif", QImage::Format_Grayscale8, 255, "tiff"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restoreLimit();
+        const QImage source = quadrants(c.format, c.alpha);
+        const QString path = write(c.name, source, c.writer);
+        lowerLimit();
+        const struct {
+            int maxSize;
+            Qt::AspectRatioMode mode;
+            QSize size;
+        } sizes[] = {{80, Qt::KeepAspectRatio, {80, 60}},
+                     {2000, Qt::KeepAspectRatio, {1200, 900}},
+                     {60, Qt::KeepAspectRatioByExpanding, {80, 60}},
+                     {24, Qt::IgnoreAspectRatio, {24, 24}}};
+        for (const auto& size : sizes) {
+            SCOPED_TRACE(size.maxSize);
+            const QImage image = ImageUtils::loadImage(path, size.maxSize, size.mode);
+            EXPECT_EQ(image.size(), size.size);
+            expectQuadrants(image, source);
+            EXPECT_EQ(ImageUtils::loadPixmap(path, size.maxSize, size.mode).size(), size.size);
+        }
+        expectQuadrants(ImageUtils::loadImage(path), source);
+        expectQuadrants(ImageUtils::readImage(path), source);
+        EXPECT_EQ(ImageUtils::loadPixmap(path).size(), source.size());
+        EXPECT_EQ(ImageUtils::sizeRefusal(path), QString());
+    }
+}
+
+// Qt writes strips only; tiles (64 x 64, the right and bottom ones partly
+// outside the picture) are written through the TIFF library.
+TEST_F(ImageUtilsAboveReaderLimit, TiledTiffIsReadRowOfTilesByRowOfTiles) {
+    const QImage source = quadrants(QImage::Format_RGB32, 255).scaled(600, 500);
+    const QString path = m_dir.filePath("tiled.tif");
+    TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    ASSERT_NE(tiff, nullptr);
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 600);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 500);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_TILEWIDTH, 64);
+    TIFFSetField(tiff, TIFFTAG_TILELENGTH, 64);
+    std::vector<std::uint8_t> tile(64 * 64 * 3);
+    for (int ty = 0; ty < 500; ty += 64) {
+        for (int tx = 0; tx < 600; tx += 64) {
+            for (int y = 0; y < 64; ++y)
+                for (int x = 0; x < 64; ++x) {
+                    const QRgb pixel = tx + x < 600 && ty + y < 500 ? source.pixel(tx + x, ty + y) : 0;
+                    std::uint8_t* out = tile.data() + (y * 64 + x) * 3;
+                    out[0] = std::uint8_t(qRed(pixel));
+                    out[1] = std::uint8_t(qGreen(pixel));
+                    out[2] = std::uint8_t(qBlue(pixel));
+                }
+            ASSERT_GE(TIFFWriteTile(tiff, tile.data(), std::uint32_t(tx), std::uint32_t(ty), 0, 0), 0);
+        }
+    }
+    TIFFClose(tiff);
+    lowerLimit();
+    const QImage whole = ImageUtils::loadImage(path);
+    ASSERT_EQ(whole.size(), QSize(600, 500));
+    EXPECT_EQ(whole.convertToFormat(QImage::Format_RGB32), source);
+    const QImage thumbnail = ImageUtils::loadImage(path, 80, Qt::KeepAspectRatio);
+    EXPECT_EQ(thumbnail.size(), QSize(80, 66));
+    expectQuadrants(thumbnail, source);
+}
+
+TEST_F(ImageUtilsFiles, FullSizeReadsAboveTheBudgetAreRefusedWithTheReason) {
+    const QString huge = writeBytes("huge.png", craftedpng::bytes(300000, 300000));
+    const QString fits = write("fits.png", filled(40, 30, qRgb(1, 2, 3)), "png");
+    const QString megabytes = QString::number(double(MemoryBudget::bytes()) / 1e6, 'f', 0);
+    EXPECT_EQ(ImageUtils::sizeRefusal(huge),
+              "it declares 300000 x 300000 pixels, which need 360000 MB, more than the " + megabytes +
+                  " MB the image library may use");
+    EXPECT_TRUE(ImageUtils::readImage(huge).isNull());
+    EXPECT_TRUE(ImageUtils::loadImage(huge).isNull());
+    EXPECT_TRUE(ImageUtils::loadPixmap(huge).isNull());
+    EXPECT_EQ(ImageUtils::sizeRefusal(fits), QString());
+    EXPECT_EQ(ImageUtils::sizeRefusal(m_dir.filePath("missing.png")), QString());
+    EXPECT_EQ(ImageUtils::readImage(fits).size(), QSize(40, 30));
+    EXPECT_TRUE(ImageUtils::readImage(m_dir.filePath("missing.png")).isNull());
 }
 
 TEST(ImageUtilsTest, BlobsRoundTrip) {

@@ -3,10 +3,14 @@
 #include "journey/journey.h"
 #include "tessaloom/actions/runningjobs.h"
 #include "tessaloom/gui/panels/videotabwidget.h"
+#include "tessaloom/gui/views/anaglyphlistview.h"
+#include "tessaloom/gui/views/imagelistviewmodel.h"
 #include "tessaloom/gui/window/tessaloomwindow.h"
 #include "tessaloom/processsetup.h"
 #include "tessaloom/windowed/tessaloomcommand.h"
 #include "data/projectdata.h"
+#include "data/filesdata.h"
+#include "common/imageutils.h"
 #include "render/qtdisplay.h"
 
 #include "common/sessionproperties.h"
@@ -34,6 +38,7 @@
 #include <QSpinBox>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -435,6 +440,91 @@ QList<Journey::Step> toolSteps() {
     return steps;
 }
 
+// Two 12000 x 8000 views, as TIFF and as PNG: pictures above the 256 MB that
+// Qt's readers allow, each named in large letters.
+QStringList writeLargeViews(const QString& folder) {
+    QDir().mkpath(folder);
+    QImage image(12000, 8000, QImage::Format_RGB32);
+    QStringList names;
+    for (const char* format : {"TIFF", "PNG"}) {
+        image.fill(QColor(30, 60, 50));
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        for (int x = 0; x < 12000; x += 1000)
+            painter.fillRect(x, 0, 500, 8000, QColor(60, 110, 90));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(230, 180, 40));
+        painter.drawEllipse(QPoint(format[0] == 'T' ? 4000 : 8000, 3000), 1800, 1800);
+        painter.setPen(QColor(250, 250, 250));
+        QFont font;
+        font.setPixelSize(1200);
+        font.setBold(true);
+        painter.setFont(font);
+        painter.drawText(QRect(0, 5400, 12000, 2000), Qt::AlignCenter, QStringLiteral("12000 x 8000 %1").arg(format));
+        painter.end();
+        names << QStringLiteral("large.%1").arg(format[0] == 'T' ? "tif" : "png");
+        image.save(folder + "/" + names.last(), format);
+    }
+    return names;
+}
+
+bool largeViewsShown(Journey& journey) {
+    const auto files = mainWindow(journey)->project()->print()->image()->files();
+    if (files->size() != 2)
+        return false;
+    return std::ranges::all_of(*files, [](const auto& file) { return file->isThumbnailGenerated(); });
+}
+
+// A new project of the two large views: their thumbnails in the strip and each one's page.
+QList<Journey::Step> largeViewSteps() {
+    const QString folder = QDir::tempPath() + "/journey-large";
+    return {
+        [folder](Journey& j) {
+            writeLargeViews(folder);
+            j.whenModalShown("large-new-project-question", [](QWidget* box) { press(box, "Yes"); });
+            j.trigger("newProjectAction");
+            j.holdUntil([] { return !QApplication::activeModalWidget(); });
+        },
+        [folder](Journey& j) {
+            j.whenModalShown("select-large-images", [folder](QWidget* dialog) {
+                chooseFiles(dialog, folder, {"large.tif", "large.png"});
+            });
+            j.trigger("loadImagesAction");
+            j.holdUntil([&j] { return largeViewsShown(j); });
+        },
+        [](Journey& j) {
+            const auto files = mainWindow(j)->project()->print()->image()->files();
+            for (const auto& file : *files)
+                if (ImageUtils::blobToImage(file->thumbnail()).isNull() || ImageUtils::blobToImage(file->image()).isNull())
+                    return j.fail("a large view has no thumbnail or preview: " + file->filePath());
+            j.window()->findChild<QTabWidget*>("tabWidget")->setCurrentIndex(0);
+            typeInto(j, "widthField", "12");
+            typeInto(j, "heightField", "8");
+        },
+        [](Journey& j) {
+            j.shoot("large-views-tiff");
+            auto* strip = j.window()->findChild<QAbstractItemView*>("thumbListView");
+            if (!strip || !strip->model())
+                return j.fail("no strip");
+            strip->setCurrentIndex(strip->model()->index(1, 0));
+        },
+        [](Journey& j) {
+            j.shoot("large-views-png");
+            j.trigger("anaglyphViewAction");
+            // The TIFF to the left eye, the PNG to the right.
+            auto* anaglyphs = j.window()->findChild<AnaglyphListView*>("anaglyphListView");
+            if (!anaglyphs || !anaglyphs->model())
+                return j.fail("no anaglyph strip");
+            anaglyphs->setLeftIndex(anaglyphs->model()->index(0, 0));
+            anaglyphs->setRightIndex(anaglyphs->model()->index(1, 0));
+        },
+        [](Journey& j) {
+            j.shoot("large-views-anaglyph");
+            j.trigger("singleViewAction");
+        },
+    };
+}
+
 QList<Journey::Step> lightSteps(const QString& projectFile) {
     return QList<Journey::Step>{
         [](Journey& j) { openFileMenu(j); },
@@ -479,7 +569,7 @@ QList<Journey::Step> lightSteps(const QString& projectFile) {
             j.shootWithTitle("unsaved-title-and-exit-shortcut");
             closeMenus(j);
         },
-    } + imageTabSteps() + depthSteps() + simulationSteps() + toolSteps() + QList<Journey::Step>{
+    } + imageTabSteps() + depthSteps() + simulationSteps() + toolSteps() + largeViewSteps() + QList<Journey::Step>{
         [](Journey& j) {
             j.whenModalShown("options", closeDialog);
             j.trigger("optionsAction");

@@ -2,6 +2,7 @@
 
 #include "tessaloom/actions/imagefit.h"
 
+#include "common/imageutils.h"
 #include "common/threadutils.h"
 #include "depth/depthutils.h"
 
@@ -43,9 +44,12 @@ QFuture<std::expected<QImage, QString>> DepthProcessor::loadImage(const std::sha
     return ThreadUtils::run(
         m_statusController,
         [path = file->filePath()](std::shared_ptr<StatusController>) -> std::expected<QImage, QString> {
-            const QImage image(path);
-            if (image.isNull())
+            const QImage image = ImageUtils::readImage(path);
+            if (!image.isNull())
+                return image;
+            const QString refusal = ImageUtils::sizeRefusal(path);
+            if (refusal.isEmpty())
                 return std::unexpected(QString("Failed to load image: %1").arg(path));
-            return image;
+            return std::unexpected(QString("Failed to load image: %1: %2").arg(path, refusal));
         });
 }

@@ -242,6 +242,36 @@ TEST(ImagesGenerationTest, UndecodableFileGivesEmptyBlobs) {
     EXPECT_TRUE(blobs.at(1).isEmpty());
 }
 
+// Qt's readers refuse pictures above their allocation limit (256 MB, a 12000 x
+// 8000 view); lowered to 1 MB, a 1600 x 1200 view stands for such a view.
+TEST(ImagesGenerationTest, PngAndTiffViewsAboveTheReaderLimitGetTheirThumbnailAndPreview) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QImage source = photo(QSize(1600, 1200));
+    const QString png = dir.filePath("large.png");
+    const QString tiff = dir.filePath("large.tif");
+    ASSERT_TRUE(source.save(png, "PNG"));
+    ASSERT_TRUE(source.save(tiff, "TIFF"));
+    const int limit = QImageReader::allocationLimit();
+    QList<QByteArray> blobs[2];
+    QImageReader::setAllocationLimit(1);
+    for (int i = 0; i < 2; ++i) {
+        const QString path = i == 0 ? png : tiff;
+        blobs[i] = ImagesGenerator({80, 2000}, fileAt(path)).generateImages(path, {80, 2000});
+    }
+    QImageReader::setAllocationLimit(limit);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i == 0 ? "PNG" : "TIFF");
+        ASSERT_EQ(blobs[i].size(), 2);
+        EXPECT_EQ(decodedSize(blobs[i].at(0)), QSize(80, 60));
+        const QImage preview = ImageUtils::blobToImage(blobs[i].at(1));
+        ASSERT_EQ(preview.size(), QSize(1600, 1200));
+        // The gradient of the source, not a blank page.
+        EXPECT_NEAR(qRed(preview.pixel(1200, 300)), qRed(source.pixel(1200, 300)), 6);
+        EXPECT_NEAR(qGreen(preview.pixel(1200, 900)), qGreen(source.pixel(1200, 900)), 6);
+    }
+}
+
 TEST(ImagesGenerationTest, FileRemovedWhileQueuedGetsNothing) {
     Gate gate;
     gate.heldPath = "/v/a";
