@@ -56,6 +56,9 @@ TEST(ConfigTest, PathsAreEmptyUntilSetAndVersionIsTheBuilds) {
     Config::setSettingsFile(home + "/settings.ini");
     EXPECT_EQ(Config::getHomeDirectory(), home);
     EXPECT_EQ(Config::getSettingsFile(), home + "/settings.ini");
+    // As the executable started: a repeated run starts from there again.
+    Config::setHomeDirectory({});
+    Config::setSettingsFile({});
 }
 
 namespace {

@@ -11,8 +11,10 @@ namespace Options = SessionProperties::Options;
 namespace Files = SessionProperties::Files;
 
 TEST(SessionSettingsTest, InitReplacesTheSharedInstance) {
-    // Nothing else in this executable calls init, so the instance starts empty.
-    EXPECT_EQ(SessionSettings::instance(), nullptr);
+    // Nothing else in this executable calls init, so the instance starts empty; what this test's
+    // first run found, as a repeated run finds the instance the first one made.
+    static SessionSettings* const atFirstRun = SessionSettings::instance();
+    EXPECT_EQ(atFirstRun, nullptr);
     QTemporaryDir dir;
     const QString file = dir.filePath("settings.ini");
     SessionSettings::init(file);

@@ -4,6 +4,7 @@
 #include "messagecapture.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QPointer>
 #include <QThread>
 #include <QtConcurrent>
@@ -229,5 +230,10 @@ TEST(ThreadUtilsTest, RunCallsFunctionWithControllerOnThePool) {
                                 QThread::currentThread() != caller;
             return QString("%1 %2").arg(samePointer).arg(onPool);
         });
+    // result() would run a task still queued on the waiting thread itself.
+    QDeadlineTimer deadline(60000);
+    while (!future.isFinished() && !deadline.hasExpired())
+        QThread::msleep(1);
+    ASSERT_TRUE(future.isFinished());
     EXPECT_EQ(future.result(), "1 1");
 }

@@ -1,5 +1,7 @@
 #include "support/windowshot.h"
 
+#include "support/queuedevents.h"
+
 #include <QDir>
 #include <QPixmap>
 #include <QTest>
@@ -20,7 +22,7 @@ QString WindowShot::save(QWidget* window, const QString& name) {
         window->show();
     if (!QTest::qWaitForWindowExposed(window))
         return {};
-    QTest::qWait(50); // let queued paints and layouts settle
+    QueuedEvents::deliver(50); // let queued paints and layouts settle
     if (!QDir().mkpath(folder()))
         return {};
     const QString path = QDir(folder()).filePath(name + QStringLiteral(".png"));

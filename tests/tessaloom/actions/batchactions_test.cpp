@@ -17,6 +17,7 @@
 #include "data/filesdata.h"
 #include "data/projectdata.h"
 #include "support/modalhelper.h"
+#include "support/queuedevents.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,7 +60,7 @@ protected:
 
     static void waitForBatches() {
         QTRY_COMPARE_WITH_TIMEOUT(RunningJobs::instance().count(), 0, 30000);
-        QTest::qWait(10); // the finished handlers' queued calls
+        QueuedEvents::deliver(10); // the finished handlers' queued calls
     }
 
     std::shared_ptr<FilesData> files(const QStringList& names) {
@@ -214,7 +215,7 @@ TEST_F(BatchActionsTest, InformationBoxes) {
     ModalHelper silent;
     DepthPrecomputeAction withoutList(nullptr, &window);
     withoutList.trigger();
-    QTest::qWait(20);
+    QueuedEvents::deliver(20);
     EXPECT_TRUE(silent.seen().isEmpty());
     EXPECT_EQ(pipelines.count(), 0);
 }
@@ -300,7 +301,7 @@ TEST_F(BatchActionsTest, TheClosingBoxNamesTheFailedViews) {
             return c.failing.contains(file.fileName()) ? QString("unreadable") : QString();
         });
         QTRY_VERIFY(modal.allAnswered());
-        QTest::qWait(20);
+        QueuedEvents::deliver(20);
         EXPECT_EQ(modal.seen(0).text, c.expected);
         if (!c.expected.isEmpty()) {
             EXPECT_EQ(modal.seen(0).title, "Precompute bokeh");
@@ -449,7 +450,7 @@ TEST_F(BatchActionsTest, AFolderHoldingFilesIsConfirmedFirst) {
     ModalHelper modal;
     modal.typeFileName(busy).pressButton("No");
     action.trigger();
-    QTest::qWait(20);
+    QueuedEvents::deliver(20);
     EXPECT_TRUE(modal.allAnswered());
     EXPECT_EQ(modal.seen(1).title, "Folder not empty");
     EXPECT_EQ(modal.seen(1).text, "The selected folder contains 2 file(s).\n\nDo you want to continue?");

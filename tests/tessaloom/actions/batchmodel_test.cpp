@@ -11,6 +11,7 @@
 #include "data/filesdata.h"
 #include "data/projectdata.h"
 #include "support/modalhelper.h"
+#include "support/queuedevents.h"
 
 #include <QApplication>
 #include <QDir>
@@ -53,7 +54,7 @@ protected:
 
     static void waitForBatches() {
         QTRY_COMPARE_WITH_TIMEOUT(RunningJobs::instance().count(), 0, 60000);
-        QTest::qWait(20);
+        QueuedEvents::deliver(20);
     }
 
     QString out(const QString& name = {}) const { return QDir(m_models.path()).filePath("out/" + name); }

@@ -10,6 +10,7 @@
 #include "data/projectdata.h"
 #include "interlacer/interlacerworkerpayload.h"
 #include "support/modalhelper.h"
+#include "support/queuedevents.h"
 #include "support/specialfiles.h"
 
 #include <QDir>
@@ -70,8 +71,12 @@ public:
     BusyPool() {
         const int threads = QThreadPool::globalInstance()->maxThreadCount();
         for (int i = 0; i < threads; ++i)
-            m_blockers.append(QtConcurrent::run([this] { m_release.acquire(); }));
-        QTest::qWait(20);
+            m_blockers.append(QtConcurrent::run([this] {
+                m_started.release();
+                m_release.acquire();
+            }));
+        if (!m_started.tryAcquire(threads, 30000))
+            ADD_FAILURE() << "the pool's threads did not all start";
     }
     ~BusyPool() { release(); }
     void release() {
@@ -82,6 +87,7 @@ public:
     }
 
 private:
+    QSemaphore m_started;
     QSemaphore m_release;
     QList<QFuture<void>> m_blockers;
     int m_released = 0;
@@ -132,7 +138,7 @@ protected:
 
     static void waitForTheJob() {
         QTRY_COMPARE_WITH_TIMEOUT(RunningJobs::instance().count(), 0, 60000);
-        QTest::qWait(10); // the watcher's last queued handlers
+        QueuedEvents::deliver(10); // the watcher's last queued handlers
     }
 
     QTemporaryDir m_dir;

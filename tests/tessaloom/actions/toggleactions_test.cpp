@@ -6,6 +6,7 @@
 #include "common/status.h"
 #include "common/statusbuilder.h"
 #include "data/filedata.h"
+#include "support/queuedevents.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -40,7 +41,7 @@ private:
 };
 
 // Lets the queued continuations run.
-void settle() { QTest::qWait(5); }
+void settle() { QueuedEvents::deliver(5); }
 
 TEST(DepthToggleActionTest, AppearanceAndReadiness) {
     DepthToggleAction action;

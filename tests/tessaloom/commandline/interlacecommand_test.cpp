@@ -24,7 +24,9 @@
 #include <cmath>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
 struct RunResult {
@@ -40,15 +42,19 @@ void writeView(const QString& path, QRgb colour, QSize size = {16, 16}) {
     ASSERT_TRUE(image.save(path));
 }
 
-// Runs the real executable with the interlacer switch and the given options.
-RunResult runInterlacer(const QStringList& options,
-                        const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
-                        const QString& workingDirectory = {}, int milliseconds = 120000) {
-    QProcess process;
-    process.setProcessEnvironment(environment);
+// Starts the real executable with the interlacer switch and the given options.
+std::unique_ptr<QProcess> startInterlacer(const QStringList& options,
+                                          const QProcessEnvironment& environment,
+                                          const QString& workingDirectory = {}) {
+    auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(environment);
     if (!workingDirectory.isEmpty())
-        process.setWorkingDirectory(workingDirectory);
-    process.start(TESSALOOM_EXECUTABLE, QStringList{"--cmd", "interlace"} + options);
+        process->setWorkingDirectory(workingDirectory);
+    process->start(TESSALOOM_EXECUTABLE, QStringList{"--cmd", "interlace"} + options);
+    return process;
+}
+
+RunResult finish(QProcess& process, int milliseconds = 120000) {
     process.waitForFinished(milliseconds);
     RunResult result;
     result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
@@ -56,6 +62,12 @@ RunResult runInterlacer(const QStringList& options,
     result.firstLine = result.errorText.section('\n', 0, 0);
     result.output = process.readAllStandardOutput();
     return result;
+}
+
+RunResult runInterlacer(const QStringList& options,
+                        const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+                        const QString& workingDirectory = {}, int milliseconds = 120000) {
+    return finish(*startInterlacer(options, environment, workingDirectory), milliseconds);
 }
 
 class InterlaceCommandTest : public ::testing::Test {
@@ -177,11 +189,20 @@ TEST_F(InterlaceCommandTest, EveryRejectedOptionGivesItsMessageAndTheHelp) {
         {{{"-r", {"0"}}, {"-c", {"0"}}}, "Rows must be between 1 and 10."},
         {{{"--pitch", {"30"}}}, "Unknown option 'pitch'."},
     };
+    // A few cases at a time: each is a start of the whole program, slow on a loaded machine.
+    constexpr std::size_t Together = 8;
+    std::vector<std::unique_ptr<QProcess>> started;
     for (const OptionCase& c : cases) {
         auto options = validOptions();
         for (const auto& [name, values] : c.changes)
             options[name] = values;
-        const RunResult result = runInterlacer(flatten(options));
+        started.push_back(startInterlacer(flatten(options), QProcessEnvironment::systemEnvironment()));
+        if (started.size() > Together)
+            started[started.size() - 1 - Together]->waitForFinished(120000);
+    }
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const OptionCase& c = cases[i];
+        const RunResult result = finish(*started[i]);
         EXPECT_EQ(result.exitCode, 1) << c.message.toStdString();
         EXPECT_EQ(result.firstLine, c.message);
         EXPECT_EQ(result.errorText.section('\n', 1, 1), "") << c.message.toStdString();

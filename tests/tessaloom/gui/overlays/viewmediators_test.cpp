@@ -19,6 +19,7 @@
 #include "common/statusbuilder.h"
 #include "data/dataserializer.h"
 #include "data/projectdata.h"
+#include "support/queuedevents.h"
 
 #include <QTest>
 
@@ -47,7 +48,7 @@ struct Bench {
     std::shared_ptr<FileData> file(int row) const { return files->item(row); }
     PreviewImageMode mode() const { return thumb.previewMode(); }
     QString overlay() const { return status.isEnabled() ? status.message() : QString("(off)"); }
-    static void settle() { QTest::qWait(5); }
+    static void settle() { QueuedEvents::deliver(5); }
 
     FakePipelines pipelines;
     std::shared_ptr<FilesData> files;
@@ -161,7 +162,7 @@ TEST(ViewMediatorsTest, AFailureStaysUntilSomethingElseHappens) {
             const QString failure = refocus ? "Focus processing failed: Depth model not found: m.onnx"
                                             : "Depth map generation failed: Depth model not found: m.onnx";
             EXPECT_EQ(bench.overlay(), failure);
-            QTest::qWait(20);
+            QueuedEvents::deliver(20);
             EXPECT_EQ(bench.overlay(), failure);
             switch (ending) {
             case NEXT_JOB: // the toggle stays checked

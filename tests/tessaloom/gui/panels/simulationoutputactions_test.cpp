@@ -15,6 +15,7 @@
 #include "common/sessionproperties.h"
 #include "common/statuscontroller.h"
 #include "common/temporarydir.h"
+#include "support/queuedevents.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -148,7 +149,7 @@ TEST_F(SimulationOutputActionsTest, EveryJobPausesAndResumesTheLiveRenderOnce) {
             }
             waitForJobs();
             QTRY_VERIFY_WITH_TIMEOUT(modal.allAnswered(), 10000);
-            QTest::qWait(50);
+            QueuedEvents::deliver(50);
             EXPECT_EQ(pauses.pauses, 1);
             EXPECT_EQ(pauses.resumes, 1);
             if (c.box) {

@@ -2,6 +2,7 @@
 
 #include "tessaloom/gui/views/anaglyphimagepreviewwidget.h"
 #include "tessaloom/gui/views/imagewidget.h"
+#include "support/queuedevents.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -180,7 +181,7 @@ TEST(AnaglyphImagePreviewWidgetTest, ChangesDuringARunCostOneMoreRunWithTheLastI
         blocker.release();
         QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 2, 5000);
     }
-    QTest::qWait(50);
+    QueuedEvents::deliver(50);
     EXPECT_EQ(shown.count(), 2);
     EXPECT_FALSE(preview.isGenerating());
     const QImage expected = ImageUtils::balancedAnaglyph(last, last)

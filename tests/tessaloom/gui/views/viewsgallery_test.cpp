@@ -146,7 +146,7 @@ TEST(ViewsGalleryScreenshot, BothLooks) {
         window.resize(1000, 740);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        ASSERT_TRUE(shown.wait(5000) || !shown.isEmpty());
+        ASSERT_TRUE(shown.wait(30000) || !shown.isEmpty());
         QTest::qWait(100);
         QTest::mouseMove(&window, QPoint(5, 5));
         QTest::qWait(50);

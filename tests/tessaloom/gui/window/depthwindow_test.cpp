@@ -15,6 +15,7 @@
 #include "data/projectdata.h"
 #include "depth/modelfolder.h"
 #include "support/modalhelper.h"
+#include "support/queuedevents.h"
 
 #include <QMenu>
 #include <QMenuBar>
@@ -118,7 +119,7 @@ TEST_F(DepthWindowTest, APrecomputedMapIsShownAtOnce) {
     ASSERT_TRUE(models.writeModel("good"));
     part<QAction>("depthPrecomputeAction")->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(RunningJobs::instance().count(), 0, 60000);
-    QTest::qWait(20);
+    QueuedEvents::deliver(20);
     for (const auto& file : *files())
         EXPECT_TRUE(file->isDepthThumbnailGenerated());
     auto* depth = part<DepthToggleAction>("depthViewToggleAction");

@@ -20,8 +20,12 @@ public:
     BusyPool() {
         const int threads = QThreadPool::globalInstance()->maxThreadCount();
         for (int i = 0; i < threads; ++i)
-            m_blockers.append(QtConcurrent::run([this] { m_release.acquire(); }));
-        QTest::qWait(20);
+            m_blockers.append(QtConcurrent::run([this] {
+                m_started.release();
+                m_release.acquire();
+            }));
+        if (!m_started.tryAcquire(threads, 30000))
+            ADD_FAILURE() << "the pool's threads did not all start";
     }
     ~BusyPool() { release(); }
     void release() {
@@ -32,6 +36,7 @@ public:
     }
 
 private:
+    QSemaphore m_started;
     QSemaphore m_release;
     QList<QFuture<void>> m_blockers;
     int m_released = 0;

@@ -13,6 +13,7 @@
 #include "data/quiltdata.h"
 #include "interlacer/quiltworkerpayload.h"
 #include "support/modalhelper.h"
+#include "support/queuedevents.h"
 
 #include <QFile>
 #include <QImage>
@@ -234,7 +235,7 @@ TEST_F(OpenQuiltWindowActionTest, WithoutProjectOrStripNothingOpens) {
     ModalHelper modal(std::chrono::milliseconds(300));
     noStrip.trigger();
     noProject.trigger();
-    QTest::qWait(50);
+    QueuedEvents::deliver(50);
     EXPECT_TRUE(modal.seen().isEmpty());
 }
 

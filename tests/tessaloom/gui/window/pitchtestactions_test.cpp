@@ -9,6 +9,7 @@
 #include "interlacer/opticalpitchtestworkerpayload.h"
 #include "render/simulationmediator.h"
 #include "support/modalhelper.h"
+#include "support/queuedevents.h"
 
 #include <QFile>
 #include <QImage>
@@ -190,7 +191,7 @@ TEST_F(PitchTestActionsTest, WithoutDataNothingOpens) {
     MechanicalPitchTestAction bare(&window);
     ModalHelper modal(std::chrono::milliseconds(300));
     bare.trigger();
-    QTest::qWait(50);
+    QueuedEvents::deliver(50);
     EXPECT_TRUE(modal.seen().isEmpty());
 }
 

@@ -28,6 +28,8 @@ protected:
         WindowFixture::SetUp();
         SessionSettings& settings = *SessionSettings::instance();
         settings.setValue(SessionProperties::Files::SYSTEM_TMP_DIR, path("tmp"));
+        // Each test is a run of its own: an earlier test's folder is gone with its fixture.
+        resetTemporaryDir();
         ASSERT_TRUE(TemporaryDir::init(settings).messages.isEmpty());
         settings.setValue(SessionProperties::Options::ONLINE_SAMPLES, 1);
         settings.setValue(SessionProperties::Options::OFFLINE_SAMPLES, 1);
@@ -38,6 +40,15 @@ protected:
         window.setModel(simulation.project);
         window.resize(1000, 700);
         window.show();
+    }
+    void TearDown() override {
+        QTRY_COMPARE_WITH_TIMEOUT(RunningJobs::instance().count(), 0, 30000);
+        resetTemporaryDir();
+        WindowFixture::TearDown();
+    }
+    static void resetTemporaryDir() {
+        TemporaryDir::initialized = false;
+        TemporaryDir::getInstance().reset();
     }
     template <typename T>
     T* child(const char* name) {

@@ -6,6 +6,7 @@
 #include "data/dataserializer.h"
 #include "data/projectdata.h"
 #include "support/modalhelper.h"
+#include "support/queuedevents.h"
 #include "support/specialfiles.h"
 
 #include <QFile>
@@ -228,7 +229,7 @@ TEST_F(TessaloomWindowTest, CommandLineProjectLoadsOnceOnFirstShow) {
     const auto loaded = window.project();
     window.hide();
     window.show();
-    QTest::qWait(50);
+    QueuedEvents::deliver(50);
     EXPECT_EQ(window.project(), loaded);
 }
 
