@@ -194,6 +194,8 @@ TEST_F(InterlaceCommandTest, EveryRejectedOptionGivesItsMessageAndTheHelp) {
     std::vector<std::unique_ptr<QProcess>> started;
     for (const OptionCase& c : cases) {
         auto options = validOptions();
+        // Running together, the cases must not probe one output file.
+        options["-o"] = {path(QStringLiteral("out/print-%1.png").arg(started.size()))};
         for (const auto& [name, values] : c.changes)
             options[name] = values;
         started.push_back(startInterlacer(flatten(options), QProcessEnvironment::systemEnvironment()));
