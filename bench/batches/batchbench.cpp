@@ -152,8 +152,9 @@ int main(int argc, char** argv) {
     QTemporaryDir folder;
     QDir(folder.path()).mkpath("models");
     QDir(folder.path()).mkpath("photos");
-    if (!TestModels::write("good", QDir(folder.path()).filePath(QString("models/") +
-                                                                DepthEstimatorService::MODEL_FILE_NAME))) {
+    if (!TestModels::write(
+            "good",
+            QDir(folder.path()).filePath(QString("models/") + DepthEstimatorService::MODEL_FILE_NAME))) {
         std::fprintf(stderr, "could not write the stand-in model (python3-onnx)\n");
         return 1;
     }

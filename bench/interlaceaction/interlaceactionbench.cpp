@@ -132,9 +132,10 @@ double runCommandLine(const QString& views, const QString& output) {
     QElapsedTimer clock;
     clock.start();
     QProcess process;
-    process.start(TESSALOOM_EXECUTABLE, {"--cmd", "interlace", "-i", views, "-o", output, "--force", "--op", "60",
-                                         "--hr", "600", "--vr", "600", "--lo", "vertical", "--iw", "8", "--ih", "10",
-                                         "-m", "inside", "--ts", "5"});
+    process.start(TESSALOOM_EXECUTABLE,
+                  {"--cmd", "interlace", "-i",  views,  "-o",     output, "--force",  "--op",
+                   "60",    "--hr",      "600", "--vr", "600",    "--lo", "vertical", "--iw",
+                   "8",     "--ih",      "10",  "-m",   "inside", "--ts", "5"});
     process.waitForFinished(-1);
     if (process.exitCode() != 0)
         std::fprintf(stderr, "command line failed: %s\n", process.readAllStandardError().constData());
@@ -182,7 +183,8 @@ int main(int argc, char** argv) {
 
     std::vector<double> fromClick, fromSave, stalls, commandLine, job;
     for (int i = 0; i < runs; ++i) {
-        const WindowedRun run = runWindowed(action, window, folder.filePath(QString("windowed-%1.png").arg(i)));
+        const WindowedRun run =
+            runWindowed(action, window, folder.filePath(QString("windowed-%1.png").arg(i)));
         fromClick.push_back(run.fromClick);
         fromSave.push_back(run.fromSave);
         stalls.push_back(run.longestStall);

@@ -114,8 +114,9 @@ void runJob(const Job& job, const char* name) {
                 job.page.height(), job.threads > 0 ? job.threads : QThread::idealThreadCount());
     std::printf("  %-22s %7.3f s\n", "wall time", seconds);
     std::printf("  %-22s %7.0f MB\n", "peak memory", peak);
-    std::printf("  %-22s %7.1f MB (%d x %d, %.1f MP, %.1f MP/s)\n", "file", QFileInfo(job.output).size() / 1e6,
-                size.width(), size.height(), megapixels, megapixels / seconds);
+    std::printf("  %-22s %7.1f MB (%d x %d, %.1f MP, %.1f MP/s)\n", "file",
+                QFileInfo(job.output).size() / 1e6, size.width(), size.height(), megapixels,
+                megapixels / seconds);
     share("reading views", t.reading);
     share("interlacing", t.interlacing);
     share("registration marks", t.marks);
@@ -130,7 +131,8 @@ void timeQualities(const QString& print, const QString& folder) {
     ImageLibrary::initialize(folder);
     Image image;
     image.load(print);
-    std::printf("\nPNG quality (tens: zlib level, units: filter) on %s\n", qPrintable(QFileInfo(print).fileName()));
+    std::printf("\nPNG quality (tens: zlib level, units: filter) on %s\n",
+                qPrintable(QFileInfo(print).fileName()));
     for (int quality : {0, 10, 11, 12, 13, 14, 15, 20, 30, 60, 62, 65, 92, 95}) {
         image.setCompression(static_cast<unsigned char>(quality));
         QElapsedTimer clock;
@@ -193,8 +195,8 @@ int main(int argc, char** argv) {
     for (const QString& format : formats) {
         const QString views = QDir(folder).filePath(format + "-views");
         QDir().mkpath(views);
-        std::printf("Generating %d %s views of %.0f x %.0f ...\n", count, qPrintable(format), viewSize.width(),
-                    viewSize.height());
+        std::printf("Generating %d %s views of %.0f x %.0f ...\n", count, qPrintable(format),
+                    viewSize.width(), viewSize.height());
         Job job;
         job.views = writeViews(views, count, viewSize.toSize(), format, parser.value("noise").toDouble());
         job.output = QDir(folder).filePath(format + "-print.png");

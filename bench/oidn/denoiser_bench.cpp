@@ -187,7 +187,7 @@ int main() {
           Scene{"noise 40", 40, false}, Scene{"noise 10, right half only", 10, true},
           Scene{"speckles on 5 %", 0, false, 0.05}, Scene{"speckles on 20 %", 0, false, 0.2}}) {
         const cv::Mat noisy = scene.speckleShare > 0.0 ? withSpeckles(clean, scene.speckleShare, 17)
-                                                        : withNoise(clean, scene.sigma, 17, scene.halfOnly);
+                                                       : withNoise(clean, scene.sigma, 17, scene.halfOnly);
         const double estimate = sigmaOf(noisy);
         std::printf("\n== stripes 240x160, %s (estimated sigma %.2f)\n", scene.name, estimate);
         std::printf("%-26s %8s %8s %8s %9s\n", "candidate", "rmse", "stripes", "residual", "ms");

@@ -74,7 +74,8 @@ void writePreview(const QString& path, int width) {
     const QImage image(path, "PNG");
     if (image.isNull())
         return;
-    const QString preview = QFileInfo(path).path() + "/" + QFileInfo(path).completeBaseName() + "-preview.png";
+    const QString preview =
+        QFileInfo(path).path() + "/" + QFileInfo(path).completeBaseName() + "-preview.png";
     image.scaledToWidth(width, Qt::SmoothTransformation).save(preview, "PNG");
 }
 
@@ -130,8 +131,9 @@ int main(int argc, char** argv) {
     const QString folder = parser.isSet("keep") ? parser.value("keep") : temporary.path();
     QDir().mkpath(folder);
     ImageLibrary::initialize();
-    std::printf("page %g x %g in at %g ppi: %ld x %ld pixels, pitches %g to %g\n", page.width(), page.height(), ppi,
-                std::lround(page.width() * ppi), std::lround(page.height() * ppi), start, end);
+    std::printf("page %g x %g in at %g ppi: %ld x %ld pixels, pitches %g to %g\n", page.width(),
+                page.height(), ppi, std::lround(page.width() * ppi), std::lround(page.height() * ppi), start,
+                end);
 
     bool completed = true;
     const QString mechanicalPath = QDir(folder).filePath("mechanical.png");
@@ -149,8 +151,8 @@ int main(int argc, char** argv) {
     const int rows = int(grid.width()), cols = int(grid.height());
     const QString quiltPath = QDir(folder).filePath("quilt.png");
     QuiltWorker quilt(QuiltWorkerPayload({writeViews(folder, rows * cols - 1), quiltPath, Quilt::TopDown,
-                                          std::uint8_t(rows), std::uint8_t(cols), std::uint16_t(block.width()),
-                                          std::uint16_t(block.height())}));
+                                          std::uint8_t(rows), std::uint8_t(cols),
+                                          std::uint16_t(block.width()), std::uint16_t(block.height())}));
     completed &= time("quilt", quilt, quiltPath);
 
     if (parser.isSet("keep")) {

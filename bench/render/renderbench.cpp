@@ -63,7 +63,8 @@ QString writeInterlacedPrint(const QString& folder, double width, double height,
         const bool left = px - std::round(px / pitch) * pitch < 0;
         const QRgb color = left ? qRgb(220, 40, 40) : qRgb(40, 60, 220);
         for (int y = 0; y < image.height(); ++y)
-            image.setPixel(x, y, (y / 150) % 2 ? color : qRgb(qRed(color) / 2, qGreen(color) / 2, qBlue(color) / 2));
+            image.setPixel(
+                x, y, (y / 150) % 2 ? color : qRgb(qRed(color) / 2, qGreen(color) / 2, qBlue(color) / 2));
     }
     const QString path = folder + "/print.png";
     image.save(path);
@@ -90,9 +91,9 @@ int main(int argc, char** argv) {
     renderer.setInteractiveMode(false);
     QElapsedTimer timer;
     timer.start();
-    renderer.setupScene(std::make_unique<DefaultSceneFactory>(SphericalLens(pitch, radius, thickness, n, angle), 20.0,
-                                                              width, height, image, 1.0, 0.5, QColor(Qt::white),
-                                                              QColor(Qt::darkGray), DefaultSceneFactory::Vertical));
+    renderer.setupScene(std::make_unique<DefaultSceneFactory>(
+        SphericalLens(pitch, radius, thickness, n, angle), 20.0, width, height, image, 1.0, 0.5,
+        QColor(Qt::white), QColor(Qt::darkGray), DefaultSceneFactory::Vertical));
     out << "threads " << QThread::idealThreadCount() << ", lenses " << std::ceil(width / pitch) << "\n";
 
     struct Run {

@@ -40,7 +40,9 @@ struct Clock {
 
 class TimedRender final : public OfflineRender {
 public:
-    TimedRender(std::unique_ptr<OfflineRender> inner, Clock& clock) : m_inner(std::move(inner)), m_clock(clock) {}
+    TimedRender(std::unique_ptr<OfflineRender> inner, Clock& clock)
+        : m_inner(std::move(inner))
+        , m_clock(clock) {}
     void setStatusController(std::shared_ptr<StatusController> controller) override {
         m_inner->setStatusController(std::move(controller));
     }
@@ -59,7 +61,9 @@ public:
         m_clock.denoise += timer.nsecsElapsed() / 1e9;
         return result;
     }
-    std::shared_ptr<CameraController> cameraController() const override { return m_inner->cameraController(); }
+    std::shared_ptr<CameraController> cameraController() const override {
+        return m_inner->cameraController();
+    }
 
 private:
     std::unique_ptr<OfflineRender> m_inner;
@@ -68,10 +72,18 @@ private:
 
 class TimedEncoder final : public VideoEncoder {
 public:
-    TimedEncoder(std::unique_ptr<VideoEncoder> inner, Clock& clock) : m_inner(std::move(inner)), m_clock(clock) {}
-    void begin() override { timed([this] { m_inner->begin(); }); }
-    void addFrame(const QImage& frame) override { timed([&] { m_inner->addFrame(frame); }); }
-    void end() override { timed([this] { m_inner->end(); }); }
+    TimedEncoder(std::unique_ptr<VideoEncoder> inner, Clock& clock)
+        : m_inner(std::move(inner))
+        , m_clock(clock) {}
+    void begin() override {
+        timed([this] { m_inner->begin(); });
+    }
+    void addFrame(const QImage& frame) override {
+        timed([&] { m_inner->addFrame(frame); });
+    }
+    void end() override {
+        timed([this] { m_inner->end(); });
+    }
 
 private:
     template <typename F>
@@ -141,7 +153,8 @@ int main(int argc, char** argv) {
 
     {
         Clock clock;
-        auto render = std::make_unique<TimedRender>(FileImageOfflineRender::create(scene.createFactory(), screenshotSamples), clock);
+        auto render = std::make_unique<TimedRender>(
+            FileImageOfflineRender::create(scene.createFactory(), screenshotSamples), clock);
         render->cameraController()->rotate(0.0f, scene.rotationAxis());
         ScreenshotWorker worker(std::move(render), folder.filePath("shot.png"), 1920, 1080,
                                 ImageRenderingType::SINGLE_IMAGE);
@@ -150,24 +163,26 @@ int main(int argc, char** argv) {
         timer.start();
         worker.onStarted();
         const double total = timer.nsecsElapsed() / 1e9;
-        out << "Screenshot 1920 x 1080, " << screenshotSamples << " samples, denoised: "
-            << QString::number(total, 'f', 2) << " s (" << QFileInfo(folder.filePath("shot.png")).size() / 1024
-            << " KiB PNG)\n";
+        out << "Screenshot 1920 x 1080, " << screenshotSamples
+            << " samples, denoised: " << QString::number(total, 'f', 2) << " s ("
+            << QFileInfo(folder.filePath("shot.png")).size() / 1024 << " KiB PNG)\n";
         shares(clock, total);
         out.flush();
     }
     {
         Clock clock;
         const VideoParams sweep = SimulationVideoViewModel(simulation).videoParams();
-        auto render = std::make_unique<TimedRender>(FileImageOfflineRender::create(scene.createFactory(), videoSamples), clock);
+        auto render = std::make_unique<TimedRender>(
+            FileImageOfflineRender::create(scene.createFactory(), videoSamples), clock);
         render->cameraController()->rotate(0.0f, scene.rotationAxis());
         const QString path = folder.filePath("sweep.webm");
         auto encoder = std::make_unique<TimedEncoder>(
-            SimulationVideoFiles::createEncoder(VideoFormat::WEBM, path, 1280, 720, true, folder.filePath("encoder")),
+            SimulationVideoFiles::createEncoder(VideoFormat::WEBM, path, 1280, 720, true,
+                                                folder.filePath("encoder")),
             clock);
-        SimulationVideoWorker worker(std::move(render), std::move(encoder), sweep.startAngle(), sweep.angleIncrement(),
-                                     static_cast<unsigned>(sweep.frames()), 0.1, 1280, 720,
-                                     ImageRenderingType::SINGLE_IMAGE, false, path);
+        SimulationVideoWorker worker(std::move(render), std::move(encoder), sweep.startAngle(),
+                                     sweep.angleIncrement(), static_cast<unsigned>(sweep.frames()), 0.1, 1280,
+                                     720, ImageRenderingType::SINGLE_IMAGE, false, path);
         worker.setDenoiserEnabled(true);
         QElapsedTimer timer;
         timer.start();

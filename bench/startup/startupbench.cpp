@@ -59,7 +59,8 @@ pid_t launch(const QString& program, const QStringList& arguments, const QString
     const pid_t child = fork();
     if (child == 0) {
         std::vector<char*> args = pointers(argv), env = pointers(envp);
-        if (std::freopen(outputName.constData(), "w", stdout) && std::freopen(outputName.constData(), "a", stderr))
+        if (std::freopen(outputName.constData(), "w", stdout) &&
+            std::freopen(outputName.constData(), "a", stderr))
             execve(args[0], args.data(), env.data());
         _exit(127);
     }
@@ -98,13 +99,14 @@ int loadedLibraries(const QString& program, const QStringList& arguments, QStrin
 }
 
 void printRow(const char* name, std::vector<Sample> samples, int libraries) {
-    std::sort(samples.begin(), samples.end(), [](const Sample& a, const Sample& b) { return a.seconds < b.seconds; });
+    std::sort(samples.begin(), samples.end(),
+              [](const Sample& a, const Sample& b) { return a.seconds < b.seconds; });
     double peak = 0;
     for (const Sample& sample : samples)
         peak = std::max(peak, sample.peakMegabytes);
-    std::printf("%-34s  min %7.3f s  median %7.3f s  max %7.3f s  peak %7.1f MB  %4d libraries  exit %d\n", name,
-                samples.front().seconds, samples[samples.size() / 2].seconds, samples.back().seconds, peak, libraries,
-                samples.front().exitCode);
+    std::printf("%-34s  min %7.3f s  median %7.3f s  max %7.3f s  peak %7.1f MB  %4d libraries  exit %d\n",
+                name, samples.front().seconds, samples[samples.size() / 2].seconds, samples.back().seconds,
+                peak, libraries, samples.front().exitCode);
     std::fflush(stdout);
 }
 
@@ -127,7 +129,8 @@ void writeViews(const QString& folder, int count, QSize size) {
             for (int x = 0; x < size.width(); ++x) {
                 const int base = ((x + 12 * v) / 40 + y / 40) % 2 ? 200 : 60;
                 for (int c = 0; c < 3; ++c)
-                    line[3 * x + c] = static_cast<uchar>(std::clamp(base + c * 10 + noise(random), 0.0, 255.0));
+                    line[3 * x + c] =
+                        static_cast<uchar>(std::clamp(base + c * 10 + noise(random), 0.0, 255.0));
             }
         }
         image.save(QDir(folder).filePath(QString("view-%1.jpg").arg(v, 2, 10, QChar('0'))), "JPG", 92);
@@ -167,9 +170,12 @@ void timeWindowedStart(const QString& program, const QString& folder, int runs) 
             QDir().mkpath(QDir(user).filePath(sub));
         QFile::setPermissions(QDir(user).filePath("runtime"),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        QStringList environment = {"HOME=" + user + "/home",          "XDG_DATA_HOME=" + user + "/data",
-                                   "XDG_CONFIG_HOME=" + user + "/config", "XDG_CACHE_HOME=" + user + "/cache",
-                                   "XDG_RUNTIME_DIR=" + user + "/runtime", "TMPDIR=" + user + "/tmp",
+        QStringList environment = {"HOME=" + user + "/home",
+                                   "XDG_DATA_HOME=" + user + "/data",
+                                   "XDG_CONFIG_HOME=" + user + "/config",
+                                   "XDG_CACHE_HOME=" + user + "/cache",
+                                   "XDG_RUNTIME_DIR=" + user + "/runtime",
+                                   "TMPDIR=" + user + "/tmp",
                                    "PATH=" + qEnvironmentVariable("PATH")};
         for (const char* name : {"DISPLAY", "XAUTHORITY", "LIBGL_ALWAYS_SOFTWARE"})
             if (qEnvironmentVariableIsSet(name))
@@ -203,7 +209,8 @@ void timeWindowedStart(const QString& program, const QString& folder, int runs) 
         rusage usage{};
         wait4(child, &status, 0, &usage);
         sample.peakMegabytes = usage.ru_maxrss / 1024.0;
-        sample.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : (WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1);
+        sample.exitCode =
+            WIFEXITED(status) ? WEXITSTATUS(status) : (WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1);
         samples.push_back(sample);
     }
     printRow("windowed start to idle window", samples, libraries);
@@ -237,11 +244,12 @@ int main(int argc, char** argv) {
     const QStringList version = {"--cmd", "interlace", "--version"};
     printRow("--cmd interlace --version", repeat(runs, program, version, environment, output),
              loadedLibraries(program, version, environment, folder));
-    const QStringList job = {"--cmd", "interlace", "-i",  views, "-o",   QDir(folder).filePath("print.png"),
+    const QStringList job = {"--cmd", "interlace", "-i",   views, "-o",   QDir(folder).filePath("print.png"),
                              "--op",  "60",        "--hr", "600", "--vr", "600",
                              "--lo",  "vertical",  "--iw", "8",   "--ih", "10",
                              "-m",    "inside",    "--ts", "5",   "-s",   "-f"};
-    printRow("8 x 10 in job from JPEG views", repeat(std::max(1, runs / 2), program, job, environment, output),
+    printRow("8 x 10 in job from JPEG views",
+             repeat(std::max(1, runs / 2), program, job, environment, output),
              loadedLibraries(program, job, environment, folder));
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         std::printf("windowed start: skipped, no DISPLAY (run under xvfb-run)\n");

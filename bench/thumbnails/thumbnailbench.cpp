@@ -178,7 +178,8 @@ void benchLargeViews(QSize size) {
         for (const auto& f : formats) {
             const QString path = folder.filePath(QString("large.%1").arg(f.suffix));
             const double seconds = secondsOf([&] { view.save(path, f.format, 92); });
-            std::printf("  %-4s written in %5.1f s, %7.1f MB\n", f.name, seconds, QFileInfo(path).size() / 1e6);
+            std::printf("  %-4s written in %5.1f s, %7.1f MB\n", f.name, seconds,
+                        QFileInfo(path).size() / 1e6);
             paths.append(path);
         }
     }
@@ -189,14 +190,16 @@ void benchLargeViews(QSize size) {
         resetPeakMemory();
         const long long base = residentMegabytes("VmRSS:");
         QImage thumbnail, preview;
-        const Timing thumb = timingOf([&] { thumbnail = ImageUtils::loadImage(paths[i], 80, Qt::KeepAspectRatio); });
-        const Timing page = timingOf([&] { preview = ImageUtils::loadImage(paths[i], 2000, Qt::KeepAspectRatio); });
+        const Timing thumb =
+            timingOf([&] { thumbnail = ImageUtils::loadImage(paths[i], 80, Qt::KeepAspectRatio); });
+        const Timing page =
+            timingOf([&] { preview = ImageUtils::loadImage(paths[i], 2000, Qt::KeepAspectRatio); });
         QList<QByteArray> blobs;
-        const Timing both = timingOf([&] {
-            blobs = ImagesGenerator({80, 2000}, nullptr).generateImages(paths[i], {80, 2000});
-        });
+        const Timing both = timingOf(
+            [&] { blobs = ImagesGenerator({80, 2000}, nullptr).generateImages(paths[i], {80, 2000}); });
         const long long peak = residentMegabytes("VmHWM:");
-        const bool filled = !thumbnail.isNull() && !preview.isNull() && !blobs.at(0).isEmpty() && !blobs.at(1).isEmpty();
+        const bool filled =
+            !thumbnail.isNull() && !preview.isNull() && !blobs.at(0).isEmpty() && !blobs.at(1).isEmpty();
         std::printf("  %-4s | %6.3f (%6.3f)  | %6.3f (%6.3f)  | %6.3f (%6.3f) %-6s | %5lld MB (%lld MB)\n",
                     formats[i].name, thumb.wall, thumb.cpu, page.wall, page.cpu, both.wall, both.cpu,
                     filled ? "" : "EMPTY", peak, peak - base);
@@ -221,7 +224,8 @@ int main(int argc, char** argv) {
     parser.addOption({"views", "Number of views.", "N", "24"});
     parser.addOption({"view", "Size of each view in pixels.", "WxH", "6000x4000"});
     parser.addOption({"visible", "Thumbnails the strip shows at once.", "N", "8"});
-    parser.addOption({"large", "Size of the large JPEG, TIFF and PNG view; 0 leaves them out.", "WxH", "12000x8000"});
+    parser.addOption(
+        {"large", "Size of the large JPEG, TIFF and PNG view; 0 leaves them out.", "WxH", "12000x8000"});
     parser.process(app);
     const QSize large = parseSize(parser.value("large"));
     const int count = std::max(1, parser.value("views").toInt());
@@ -236,8 +240,8 @@ int main(int argc, char** argv) {
     QElapsedTimer clock;
     clock.start();
     const QStringList paths = writeViews(folder.path(), count, size);
-    std::printf("views: %d of %d x %d JPEG (%.1f MB each), written in %.1f s\n", count, size.width(), size.height(),
-                QFileInfo(paths.first()).size() / 1e6, clock.elapsed() / 1000.0);
+    std::printf("views: %d of %d x %d JPEG (%.1f MB each), written in %.1f s\n", count, size.width(),
+                size.height(), QFileInfo(paths.first()).size() / 1e6, clock.elapsed() / 1000.0);
 
     ImageListViewModel model;
     ThumbListView strip;
@@ -267,7 +271,8 @@ int main(int argc, char** argv) {
                          if (!roles.contains(FileData::ImageRole))
                              return;
                          pending.remove(index.row());
-                         const bool visibleLeft = std::ranges::any_of(visibleSet, [&](int r) { return pending.contains(r); });
+                         const bool visibleLeft =
+                             std::ranges::any_of(visibleSet, [&](int r) { return pending.contains(r); });
                          if (visibleDone < 0 && !visibleLeft)
                              visibleDone = clock.nsecsElapsed();
                          if (pending.isEmpty()) {

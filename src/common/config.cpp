@@ -8,22 +8,12 @@ Config& Config::instance() {
     return config;
 }
 
-void Config::setHomeDirectory(const QString& path) {
-    instance().m_homeDirectory = path;
-}
+void Config::setHomeDirectory(const QString& path) { instance().m_homeDirectory = path; }
 
-QString Config::getHomeDirectory() {
-    return instance().m_homeDirectory;
-}
+QString Config::getHomeDirectory() { return instance().m_homeDirectory; }
 
-void Config::setSettingsFile(const QString& path) {
-    instance().m_settingsFile = path;
-}
+void Config::setSettingsFile(const QString& path) { instance().m_settingsFile = path; }
 
-QString Config::getSettingsFile() {
-    return instance().m_settingsFile;
-}
+QString Config::getSettingsFile() { return instance().m_settingsFile; }
 
-Version Config::getVersion() {
-    return instance().m_version;
-}
+Version Config::getVersion() { return instance().m_version; }

@@ -32,7 +32,9 @@ public:
 
 protected:
     Enum(std::int32_t id, const QString& name, const QString& label)
-        : m_id(id), m_name(name), m_label(label) {
+        : m_id(id)
+        , m_name(name)
+        , m_label(label) {
         const T* self = static_cast<const T*>(this);
         registry().insert(id, self);
         values().append(self);

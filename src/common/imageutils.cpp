@@ -78,8 +78,8 @@ QRgb rgb(std::uint32_t r, std::uint32_t g, std::uint32_t b) { return 0xFF000000u
 
 // Integer part of 0.21 R + 0.72 G + 0.07 B in single precision.
 std::uint32_t luma(QRgb pixel) {
-    const float redGreen = 0.21f * static_cast<float>(channel(pixel, 16)) +
-                           0.72f * static_cast<float>(channel(pixel, 8));
+    const float redGreen =
+        0.21f * static_cast<float>(channel(pixel, 16)) + 0.72f * static_cast<float>(channel(pixel, 8));
     return static_cast<std::uint32_t>(redGreen + 0.07f * static_cast<float>(channel(pixel, 0)));
 }
 
@@ -153,7 +153,8 @@ QString sizeRefusal(const QString& path) {
         return QString();
     const auto megabytes = [](std::uint64_t bytes) { return QString::number(double(bytes) / 1e6, 'f', 0); };
     return QCoreApplication::translate(
-               "ImageUtils", "it declares %1 x %2 pixels, which need %3 MB, more than the %4 MB the image library may use")
+               "ImageUtils",
+               "it declares %1 x %2 pixels, which need %3 MB, more than the %4 MB the image library may use")
         .arg(size.width())
         .arg(size.height())
         .arg(megabytes(needed), megabytes(budget));
@@ -203,8 +204,8 @@ QImage duplicate(const QImage& image, int rows, int cols) {
         return QImage();
     // QPainter cannot draw on indexed, one-bit or CMYK images (CMYK JPEGs load as such).
     QImage::Format format = image.format();
-    if (format == QImage::Format_Indexed8 || format == QImage::Format_Mono || format == QImage::Format_MonoLSB ||
-        format == QImage::Format_CMYK8888)
+    if (format == QImage::Format_Indexed8 || format == QImage::Format_Mono ||
+        format == QImage::Format_MonoLSB || format == QImage::Format_CMYK8888)
         format = image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
     QImage result(image.size(), format);
     result.fill(Qt::transparent);
@@ -248,7 +249,9 @@ QImage balancedAnaglyph(const QImage& left, const QImage& right) {
         const int rr = static_cast<int>(channel(r, 16));
         const int gr = static_cast<int>(channel(r, 8));
         const int br = static_cast<int>(channel(r, 0));
-        const auto project = [](int sum) { return static_cast<std::uint32_t>(std::clamp(sum / 1000, 0, 255)); };
+        const auto project = [](int sum) {
+            return static_cast<std::uint32_t>(std::clamp(sum / 1000, 0, 255));
+        };
         return rgb(project(456 * rl + 500 * gl + 176 * bl - 43 * rr - 88 * gr - 2 * br),
                    project(-40 * rl - 38 * gl - 16 * bl + 378 * rr + 734 * gr - 18 * br),
                    project(-15 * rl - 21 * gl - 5 * bl - 72 * rr - 113 * gr + 1226 * br));
@@ -267,7 +270,8 @@ QImage mix(const QImage& first, const QImage& second, double weight) {
     const double w = weight > 0.0 ? std::min(weight, 1.0) : 0.0;
     return transform(first, second, [w](QRgb a, QRgb b) {
         const auto blend = [w](std::uint32_t x, std::uint32_t y) {
-            return static_cast<std::uint32_t>(static_cast<double>(x) * (1.0 - w) + static_cast<double>(y) * w);
+            return static_cast<std::uint32_t>(static_cast<double>(x) * (1.0 - w) +
+                                              static_cast<double>(y) * w);
         };
         return rgb(blend(channel(a, 16), channel(b, 16)), blend(channel(a, 8), channel(b, 8)),
                    blend(channel(a, 0), channel(b, 0)));

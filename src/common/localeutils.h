@@ -12,7 +12,9 @@ namespace LocaleUtils {
 
 inline QString toLocaleNumber(QString text) { return text.replace(QChar('.'), QLocale().decimalPoint()); }
 
-inline QString toStandardNumber(QString text) { return text.replace(QLocale().decimalPoint(), QStringLiteral(".")); }
+inline QString toStandardNumber(QString text) {
+    return text.replace(QLocale().decimalPoint(), QStringLiteral("."));
+}
 
 // As toStandardNumber, but refuses text that holds the default locale's group
 // separator: in a locale that groups with "." (German), one thousand typed as

@@ -5,25 +5,18 @@
 namespace {
 QString patternFor(QtMsgType type) {
     switch (type) {
-    case QtDebugMsg:
-        return QStringLiteral("%1 Debug: %2 (%3:%4, %5)");
-    case QtInfoMsg:
-        return QStringLiteral("%1 Info: %2 (%3:%4, %5)");
-    case QtWarningMsg:
-        return QStringLiteral("%1 Warning: %2 (%3:%4, %5)");
-    case QtFatalMsg:
-        return QStringLiteral("%1 Fatal: %2 (%3:%4, %5)");
-    case QtCriticalMsg:
-        break;
+    case QtDebugMsg: return QStringLiteral("%1 Debug: %2 (%3:%4, %5)");
+    case QtInfoMsg: return QStringLiteral("%1 Info: %2 (%3:%4, %5)");
+    case QtWarningMsg: return QStringLiteral("%1 Warning: %2 (%3:%4, %5)");
+    case QtFatalMsg: return QStringLiteral("%1 Fatal: %2 (%3:%4, %5)");
+    case QtCriticalMsg: break;
     }
     // Critical, and Qt's system messages, which share its value.
     return QStringLiteral("%1 Critical: %2 (%3:%4, %5)");
 }
 } // namespace
 
-Logger::~Logger() {
-    release();
-}
+Logger::~Logger() { release(); }
 
 void Logger::release() {
     // The stream writes into the file, so it goes first.

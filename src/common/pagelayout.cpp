@@ -16,9 +16,9 @@ PageLayout PageLayout::rotate() const {
 }
 
 QString PageLayout::toString() const {
-    return QStringLiteral("PageLayout: {totalWidth:") + number(m_totalWidth) + QStringLiteral(", totalHeight:") +
-           number(m_totalHeight) + QStringLiteral(", marginWidth:") + number(m_marginWidth) +
-           QStringLiteral(", marginHeight:") + number(m_marginHeight) + QStringLiteral(", contentWidth:") +
-           number(m_contentWidth) + QStringLiteral(", contentHeight:") + number(m_contentHeight) +
-           QStringLiteral("}");
+    return QStringLiteral("PageLayout: {totalWidth:") + number(m_totalWidth) +
+           QStringLiteral(", totalHeight:") + number(m_totalHeight) + QStringLiteral(", marginWidth:") +
+           number(m_marginWidth) + QStringLiteral(", marginHeight:") + number(m_marginHeight) +
+           QStringLiteral(", contentWidth:") + number(m_contentWidth) + QStringLiteral(", contentHeight:") +
+           number(m_contentHeight) + QStringLiteral("}");
 }

@@ -15,7 +15,8 @@ PageLayout layout(double totalWidth, double totalHeight, double contentWidth, do
 }
 } // namespace
 
-PageLayout convert(double width, double height, double marginWidth, double marginHeight, MarginsPosition position) {
+PageLayout convert(double width, double height, double marginWidth, double marginHeight,
+                   MarginsPosition position) {
     if (width <= 0.0 || height <= 0.0)
         return PageLayout();
     if (position == MarginsPosition::OUTSIDE) {

@@ -69,7 +69,8 @@ QRgb RowScaler::word(std::uint64_t a, std::uint64_t b, std::uint64_t c, std::uin
 }
 
 void RowScaler::flush() {
-    const int rows = m_rowEnd[std::size_t(m_targetRow)] - (m_targetRow > 0 ? m_rowEnd[std::size_t(m_targetRow - 1)] : 0);
+    const int rows =
+        m_rowEnd[std::size_t(m_targetRow)] - (m_targetRow > 0 ? m_rowEnd[std::size_t(m_targetRow - 1)] : 0);
     auto* line = reinterpret_cast<QRgb*>(m_result.scanLine(m_targetRow++));
     for (int t = 0; t < m_result.width(); ++t) {
         const std::uint64_t* sum = m_sums.data() + std::size_t(t) * 4;

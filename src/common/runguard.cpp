@@ -19,9 +19,7 @@ constexpr int ProbeTimeoutMs = 5000;
 constexpr int SetupLockTimeoutMs = 30000;
 } // namespace
 
-QString RunGuard::userKey(const QString& key) {
-    return key + "-" + QString::number(::getuid());
-}
+QString RunGuard::userKey(const QString& key) { return key + "-" + QString::number(::getuid()); }
 
 QString RunGuard::sharedMemoryKey(const QString& key) {
     const QByteArray data = userKey(key).toUtf8() + QByteArrayLiteral("_sharedMemKey");
@@ -122,25 +120,15 @@ void RunGuard::becomePrimary() {
     connect(m_server.get(), &QLocalServer::newConnection, this, &RunGuard::onNewConnection);
 }
 
-bool RunGuard::isPrimary() const {
-    return m_server != nullptr;
-}
+bool RunGuard::isPrimary() const { return m_server != nullptr; }
 
-bool RunGuard::isSecondary() const {
-    return m_server == nullptr;
-}
+bool RunGuard::isSecondary() const { return m_server == nullptr; }
 
-QString RunGuard::getErrorString() const {
-    return m_error;
-}
+QString RunGuard::getErrorString() const { return m_error; }
 
-QString RunGuard::getServerName() const {
-    return m_serverName;
-}
+QString RunGuard::getServerName() const { return m_serverName; }
 
-QString RunGuard::getLockFileName() const {
-    return m_lockFileName;
-}
+QString RunGuard::getLockFileName() const { return m_lockFileName; }
 
 void RunGuard::onNewConnection() {
     QLocalSocket* socket = m_server->nextPendingConnection();

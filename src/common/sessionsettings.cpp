@@ -9,9 +9,7 @@ void SessionSettings::init(const QString& fileName) {
     s_instance = std::make_unique<SessionSettings>(fileName);
 }
 
-SessionSettings* SessionSettings::instance() {
-    return s_instance.get();
-}
+SessionSettings* SessionSettings::instance() { return s_instance.get(); }
 
 void SessionSettings::setValue(const QString& key, const QVariant& value) {
     QSettings::setValue(key, value);

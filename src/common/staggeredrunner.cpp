@@ -30,17 +30,11 @@ int StaggeredRunner::threadCountFor(int idealThreadCount) {
     return std::max(1, static_cast<int>(std::lround(0.75 * idealThreadCount)));
 }
 
-int StaggeredRunner::defaultThreadCount() {
-    return threadCountFor(QThread::idealThreadCount());
-}
+int StaggeredRunner::defaultThreadCount() { return threadCountFor(QThread::idealThreadCount()); }
 
-int StaggeredRunner::maxThreadCount() const {
-    return m_pool.maxThreadCount();
-}
+int StaggeredRunner::maxThreadCount() const { return m_pool.maxThreadCount(); }
 
-bool StaggeredRunner::isInterrupted() const {
-    return m_controller && m_controller->isInterrupted();
-}
+bool StaggeredRunner::isInterrupted() const { return m_controller && m_controller->isInterrupted(); }
 
 std::int64_t StaggeredRunner::staggerInterval(std::int64_t meanDuration) const {
     return meanDuration / maxThreadCount();

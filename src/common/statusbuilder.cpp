@@ -1,6 +1,8 @@
 #include "common/statusbuilder.h"
 
-std::unique_ptr<StatusBuilder> StatusBuilder::builder() { return std::unique_ptr<StatusBuilder>(new StatusBuilder()); }
+std::unique_ptr<StatusBuilder> StatusBuilder::builder() {
+    return std::unique_ptr<StatusBuilder>(new StatusBuilder());
+}
 
 StatusBuilder* StatusBuilder::setMessage(const QString& message) {
     m_status.setMessage(message);

@@ -59,12 +59,9 @@ struct TiffCloser {
 
 std::optional<QImage> StreamedImageReader::read(const QString& path, QSize target) {
     switch (kindOf(path)) {
-    case Kind::Png:
-        return readPng(path, target);
-    case Kind::Tiff:
-        return readTiff(path, target);
-    case Kind::Other:
-        break;
+    case Kind::Png: return readPng(path, target);
+    case Kind::Tiff: return readTiff(path, target);
+    case Kind::Other: break;
     }
     return std::nullopt;
 }
@@ -117,7 +114,8 @@ QImage StreamedImageReader::readTiff(const QString& path, QSize target) {
     TIFFOpenOptionsSetErrorHandlerExtR(options, &quietTiffMessage, nullptr);
     TIFFOpenOptionsSetWarningHandlerExtR(options, &quietTiffMessage, nullptr);
     // Read, not mapped: a mapped file would count its whole size as resident.
-    const std::unique_ptr<TIFF, TiffCloser> tiff(TIFFOpenExt(QFile::encodeName(path).constData(), "rm", options));
+    const std::unique_ptr<TIFF, TiffCloser> tiff(
+        TIFFOpenExt(QFile::encodeName(path).constData(), "rm", options));
     TIFFOpenOptionsFree(options);
     if (!tiff)
         return QImage();

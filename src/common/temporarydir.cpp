@@ -12,9 +12,7 @@ namespace {
 const QString FolderPrefix = QStringLiteral("tessaloom-tmp-");
 const QString ErrorTitle = QStringLiteral("Critical Error");
 
-ErrorReport failure(const QString& message) {
-    return ErrorReport{{message}, ErrorTitle};
-}
+ErrorReport failure(const QString& message) { return ErrorReport{{message}, ErrorTitle}; }
 
 // Removes the folder a former run recorded, when it is safe to; the recorded
 // path comes from the settings file, so it is checked before anything is deleted.

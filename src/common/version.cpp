@@ -13,6 +13,4 @@ Version::Version(QString text)
     m_patch = match.captured(3);
 }
 
-QString Version::getStandardVersion() const {
-    return m_major + "." + m_minor + "." + m_patch;
-}
+QString Version::getStandardVersion() const { return m_major + "." + m_minor + "." + m_patch; }

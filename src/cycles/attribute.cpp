@@ -30,7 +30,10 @@ const char* defaultName(AttributeStandard standard) {
 
 Attribute::Attribute(ustring attributeName, AttributeStandard standard, AttributeElement attributeElement,
                      std::size_t elementCount)
-    : name(attributeName), std(standard), element(attributeElement), m_count(elementCount) {
+    : name(attributeName)
+    , std(standard)
+    , element(attributeElement)
+    , m_count(elementCount) {
     if (standard == ATTR_STD_UV)
         m_float2.resize(elementCount);
     else
@@ -42,8 +45,8 @@ Attribute* AttributeSet::add(AttributeStandard standard, ustring attributeName) 
         return existing;
     const AttributeElement element = elementOf(standard);
     const std::size_t count = geometry ? geometry->element_count(element) : 0;
-    return &attributes.emplace_back(attributeName.empty() ? ustring(defaultName(standard)) : attributeName, standard,
-                                    element, count);
+    return &attributes.emplace_back(attributeName.empty() ? ustring(defaultName(standard)) : attributeName,
+                                    standard, element, count);
 }
 
 Attribute* AttributeSet::find(AttributeStandard standard) {

@@ -24,7 +24,8 @@ const NodeType* Camera::get_node_type() {
     return nodeType;
 }
 
-Camera::Camera() : Node(get_node_type(), ustring("camera")) {}
+Camera::Camera()
+    : Node(get_node_type(), ustring("camera")) {}
 
 void Camera::update(Scene*) { need_flags_update = false; }
 

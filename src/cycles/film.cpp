@@ -26,7 +26,8 @@ void Film::tile_bounds(int tile, int& x0, int& y0, int& x1, int& y1) const {
 }
 
 void Film::add(int x, int y, float3 value) {
-    float3& sum = m_sum[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(x)];
+    float3& sum =
+        m_sum[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(x)];
     sum.x += sanitize(value.x);
     sum.y += sanitize(value.y);
     sum.z += sanitize(value.z);

@@ -4,7 +4,9 @@
 
 namespace ccl {
 
-Geometry::Geometry(const NodeType* nodeType) : Node(nodeType), attributes(this) {}
+Geometry::Geometry(const NodeType* nodeType)
+    : Node(nodeType)
+    , attributes(this) {}
 
 void Geometry::add_geometry_sockets(NodeType& nodeType) {
     nodeType.add_input("used_shaders", "Shaders", SocketType::NODE_ARRAY, array<Node*>());
@@ -34,7 +36,8 @@ const NodeType* Mesh::get_node_type() {
     return nodeType;
 }
 
-Mesh::Mesh() : Geometry(get_node_type()) {}
+Mesh::Mesh()
+    : Geometry(get_node_type()) {}
 
 void Mesh::reserve_mesh(int numVerts, int numTriangles) {
     value<array<float3>>("verts").reserve(static_cast<std::size_t>(std::max(numVerts, 0)));

@@ -43,7 +43,9 @@ SocketType& NodeType::add_output(const char* socketName, const char* uiName, Soc
     return socket;
 }
 
-Node::Node(const NodeType* nodeType, ustring nodeName) : name(nodeName), type(nodeType) {
+Node::Node(const NodeType* nodeType, ustring nodeName)
+    : name(nodeName)
+    , type(nodeType) {
     m_values.reserve(type->inputs.size());
     for (const SocketType& socket : type->inputs)
         m_values.push_back(socket.default_value);
@@ -174,7 +176,9 @@ float3 Node::get_float3(const SocketType& input) const { return value<float3>(in
 Transform Node::get_transform(const SocketType& input) const { return value<Transform>(input); }
 ustring Node::get_string(const SocketType& input) const { return value<ustring>(input); }
 Node* Node::get_node(const SocketType& input) const { return value<Node*>(input); }
-const array<float3>& Node::get_float3_array(const SocketType& input) const { return value<array<float3>>(input); }
+const array<float3>& Node::get_float3_array(const SocketType& input) const {
+    return value<array<float3>>(input);
+}
 const array<int>& Node::get_int_array(const SocketType& input) const { return value<array<int>>(input); }
 const array<Node*>& Node::get_node_array(const SocketType& input) const { return value<array<Node*>>(input); }
 

@@ -15,7 +15,8 @@ const NodeType* Object::get_node_type() {
     return nodeType;
 }
 
-Object::Object() : Node(get_node_type()) {}
+Object::Object()
+    : Node(get_node_type()) {}
 
 Geometry* Object::get_geometry() const { return dynamic_cast<Geometry*>(value<Node*>("geometry")); }
 

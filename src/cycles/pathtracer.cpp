@@ -61,12 +61,12 @@ CameraSnapshot CameraSnapshot::of(const Camera& camera) {
 }
 
 PathTracer::PathTracer(const TracerScene& scene, const CameraSnapshot& camera, int width, int height)
-    : m_scene(scene),
-      m_camera(camera),
-      m_tanHalfFov(std::tan(camera.fov * 0.5f)),
-      m_origin(transform_get_column(&camera.matrix, 3)),
-      m_width(width),
-      m_height(height) {}
+    : m_scene(scene)
+    , m_camera(camera)
+    , m_tanHalfFov(std::tan(camera.fov * 0.5f))
+    , m_origin(transform_get_column(&camera.matrix, 3))
+    , m_width(width)
+    , m_height(height) {}
 
 float3 PathTracer::emission(const SurfaceMaterial& material, const TracerTriangle& triangle,
                             const TracerHit& hit) const {
@@ -108,7 +108,8 @@ float3 PathTracer::sample_pixel(int x, int y, std::uint32_t sample) const {
         TracerHit hit;
         if (!m_scene.intersect(origin, direction, tnear, tfar, ignored, hit)) {
             const SurfaceMaterial& world = m_scene.background();
-            return throughput * (world.kind == SurfaceMaterial::Emit ? world.color * world.strength : float3{});
+            return throughput *
+                   (world.kind == SurfaceMaterial::Emit ? world.color * world.strength : float3{});
         }
         const TracerTriangle& triangle = m_scene.triangle(hit.triangle);
         const SurfaceMaterial& material = m_scene.material(triangle.material);

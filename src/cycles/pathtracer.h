@@ -33,7 +33,8 @@ public:
     float3 sample_pixel(int x, int y, std::uint32_t sample) const;
 
 private:
-    float3 emission(const SurfaceMaterial& material, const TracerTriangle& triangle, const TracerHit& hit) const;
+    float3 emission(const SurfaceMaterial& material, const TracerTriangle& triangle,
+                    const TracerHit& hit) const;
 
     const TracerScene& m_scene;
     CameraSnapshot m_camera;

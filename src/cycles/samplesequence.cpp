@@ -49,7 +49,8 @@ std::uint32_t SampleSequence::hash(std::uint32_t x) {
 }
 
 std::uint32_t SampleSequence::pixel_seed(int x, int y) {
-    return hash(static_cast<std::uint32_t>(x) * 0x9e3779b9u ^ hash(static_cast<std::uint32_t>(y) + 0x632be5abu));
+    return hash(static_cast<std::uint32_t>(x) * 0x9e3779b9u ^
+                hash(static_cast<std::uint32_t>(y) + 0x632be5abu));
 }
 
 float2 SampleSequence::sample_2d(std::uint32_t index, std::uint32_t seed, std::uint32_t dimension) {

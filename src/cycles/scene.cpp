@@ -23,7 +23,9 @@ void removeAndDelete(std::vector<T*>& nodes, T* node) {
 } // namespace
 
 Scene::Scene(const SceneParams& sceneParams, Device* sceneDevice)
-    : params(sceneParams), device(sceneDevice), camera(new Camera()) {
+    : params(sceneParams)
+    , device(sceneDevice)
+    , camera(new Camera()) {
     camera->set_owner(this);
     create_default_shaders();
 }

@@ -5,7 +5,8 @@
 namespace ccl {
 
 Session::Session(const SessionParams&, const SceneParams& sceneParams)
-    : scene(std::make_unique<Scene>(sceneParams)), m_worker(std::make_unique<SessionWorker>(*this)) {}
+    : scene(std::make_unique<Scene>(sceneParams))
+    , m_worker(std::make_unique<SessionWorker>(*this)) {}
 
 Session::~Session() { m_worker.reset(); }
 

@@ -29,7 +29,8 @@ void clearModified(Scene& scene) {
 }
 } // namespace
 
-SessionWorker::SessionWorker(Session& session) : m_session(session) {}
+SessionWorker::SessionWorker(Session& session)
+    : m_session(session) {}
 
 SessionWorker::~SessionWorker() { cancel(); }
 
@@ -127,7 +128,8 @@ void SessionWorker::prepare(const Job& job) {
     }
     m_film.reset(job.buffer.full_width, job.buffer.full_height);
     if (m_arenaThreads != job.threads || !m_arena) {
-        m_arena = std::make_unique<tbb::task_arena>(job.threads > 0 ? job.threads : int{tbb::task_arena::automatic});
+        m_arena = std::make_unique<tbb::task_arena>(job.threads > 0 ? job.threads
+                                                                    : int{tbb::task_arena::automatic});
         m_arenaThreads = job.threads;
     }
     m_session.progress.reset_sample(job.samples);

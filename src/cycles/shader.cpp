@@ -10,7 +10,8 @@ const NodeType* Shader::get_node_type() {
     return nodeType;
 }
 
-Shader::Shader() : Node(get_node_type()) {}
+Shader::Shader()
+    : Node(get_node_type()) {}
 
 Shader::~Shader() = default;
 

@@ -8,7 +8,8 @@
 
 namespace ccl {
 
-ShaderNode::ShaderNode(const NodeType* nodeType) : Node(nodeType) {
+ShaderNode::ShaderNode(const NodeType* nodeType)
+    : Node(nodeType) {
     for (const SocketType& socket : type->inputs)
         if (socket.flags & SocketType::LINKABLE)
             inputs.push_back(std::make_unique<ShaderInput>(socket, this));

@@ -16,7 +16,8 @@ const NodeType* OutputNode::get_node_type() {
     }();
     return nodeType;
 }
-OutputNode::OutputNode() : ShaderNode(get_node_type()) {}
+OutputNode::OutputNode()
+    : ShaderNode(get_node_type()) {}
 
 const NodeType* BackgroundNode::get_node_type() {
     static const NodeType* nodeType = [] {
@@ -28,7 +29,8 @@ const NodeType* BackgroundNode::get_node_type() {
     }();
     return nodeType;
 }
-BackgroundNode::BackgroundNode() : ShaderNode(get_node_type()) {}
+BackgroundNode::BackgroundNode()
+    : ShaderNode(get_node_type()) {}
 
 const NodeType* EmissionNode::get_node_type() {
     static const NodeType* nodeType = [] {
@@ -40,7 +42,8 @@ const NodeType* EmissionNode::get_node_type() {
     }();
     return nodeType;
 }
-EmissionNode::EmissionNode() : ShaderNode(get_node_type()) {}
+EmissionNode::EmissionNode()
+    : ShaderNode(get_node_type()) {}
 
 const NodeType* TextureCoordinateNode::get_node_type() {
     static const NodeType* nodeType = [] {
@@ -56,7 +59,8 @@ const NodeType* TextureCoordinateNode::get_node_type() {
     }();
     return nodeType;
 }
-TextureCoordinateNode::TextureCoordinateNode() : ShaderNode(get_node_type()) {}
+TextureCoordinateNode::TextureCoordinateNode()
+    : ShaderNode(get_node_type()) {}
 
 const NodeType* MappingNode::get_node_type() {
     static const NodeType* nodeType = [] {
@@ -77,7 +81,8 @@ const NodeType* MappingNode::get_node_type() {
     }();
     return nodeType;
 }
-MappingNode::MappingNode() : ShaderNode(get_node_type()) {}
+MappingNode::MappingNode()
+    : ShaderNode(get_node_type()) {}
 
 const NodeType* ImageTextureNode::get_node_type() {
     static const NodeType* nodeType = [] {
@@ -94,8 +99,8 @@ const NodeType* ImageTextureNode::get_node_type() {
         auto* t = new NodeType("image_texture", NodeType::SHADER);
         t->add_input("filename", "Filename", SocketType::STRING, ustring());
         t->add_input("colorspace", "Colorspace", SocketType::STRING, u_colorspace_raw);
-        t->add_input("interpolation", "Interpolation", SocketType::ENUM, int(INTERPOLATION_LINEAR), SocketType::NONE,
-                     &interpolations);
+        t->add_input("interpolation", "Interpolation", SocketType::ENUM, int(INTERPOLATION_LINEAR),
+                     SocketType::NONE, &interpolations);
         t->add_input("extension", "Extension", SocketType::ENUM, int(EXTENSION_REPEAT), SocketType::NONE,
                      &extensions);
         t->add_input("vector", "Vector", SocketType::POINT, float3{}, Linkable);
@@ -105,7 +110,8 @@ const NodeType* ImageTextureNode::get_node_type() {
     }();
     return nodeType;
 }
-ImageTextureNode::ImageTextureNode() : ShaderNode(get_node_type()) {}
+ImageTextureNode::ImageTextureNode()
+    : ShaderNode(get_node_type()) {}
 
 const NodeType* GlassBsdfNode::get_node_type() {
     static const NodeType* nodeType = [] {
@@ -115,8 +121,8 @@ const NodeType* GlassBsdfNode::get_node_type() {
         distributions.insert("ggx", CLOSURE_BSDF_MICROFACET_GGX_GLASS_ID);
         distributions.insert("multi_ggx", CLOSURE_BSDF_MICROFACET_MULTI_GGX_GLASS_ID);
         auto* t = new NodeType("glass_bsdf", NodeType::SHADER);
-        t->add_input("distribution", "Distribution", SocketType::ENUM, int(CLOSURE_BSDF_MICROFACET_GGX_GLASS_ID),
-                     SocketType::NONE, &distributions);
+        t->add_input("distribution", "Distribution", SocketType::ENUM,
+                     int(CLOSURE_BSDF_MICROFACET_GGX_GLASS_ID), SocketType::NONE, &distributions);
         t->add_input("color", "Color", SocketType::COLOR, make_float3(0.8f), Linkable);
         t->add_input("roughness", "Roughness", SocketType::FLOAT, 0.0f, Linkable);
         t->add_input("IOR", "IOR", SocketType::FLOAT, 1.45f, Linkable);
@@ -126,6 +132,7 @@ const NodeType* GlassBsdfNode::get_node_type() {
     }();
     return nodeType;
 }
-GlassBsdfNode::GlassBsdfNode() : ShaderNode(get_node_type()) {}
+GlassBsdfNode::GlassBsdfNode()
+    : ShaderNode(get_node_type()) {}
 
 } // namespace ccl

@@ -62,20 +62,23 @@ std::shared_ptr<const TextureImage> TextureImage::load(const std::string& filena
     auto input = OIIO::ImageInput::open(filename);
     if (!input) {
         qWarning().noquote() << QString("Cycles: cannot read image texture \"%1\": %2")
-                                    .arg(QString::fromStdString(filename), QString::fromStdString(OIIO::geterror()));
+                                    .arg(QString::fromStdString(filename),
+                                         QString::fromStdString(OIIO::geterror()));
         return image;
     }
     const OIIO::ImageSpec& spec = input->spec();
     const int channels = std::min(spec.nchannels, 3);
     if (spec.width <= 0 || spec.height <= 0 || channels <= 0) {
-        qWarning().noquote() << QString("Cycles: image texture \"%1\" is empty").arg(QString::fromStdString(filename));
+        qWarning().noquote()
+            << QString("Cycles: image texture \"%1\" is empty").arg(QString::fromStdString(filename));
         return image;
     }
     const auto pixelCount = static_cast<std::size_t>(spec.width) * static_cast<std::size_t>(spec.height);
     std::vector<std::uint8_t> raw(pixelCount * static_cast<std::size_t>(channels));
     if (!input->read_image(0, 0, 0, channels, OIIO::TypeDesc::UINT8, raw.data())) {
         qWarning().noquote() << QString("Cycles: cannot decode image texture \"%1\": %2")
-                                    .arg(QString::fromStdString(filename), QString::fromStdString(input->geterror()));
+                                    .arg(QString::fromStdString(filename),
+                                         QString::fromStdString(input->geterror()));
         return image;
     }
     image->m_width = spec.width;
@@ -96,7 +99,8 @@ std::shared_ptr<const TextureImage> TextureImage::load(const std::string& filena
 float3 TextureImage::texel(int x, int y) const {
     // y counts from the bottom; the file's first row is the top.
     const std::size_t row = static_cast<std::size_t>(m_height - 1 - y);
-    const std::uint8_t* p = &m_pixels[(row * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(x)) * 3];
+    const std::uint8_t* p =
+        &m_pixels[(row * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(x)) * 3];
     return {p[0] * (1.0f / 255.0f), p[1] * (1.0f / 255.0f), p[2] * (1.0f / 255.0f)};
 }
 

@@ -194,8 +194,8 @@ void TracerScene::build(Scene& scene) {
         RTCGeometry geometry = rtcNewGeometry(m_device, RTC_GEOMETRY_TYPE_TRIANGLE);
         auto* vertexBuffer = static_cast<float*>(rtcSetNewGeometryBuffer(
             geometry, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, 3 * sizeof(float), 3 * count));
-        auto* indexBuffer = static_cast<unsigned*>(
-            rtcSetNewGeometryBuffer(geometry, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, 3 * sizeof(unsigned), count));
+        auto* indexBuffer = static_cast<unsigned*>(rtcSetNewGeometryBuffer(
+            geometry, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, 3 * sizeof(unsigned), count));
         for (std::size_t t = 0; t < count; ++t) {
             const TracerTriangle& triangle = m_triangles[first + t];
             const float3 corners[3] = {triangle.v0, triangle.v1, triangle.v2};

@@ -61,7 +61,8 @@ public:
     void build(Scene& scene);
 
     // Closest hit along org + t * dir for t in (tnear, tfar), skipping one triangle.
-    bool intersect(float3 org, float3 dir, float tnear, float tfar, int ignoredTriangle, TracerHit& hit) const;
+    bool intersect(float3 org, float3 dir, float tnear, float tfar, int ignoredTriangle,
+                   TracerHit& hit) const;
 
     const TracerTriangle& triangle(int index) const { return m_triangles[static_cast<std::size_t>(index)]; }
     const SurfaceMaterial& material(int index) const { return m_materials[static_cast<std::size_t>(index)]; }

@@ -8,9 +8,7 @@ BandingsToolValidator::BandingsToolValidator(QObject* parent)
 
 BandingsToolValidator::~BandingsToolValidator() = default;
 
-void BandingsToolValidator::setModel(std::shared_ptr<PrintData> model) {
-    m_model = std::move(model);
-}
+void BandingsToolValidator::setModel(std::shared_ptr<PrintData> model) { m_model = std::move(model); }
 
 // The bands run across the lenticules, so only the size along them matters.
 void BandingsToolValidator::validate() {

@@ -19,9 +19,7 @@ std::optional<QString> relativeRemainder(const QString& path, const QString& pre
 }
 } // namespace
 
-QString DataUtils::projectFolder(const QFile& file) {
-    return QFileInfo(file.fileName()).absolutePath();
-}
+QString DataUtils::projectFolder(const QFile& file) { return QFileInfo(file.fileName()).absolutePath(); }
 
 // Paths under the project folder (a plain prefix of the texts) and paths in
 // a folder beside it are stored relative, with a ".." step for the latter, so
@@ -37,7 +35,8 @@ QString DataUtils::toRelativeFilePath(const QString& path, const QString& folder
         return path;
     if (const std::optional<QString> rest = relativeRemainder(path, folder + "/"))
         return *rest;
-    if (const std::optional<QString> rest = besideProject ? relativeRemainder(path, parent + "/") : std::nullopt)
+    if (const std::optional<QString> rest =
+            besideProject ? relativeRemainder(path, parent + "/") : std::nullopt)
         return "../" + *rest;
     return QDir(folder).relativeFilePath(path);
 }

@@ -8,9 +8,7 @@ DefaultImageFilterValidator::DefaultImageFilterValidator(QObject* parent)
 
 DefaultImageFilterValidator::~DefaultImageFilterValidator() = default;
 
-void DefaultImageFilterValidator::setModel(std::shared_ptr<PrintData> model) {
-    m_model = std::move(model);
-}
+void DefaultImageFilterValidator::setModel(std::shared_ptr<PrintData> model) { m_model = std::move(model); }
 
 // Without views there is no page to preview, so nothing is required yet.
 void DefaultImageFilterValidator::validate() {

@@ -8,9 +8,7 @@ DepthToolValidator::DepthToolValidator(QObject* parent)
 
 DepthToolValidator::~DepthToolValidator() = default;
 
-void DepthToolValidator::setModel(std::shared_ptr<ProjectData> model) {
-    m_model = std::move(model);
-}
+void DepthToolValidator::setModel(std::shared_ptr<ProjectData> model) { m_model = std::move(model); }
 
 void DepthToolValidator::validate() {
     if (!m_model)

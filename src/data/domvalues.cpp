@@ -28,6 +28,4 @@ int DomValues::toCount(const QString& text) {
     return ok ? value : 0;
 }
 
-bool DomValues::toSwitch(const QString& text) {
-    return text == QLatin1String("true");
-}
+bool DomValues::toSwitch(const QString& text) { return text == QLatin1String("true"); }

@@ -12,9 +12,7 @@ std::optional<double> FieldChecks::toNumber(const QString& text) {
     return value;
 }
 
-double FieldChecks::toNumberOrZero(const QString& text) {
-    return toNumber(text).value_or(0.0);
-}
+double FieldChecks::toNumberOrZero(const QString& text) { return toNumber(text).value_or(0.0); }
 
 bool FieldChecks::number(QList<QString>& messages, const QString& text, double minimum, double maximum,
                          const QString& mandatory, const QString& notANumber, const QString& outOfRange) {
@@ -68,10 +66,6 @@ bool FieldChecks::exceedsPixelLimit(double inches, double pixelsPerInch) {
     return !(pixels >= 0 && pixels <= pixelLimit);
 }
 
-QString FieldChecks::pixelLimitText() {
-    return QString::number(static_cast<int>(pixelLimit));
-}
+QString FieldChecks::pixelLimitText() { return QString::number(static_cast<int>(pixelLimit)); }
 
-QString FieldChecks::localeBound(const QString& bound) {
-    return LocaleUtils::toLocaleNumber(bound);
-}
+QString FieldChecks::localeBound(const QString& bound) { return LocaleUtils::toLocaleNumber(bound); }

@@ -100,13 +100,9 @@ void FileData::setParent(FilesData* list) {
         m_lists.append(list);
 }
 
-void FileData::releaseParent(FilesData* list) {
-    m_lists.removeAll(list);
-}
+void FileData::releaseParent(FilesData* list) { m_lists.removeAll(list); }
 
-void FileData::beginDataChange() const {
-    m_announceAtOnce = false;
-}
+void FileData::beginDataChange() const { m_announceAtOnce = false; }
 
 void FileData::endDataChange() const {
     m_announceAtOnce = true;

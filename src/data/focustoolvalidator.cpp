@@ -7,9 +7,7 @@ FocusToolValidator::FocusToolValidator(QObject* parent)
 
 FocusToolValidator::~FocusToolValidator() = default;
 
-void FocusToolValidator::setModel(std::shared_ptr<ProjectData> model) {
-    m_model = std::move(model);
-}
+void FocusToolValidator::setModel(std::shared_ptr<ProjectData> model) { m_model = std::move(model); }
 
 // Unlike the other validators, a missing project is itself the message.
 void FocusToolValidator::validate() {

@@ -3,8 +3,7 @@
 ProjectData::ProjectData() {
     // First receiver of the project's own save request, so the project is
     // already unsaved when the save action hears of the edit.
-    connect(
-        this, &ProjectData::saveRequest, this, [this] { m_saved = false; }, Qt::DirectConnection);
+    connect(this, &ProjectData::saveRequest, this, [this] { m_saved = false; }, Qt::DirectConnection);
     setPrint(std::make_shared<PrintData>());
     setOpticalPitchTest(std::make_shared<OpticalPitchTestData>());
     setMechanicalPitchTest(std::make_shared<MechanicalPitchTestData>());
@@ -53,13 +52,9 @@ void ProjectData::setSimulation(const std::shared_ptr<SimulationData>& simulatio
     replacePart(m_simulation, simulation);
 }
 
-void ProjectData::setQuilt(const std::shared_ptr<QuiltData>& quilt) {
-    replacePart(m_quilt, quilt);
-}
+void ProjectData::setQuilt(const std::shared_ptr<QuiltData>& quilt) { replacePart(m_quilt, quilt); }
 
-void ProjectData::setBokeh(const std::shared_ptr<BokehData>& bokeh) {
-    replacePart(m_bokeh, bokeh);
-}
+void ProjectData::setBokeh(const std::shared_ptr<BokehData>& bokeh) { replacePart(m_bokeh, bokeh); }
 
 // Horizontal lenticules cannot show anaglyphs: both outputs fall back to a single image.
 void ProjectData::onLensOrientationChanged() {

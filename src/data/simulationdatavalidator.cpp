@@ -65,10 +65,13 @@ void SimulationDataValidator::checkContentArea(const PrintData& print) {
         return inside && !(page - 2 * FieldChecks::toNumberOrZero(margin) > 0);
     };
     const PageLayout layout = LayoutUtils::convert(print);
-    const auto noPixel = [](double length, double resolution) { return std::round(length * resolution) == 0; };
+    const auto noPixel = [](double length, double resolution) {
+        return std::round(length * resolution) == 0;
+    };
     const bool noWidth = noRoom(*width, print.marginWidth());
     const bool noHeight = noRoom(*height, print.marginHeight());
-    const bool tooSmall = noPixel(layout.getContentWidth(), *horizontal) || noPixel(layout.getContentHeight(), *vertical);
+    const bool tooSmall =
+        noPixel(layout.getContentWidth(), *horizontal) || noPixel(layout.getContentHeight(), *vertical);
     if (noWidth || (tooSmall && !noHeight))
         m_messages.append(tr("Margin left/right leaves no room for the image."));
     if (noHeight)

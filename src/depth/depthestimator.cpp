@@ -54,9 +54,7 @@ Status failedStatus(const QString& error) {
         ->build();
 }
 
-int inferenceThreadCount() {
-    return std::max(1, int(std::lround(0.75 * QThread::idealThreadCount())));
-}
+int inferenceThreadCount() { return std::max(1, int(std::lround(0.75 * QThread::idealThreadCount()))); }
 
 QString joinDimensions(const std::vector<std::int64_t>& shape) {
     QStringList parts;
@@ -76,9 +74,7 @@ DepthEstimator::~DepthEstimator() {
     m_env.reset();
 }
 
-bool DepthEstimator::isInitialized() const {
-    return m_initialized;
-}
+bool DepthEstimator::isInitialized() const { return m_initialized; }
 
 std::expected<void, QString> DepthEstimator::initialize(const QString& modelPath) {
     if (!QFileInfo(modelPath).isFile())

@@ -8,9 +8,7 @@
 #include <vector>
 
 namespace {
-bool isFinite(float value) {
-    return std::fabs(value) <= FLT_MAX;
-}
+bool isFinite(float value) { return std::fabs(value) <= FLT_MAX; }
 
 uchar toGrey(float value) {
     if (std::isnan(value) || value >= 1.0f)

@@ -5,10 +5,10 @@
 #include <numbers>
 
 AligmentImage::AligmentImage(unsigned int width, unsigned int height, double offset)
-    : m_width(width),
-      m_height(height),
-      m_offset(offset),
-      m_period(width / 10.0) {}
+    : m_width(width)
+    , m_height(height)
+    , m_offset(offset)
+    , m_period(width / 10.0) {}
 
 double AligmentImage::grey(unsigned int x) const {
     if (m_width == 0)

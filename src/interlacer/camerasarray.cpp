@@ -11,7 +11,8 @@
 #include <limits>
 
 CamerasArray::CamerasArray(Data&& data)
-    : m_data(data), m_stereoBase(StereoUtils::simplifiedStereoBase(data.angleOfView, data.distance)) {}
+    : m_data(data)
+    , m_stereoBase(StereoUtils::simplifiedStereoBase(data.angleOfView, data.distance)) {}
 
 double CamerasArray::imageWeight(std::uint16_t view, const Ray& ray) const {
     const Plane cameras(Point(0.0, 0.0, m_scale * m_data.distance), Direction(0.0, 0.0, -1.0));

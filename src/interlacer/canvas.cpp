@@ -1,23 +1,24 @@
 #include "interlacer/canvas.h"
 
-Canvas::Canvas(unsigned int width, unsigned int height, double horizontalResolution, double verticalResolution)
-    : Image(width, height, horizontalResolution, verticalResolution),
-      m_pixelWidth(1.0 / horizontalResolution),
-      m_pixelHeight(1.0 / verticalResolution),
-      m_cx(width * 0.5 / horizontalResolution),
-      m_cy(height * -0.5 / verticalResolution),
-      m_horizontalResolution(horizontalResolution),
-      m_verticalResolution(verticalResolution) {}
+Canvas::Canvas(unsigned int width, unsigned int height, double horizontalResolution,
+               double verticalResolution)
+    : Image(width, height, horizontalResolution, verticalResolution)
+    , m_pixelWidth(1.0 / horizontalResolution)
+    , m_pixelHeight(1.0 / verticalResolution)
+    , m_cx(width * 0.5 / horizontalResolution)
+    , m_cy(height * -0.5 / verticalResolution)
+    , m_horizontalResolution(horizontalResolution)
+    , m_verticalResolution(verticalResolution) {}
 
 Canvas::Canvas(WithoutPixels, unsigned int width, unsigned int height, double horizontalResolution,
                double verticalResolution)
-    : Image(WithoutPixels{}),
-      m_pixelWidth(1.0 / horizontalResolution),
-      m_pixelHeight(1.0 / verticalResolution),
-      m_cx(width * 0.5 / horizontalResolution),
-      m_cy(height * -0.5 / verticalResolution),
-      m_horizontalResolution(horizontalResolution),
-      m_verticalResolution(verticalResolution) {}
+    : Image(WithoutPixels{})
+    , m_pixelWidth(1.0 / horizontalResolution)
+    , m_pixelHeight(1.0 / verticalResolution)
+    , m_cx(width * 0.5 / horizontalResolution)
+    , m_cy(height * -0.5 / verticalResolution)
+    , m_horizontalResolution(horizontalResolution)
+    , m_verticalResolution(verticalResolution) {}
 
 Canvas::~Canvas() = default;
 

@@ -12,7 +12,6 @@ public:
     Canvas(unsigned int width, unsigned int height, double horizontalResolution, double verticalResolution);
     ~Canvas() override;
 
-
     Rectangle getPixelDimensions(unsigned int x, unsigned int y) const;
     Rectangle getWindowDimensions(const Window<unsigned int>& window) const;
     double getHorizontalResolution() const { return m_horizontalResolution; }

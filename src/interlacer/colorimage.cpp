@@ -3,9 +3,9 @@
 #include <cstddef>
 
 ColorImage::ColorImage(unsigned int width, unsigned int height, const Color& color)
-    : m_width(width),
-      m_height(height),
-      m_color(color) {}
+    : m_width(width)
+    , m_height(height)
+    , m_color(color) {}
 
 bool ColorImage::readPixels(unsigned int y, unsigned int rows, std::uint16_t* rgb) const {
     if (rows == 0)

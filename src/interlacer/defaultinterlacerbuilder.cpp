@@ -15,11 +15,13 @@ std::unique_ptr<Interlacer> DefaultInterlacerBuilder::ObjectBuilder::build() con
     if (lensSize)
         angle = 2.0 * std::atan(0.5 * cellSize * *lensSize / (cellSize - *lensSize) / distance);
 
-    auto lightField = std::make_unique<SphericalLightField>(SphericalLightField::Data{cellSize, angle, distance});
+    auto lightField =
+        std::make_unique<SphericalLightField>(SphericalLightField::Data{cellSize, angle, distance});
     lightField->setViewingPoint(cx, 0.0, distance);
     const auto viewCount =
         static_cast<std::uint16_t>(std::min<qsizetype>(files.size(), ImageProvider::MaximumImages));
-    auto cameras = std::make_unique<CamerasArray>(CamerasArray::Data{viewCount, angle, distance, sideImagesToBlend});
+    auto cameras =
+        std::make_unique<CamerasArray>(CamerasArray::Data{viewCount, angle, distance, sideImagesToBlend});
     cameras->setOffset(cx);
 
     auto interlacer = std::make_unique<Interlacer>(Interlacer::Data{

@@ -3,7 +3,8 @@
 #include <algorithm>
 
 FileImageProvider::FileImageProvider(QList<QString> files, Rotation rotation)
-    : m_files(std::move(files)), m_rotation(rotation) {}
+    : m_files(std::move(files))
+    , m_rotation(rotation) {}
 
 std::uint16_t FileImageProvider::getNumberOfImages() const {
     return static_cast<std::uint16_t>(std::min<qsizetype>(m_files.size(), MaximumImages));

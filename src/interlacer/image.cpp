@@ -84,7 +84,8 @@ void Image::create(unsigned int width, unsigned int height, double xResolution, 
             *m_image = Magick::Image(Magick::Geometry(width, height), Magick::Color("black"));
         } catch (const std::exception& e) {
             *m_image = Magick::Image();
-            fail(tr("Not enough memory for an image of %1 pixels: %2").arg(sizeText(width, height), e.what()));
+            fail(
+                tr("Not enough memory for an image of %1 pixels: %2").arg(sizeText(width, height), e.what()));
             logCritical(m_errorString);
             return;
         }
@@ -123,7 +124,8 @@ Color Image::getColor(unsigned int x, unsigned int y) const {
 }
 
 void Image::setColor(unsigned int x, unsigned int y, const Color& color) {
-    const std::uint16_t rgb[3] = {Color::toQuantum(color.r), Color::toQuantum(color.g), Color::toQuantum(color.b)};
+    const std::uint16_t rgb[3] = {Color::toQuantum(color.r), Color::toQuantum(color.g),
+                                  Color::toQuantum(color.b)};
     writePixels(Window<unsigned int>(x, y, 1, 1), rgb, 0);
 }
 
@@ -150,7 +152,8 @@ bool Image::readPixels(unsigned int y, unsigned int rows, std::uint16_t* rgb) co
         auto& image = const_cast<Magick::Image&>(*m_image);
         for (unsigned int done = 0; done < rows; done += RowsPerBlock) {
             const unsigned int block = std::min(RowsPerBlock, rows - done);
-            image.write(0, int(y + done), width, block, "RGB", Magick::ShortPixel, rgb + std::size_t(done) * width * 3);
+            image.write(0, int(y + done), width, block, "RGB", Magick::ShortPixel,
+                        rgb + std::size_t(done) * width * 3);
         }
         return true;
     } catch (const std::exception& e) {
@@ -191,7 +194,9 @@ bool Image::writePixels(const Window<unsigned int>& window, const std::uint16_t*
     }
 }
 
-void Image::setColor(const Color& color) { setColor(Window<unsigned int>(0, 0, getWidth(), getHeight()), color); }
+void Image::setColor(const Color& color) {
+    setColor(Window<unsigned int>(0, 0, getWidth(), getHeight()), color);
+}
 
 void Image::setColor(const Window<unsigned int>& window, const Color& color) {
     const unsigned int columns = std::min(window.getWidth(), getWidth());
@@ -202,7 +207,8 @@ void Image::setColor(const Window<unsigned int>& window, const Color& color) {
         row[i + 2] = Color::toQuantum(color.b);
     }
     // Stride 0: every row of the window takes the same row of colour.
-    writePixels(Window<unsigned int>(window.getX(), window.getY(), columns, window.getHeight()), row.data(), 0);
+    writePixels(Window<unsigned int>(window.getX(), window.getY(), columns, window.getHeight()), row.data(),
+                0);
 }
 
 void Image::rotate(double degrees) {
@@ -227,7 +233,8 @@ void Image::composite(const Image& source, unsigned int x, unsigned int y) {
             const unsigned int count = std::min(RowsPerBlock, rows - done);
             if (!source.readPixels(done, count, block.data()))
                 return;
-            writePixels(Window<unsigned int>(x, y + done, width, count), block.data(), std::size_t(width) * 3);
+            writePixels(Window<unsigned int>(x, y + done, width, count), block.data(),
+                        std::size_t(width) * 3);
         }
     } catch (const std::bad_alloc&) {
         fail(tr("Not enough memory to compose an image of %1 pixels").arg(sizeText(width, height)));
@@ -313,11 +320,13 @@ bool Image::compositeStretched(const Image& source, unsigned int x, unsigned int
     return true;
 }
 
-void Image::annotate(const QString& text, unsigned int x, unsigned int y, unsigned int width, unsigned int height) {
+void Image::annotate(const QString& text, unsigned int x, unsigned int y, unsigned int width,
+                     unsigned int height) {
     if (!hasPixels())
         return;
     try {
-        m_image->annotate(text.toStdString(), Magick::Geometry(width, height, int(x), int(y)), Magick::CenterGravity);
+        m_image->annotate(text.toStdString(), Magick::Geometry(width, height, int(x), int(y)),
+                          Magick::CenterGravity);
     } catch (const std::exception& e) {
         logCritical("Error annotating image");
         logCritical(e.what());
@@ -480,7 +489,8 @@ bool Image::save(const QString& path, std::shared_ptr<StatusController> controll
     return save(path, std::move(controller), SaveOptions{});
 }
 
-bool Image::save(const QString& path, std::shared_ptr<StatusController> controller, const SaveOptions& options) {
+bool Image::save(const QString& path, std::shared_ptr<StatusController> controller,
+                 const SaveOptions& options) {
     m_interrupted = false;
     m_errorString.clear();
     m_saveTimings = {};
@@ -541,7 +551,8 @@ bool Image::save(const QString& path, std::shared_ptr<StatusController> controll
 QString Image::defaultFont() {
     static const QString font = [] {
         QStringList candidates;
-        const QString folder = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+        const QString folder =
+            QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
         if (!folder.isEmpty()) {
             candidates << folder + "/../Resources/default.ttf" << folder + "/default.ttf"
                        << folder + "/../share/tessaloom/default.ttf";

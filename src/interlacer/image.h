@@ -59,7 +59,8 @@ public:
     virtual bool readPixels(unsigned int y, unsigned int rows, std::uint16_t* rgb) const;
     // Writes a block of interleaved RGB quanta, rowStride quanta apart, into
     // the window; the parts of the window outside the image are dropped.
-    virtual bool writePixels(const Window<unsigned int>& window, const std::uint16_t* rgb, std::size_t rowStride);
+    virtual bool writePixels(const Window<unsigned int>& window, const std::uint16_t* rgb,
+                             std::size_t rowStride);
 
     void setColor(const Color& color);
     void setColor(const Window<unsigned int>& window, const Color& color);
@@ -72,7 +73,8 @@ public:
     // of rows and stops when interrupted (wasInterrupted, result false).
     bool compositeStretched(const Image& source, unsigned int x, unsigned int y, unsigned int rows,
                             std::shared_ptr<StatusController> controller);
-    void annotate(const QString& text, unsigned int x, unsigned int y, unsigned int width, unsigned int height);
+    void annotate(const QString& text, unsigned int x, unsigned int y, unsigned int width,
+                  unsigned int height);
     // Draws the text as annotate does in the box whose top-left corner is
     // (x, y), which may lie outside the image: an image holding only the part
     // of the box around the text gets the same pixels there.

@@ -11,7 +11,7 @@ namespace {
 thread_local std::function<bool(int)> t_progressCallback;
 
 MagickPassFail progressMonitor(const char*, const MagickLib::magick_int64_t quantum,
-                                          const MagickLib::magick_uint64_t span, MagickLib::ExceptionInfo*) {
+                               const MagickLib::magick_uint64_t span, MagickLib::ExceptionInfo*) {
     if (!t_progressCallback || span == 0)
         return MagickPass;
     const int percentage = std::clamp(static_cast<int>(quantum * 100.0 / static_cast<double>(span)), 0, 100);
@@ -20,7 +20,8 @@ MagickPassFail progressMonitor(const char*, const MagickLib::magick_int64_t quan
 } // namespace
 
 ImageProgress::ImageProgress(std::shared_ptr<StatusController> controller, QString message)
-    : m_controller(std::move(controller)), m_message(std::move(message)) {
+    : m_controller(std::move(controller))
+    , m_message(std::move(message)) {
     if (m_controller)
         t_progressCallback = [this](int percentage) { return report(percentage); };
 }

@@ -34,11 +34,11 @@ double stretchFactor(unsigned int sourceSize, unsigned int windowSize) {
 } // namespace
 
 Interlacer::Interlacer(Data&& data)
-    : m_controller(std::make_shared<StatusController>()),
-      m_data(std::move(data)),
-      m_subdivision(std::make_unique<PixelSubdivisionMatrix>(1, 1)),
-      m_curve(std::make_unique<TransitionCurve>(TransitionCurve::PIECEWISE_LINEAR, 1.0)),
-      m_maxThreadCount(QThread::idealThreadCount()) {}
+    : m_controller(std::make_shared<StatusController>())
+    , m_data(std::move(data))
+    , m_subdivision(std::make_unique<PixelSubdivisionMatrix>(1, 1))
+    , m_curve(std::make_unique<TransitionCurve>(TransitionCurve::PIECEWISE_LINEAR, 1.0))
+    , m_maxThreadCount(QThread::idealThreadCount()) {}
 
 Interlacer::~Interlacer() = default;
 
@@ -75,7 +75,8 @@ void Interlacer::populateWeights(unsigned int column, std::uint16_t view, const 
     const double pixelArea = pixel.getArea();
     m_subdivision->subdividePixel(pixel);
     for (std::uint8_t s = 0; s < m_subdivision->getSize(); ++s) {
-        for (const PixelPartition& piece : m_data.lightField->split(m_subdivision->getSubPixelDimensions(s))) {
+        for (const PixelPartition& piece :
+             m_data.lightField->split(m_subdivision->getSubPixelDimensions(s))) {
             const glm::dvec2 center = piece.getCenter();
             const Ray ray = m_data.lightField->ray(center.x, center.y);
             const double y = m_curve->getY(m_data.cameras->imageWeight(view, ray));
@@ -99,10 +100,12 @@ bool Interlacer::interlace() {
     const unsigned int stripCount = window.getHeight() == 0 ? 0 : (window.getHeight() + d - 1) / d;
 
     // The strips hold the whole window at 16 bits per channel until the end.
-    const ImageLibrary::MemoryReservation stripMemory(std::uint64_t(window.getWidth()) * window.getHeight() * 3 *
-                                                      sizeof(std::uint16_t));
+    const ImageLibrary::MemoryReservation stripMemory(std::uint64_t(window.getWidth()) * window.getHeight() *
+                                                      3 * sizeof(std::uint16_t));
     if (!stripMemory.isGranted()) {
-        m_errorString = tr("Not enough memory to interlace %1 x %2 pixels").arg(window.getWidth()).arg(window.getHeight());
+        m_errorString = tr("Not enough memory to interlace %1 x %2 pixels")
+                            .arg(window.getWidth())
+                            .arg(window.getHeight());
         return false;
     }
     std::vector<Tile> tiles;
@@ -111,16 +114,20 @@ bool Interlacer::interlace() {
         for (unsigned int t = 0; t < stripCount; ++t) {
             const Window<unsigned int> strip = WindowUtils::intersect(
                 window, Window<unsigned int>(window.getX(), window.getY() + t * d, window.getWidth(), d));
-            tiles.push_back(Tile{t * d, strip.getHeight(), window.getWidth(),
-                                 std::vector<std::uint16_t>(std::size_t(window.getWidth()) * strip.getHeight() * 3)});
+            tiles.push_back(
+                Tile{t * d, strip.getHeight(), window.getWidth(),
+                     std::vector<std::uint16_t>(std::size_t(window.getWidth()) * strip.getHeight() * 3)});
         }
     } catch (const std::bad_alloc&) {
-        m_errorString = tr("Not enough memory to interlace %1 x %2 pixels").arg(window.getWidth()).arg(window.getHeight());
+        m_errorString = tr("Not enough memory to interlace %1 x %2 pixels")
+                            .arg(window.getWidth())
+                            .arg(window.getHeight());
         return false;
     }
 
     const std::uint16_t n = m_data.views->getNumberOfImages();
-    const unsigned int ahead = std::min({MaxViewsAhead, unsigned(std::max(1, m_maxThreadCount / 2)), unsigned(n)});
+    const unsigned int ahead =
+        std::min({MaxViewsAhead, unsigned(std::max(1, m_maxThreadCount / 2)), unsigned(n)});
     ViewReader reader(*m_data.views, ahead);
     m_readingSeconds = 0.0;
     const auto noteReading = qScopeGuard([this, &reader] { m_readingSeconds = reader.waitSeconds(); });
@@ -139,17 +146,19 @@ bool Interlacer::interlace() {
     }
 
     for (unsigned int t = 1; t <= stripCount; ++t) {
-        report(tr("Tiling"), tr("Processing tile %1 of %2").arg(t).arg(stripCount), int(t * 100 / stripCount));
+        report(tr("Tiling"), tr("Processing tile %1 of %2").arg(t).arg(stripCount),
+               int(t * 100 / stripCount));
         Tile& tile = tiles[t - 1];
         m_data.canvas.writePixels(
-            Window<unsigned int>(window.getX(), window.getY() + tile.firstRow, tile.width, tile.rows), tile.rgb.data(),
-            std::size_t(tile.width) * 3);
+            Window<unsigned int>(window.getX(), window.getY() + tile.firstRow, tile.width, tile.rows),
+            tile.rgb.data(), std::size_t(tile.width) * 3);
         std::vector<std::uint16_t>().swap(tile.rgb);
     }
     return true;
 }
 
-bool Interlacer::addView(std::uint16_t view, ViewReader& reader, std::vector<Tile>& tiles, QThreadPool& pool) {
+bool Interlacer::addView(std::uint16_t view, ViewReader& reader, std::vector<Tile>& tiles,
+                         QThreadPool& pool) {
     const Window<unsigned int>& window = m_data.window;
     m_data.weights->reset();
     for (unsigned int c = 0; c < window.getWidth(); ++c)

@@ -2,8 +2,11 @@
 
 #include "interlacer/color.h"
 
-InterlaceRunnable::InterlaceRunnable(const std::vector<ActiveColumn>& columns, const SourcePixels& source, Tile& tile)
-    : m_columns(columns), m_source(source), m_tile(tile) {
+InterlaceRunnable::InterlaceRunnable(const std::vector<ActiveColumn>& columns, const SourcePixels& source,
+                                     Tile& tile)
+    : m_columns(columns)
+    , m_source(source)
+    , m_tile(tile) {
     setAutoDelete(true);
 }
 
@@ -11,7 +14,8 @@ void InterlaceRunnable::run() {
     const std::size_t sourceStride = std::size_t(m_source.width) * 3;
     const std::size_t tileStride = std::size_t(m_tile.width) * 3;
     for (unsigned int r = 0; r < m_tile.rows; ++r) {
-        const std::uint16_t* sourceRow = m_source.rgb + (*m_source.rowOfWindowRow)[m_tile.firstRow + r] * sourceStride;
+        const std::uint16_t* sourceRow =
+            m_source.rgb + (*m_source.rowOfWindowRow)[m_tile.firstRow + r] * sourceStride;
         std::uint16_t* tileRow = m_tile.rgb.data() + r * tileStride;
         for (const ActiveColumn& active : m_columns) {
             const std::uint16_t* source = sourceRow + std::size_t(active.sourceColumn) * 3;

@@ -27,9 +27,9 @@ constexpr std::uint16_t RegistrationViews = 101;
 } // namespace
 
 InterlacerWorker::InterlacerWorker(const InterlacerWorkerPayload& payload)
-    : m_payload(payload),
-      m_primary(std::make_shared<StatusController>()),
-      m_secondary(std::make_shared<StatusController>()) {
+    : m_payload(payload)
+    , m_primary(std::make_shared<StatusController>())
+    , m_secondary(std::make_shared<StatusController>()) {
     const double hres = payload.horizontalResolution(), vres = payload.verticalResolution();
     if (isHorizontal()) {
         // The page is handled turned by a quarter.
@@ -55,7 +55,9 @@ void InterlacerWorker::setSecondaryStatusController(std::shared_ptr<StatusContro
 
 void InterlacerWorker::setMaxThreadCount(int count) { m_threads = count; }
 
-bool InterlacerWorker::isInterrupted() const { return m_primary->isInterrupted() || m_secondary->isInterrupted(); }
+bool InterlacerWorker::isInterrupted() const {
+    return m_primary->isInterrupted() || m_secondary->isInterrupted();
+}
 
 InterlacerWorker::PageGeometry InterlacerWorker::pageGeometry(int pictureSize) const {
     PageGeometry geometry;
@@ -79,9 +81,10 @@ InterlacerWorker::PageGeometry InterlacerWorker::pageGeometry(int pictureSize) c
     const unsigned int rows = m_payload.rows(), cols = m_payload.cols();
     for (unsigned int r = 0; r < rows; ++r) {
         for (unsigned int c = 0; c < cols; ++c) {
-            geometry.copies.append(Window<unsigned int>(rounded(c * innerWidth / cols + geometry.marginWidth),
-                                                        rounded(r * innerHeight / rows + geometry.marginHeight),
-                                                        rounded(innerWidth / cols), rounded(innerHeight / rows)));
+            geometry.copies.append(
+                Window<unsigned int>(rounded(c * innerWidth / cols + geometry.marginWidth),
+                                     rounded(r * innerHeight / rows + geometry.marginHeight),
+                                     rounded(innerWidth / cols), rounded(innerHeight / rows)));
         }
     }
     return geometry;
@@ -125,7 +128,8 @@ void InterlacerWorker::start() {
     emit finished();
 }
 
-void InterlacerWorker::logParameters(const PageGeometry& geometry, int readerSize, int maxImagesPerLens) const {
+void InterlacerWorker::logParameters(const PageGeometry& geometry, int readerSize,
+                                     int maxImagesPerLens) const {
     const InterlacerWorkerPayload& p = m_payload;
     QString text = "Interlacing image with parameters:\n";
     text += QString("  outputFile: \"%1\"\n").arg(p.outputFile());
@@ -152,7 +156,8 @@ void InterlacerWorker::logParameters(const PageGeometry& geometry, int readerSiz
 void InterlacerWorker::run() {
     m_primary->setStatus(
         StatusBuilder::builder()->setValue(100)->setMessage(tr("Interlacing multiple sequences"))->build());
-    m_secondary->setStatus(StatusBuilder::builder()->setValue(100)->setMessage(tr("Initialization"))->build());
+    m_secondary->setStatus(
+        StatusBuilder::builder()->setValue(100)->setMessage(tr("Initialization"))->build());
 
     const InterlacerWorkerPayload& p = m_payload;
     if (p.inputFiles().isEmpty())
@@ -205,8 +210,8 @@ void InterlacerWorker::run() {
         builder.cellSize = p.cellSize();
         builder.lensSize = p.lensSize();
         builder.transitionWeight = p.transitionWeight();
-        builder.transitionType = p.transitionType() == 1 ? TransitionCurve::PIECEWISE_LINEAR
-                                                         : TransitionCurve::RATIONAL_BEZIER;
+        builder.transitionType =
+            p.transitionType() == 1 ? TransitionCurve::PIECEWISE_LINEAR : TransitionCurve::RATIONAL_BEZIER;
         builder.sideImagesToBlend = p.sideImagesToBlend();
         builder.subdivisions = subdivisions();
         std::unique_ptr<Interlacer> interlacer = builder.build();
@@ -254,8 +259,7 @@ void InterlacerWorker::run() {
         return reportSecondary(tr("Process completed"), Status::Completed, 0);
     case WorkerJob::SaveResult::Interrupted:
         return reportSecondary(tr("Interrupted"), Status::Interrupted, 0);
-    case WorkerJob::SaveResult::Failed:
-        return fail(canvas.errorString());
+    case WorkerJob::SaveResult::Failed: return fail(canvas.errorString());
     }
 }
 
@@ -292,6 +296,7 @@ bool InterlacerWorker::addRegistrationMarks(Canvas& canvas, const PageGeometry& 
     canvas.writePixels(Window<unsigned int>(0, 0, w, mh), row.data(), 0);
     canvas.writePixels(Window<unsigned int>(0, p - mh, w, mh), row.data(), 0);
     canvas.writePixels(Window<unsigned int>(0, mh, mw, p - 2 * mh), row.data(), 0);
-    canvas.writePixels(Window<unsigned int>(w - mw, mh, mw, p - 2 * mh), row.data() + std::size_t(w - mw) * 3, 0);
+    canvas.writePixels(Window<unsigned int>(w - mw, mh, mw, p - 2 * mh), row.data() + std::size_t(w - mw) * 3,
+                       0);
     return true;
 }

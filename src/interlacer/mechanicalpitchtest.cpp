@@ -22,9 +22,9 @@ constexpr Color White{1.0, 1.0, 1.0};
 } // namespace
 
 MechanicalPitchTest::MechanicalPitchTest(double lensSizeStart, double lensSizeEnd)
-    : statusController(std::make_shared<StatusController>()),
-      lensSizeStart(lensSizeStart),
-      lensSizeEnd(lensSizeEnd) {}
+    : statusController(std::make_shared<StatusController>())
+    , lensSizeStart(lensSizeStart)
+    , lensSizeEnd(lensSizeEnd) {}
 
 void MechanicalPitchTest::setStatusController(std::shared_ptr<StatusController> controller) {
     statusController = std::move(controller);
@@ -51,7 +51,8 @@ bool MechanicalPitchTest::generate(Canvas& canvas) {
     const unsigned int width = canvas.getWidth(), height = canvas.getHeight();
     const PitchTestLayout layout(width, height, lensSizeStart, lensSizeEnd);
     if (!layout.isDrawable())
-        return fail(QObject::tr("A page of %1 x %2 pixels is too small for a pitch test").arg(width).arg(height));
+        return fail(
+            QObject::tr("A page of %1 x %2 pixels is too small for a pitch test").arg(width).arg(height));
     const unsigned int s = layout.stripWidth(), m = layout.margin();
     const double hres = canvas.getHorizontalResolution(), vres = canvas.getVerticalResolution();
 
@@ -112,18 +113,18 @@ bool MechanicalPitchTest::generateGuideLine(Canvas& canvas, double lensSize) {
 // Three views (white, the line colour, white) under lenses of lensSize whose
 // cells are centred startSize / 2 + m lensSize from the left edge; the step
 // curve gives each view a third of the cell, without blending.
-bool MechanicalPitchTest::interlaceLines(Canvas& canvas, unsigned int columns, double lensSize, double startSize,
-                                         const std::vector<Color>& palette) {
+bool MechanicalPitchTest::interlaceLines(Canvas& canvas, unsigned int columns, double lensSize,
+                                         double startSize, const std::vector<Color>& palette) {
     const unsigned int w = canvas.getWidth(), h = canvas.getHeight();
     const double distance = w / canvas.getHorizontalResolution();
     const double angle = DefaultInterlacerBuilder::DefaultAngleOfView;
-    auto lightField = std::make_unique<SphericalLightField>(SphericalLightField::Data{lensSize, angle, distance});
+    auto lightField =
+        std::make_unique<SphericalLightField>(SphericalLightField::Data{lensSize, angle, distance});
     lightField->setCellOffset(startSize / 2.0 - distance / 2.0, 0.0);
-    Interlacer interlacer(Interlacer::Data{canvas, Window<unsigned int>(0, 0, columns, h),
-                                           std::make_unique<ImageWeightMatrix>(w),
-                                           std::make_unique<ColorImageProvider>(3, w, h, palette),
-                                           std::move(lightField),
-                                           std::make_unique<CamerasArray>(CamerasArray::Data{3, angle, distance, 0})});
+    Interlacer interlacer(Interlacer::Data{
+        canvas, Window<unsigned int>(0, 0, columns, h), std::make_unique<ImageWeightMatrix>(w),
+        std::make_unique<ColorImageProvider>(3, w, h, palette), std::move(lightField),
+        std::make_unique<CamerasArray>(CamerasArray::Data{3, angle, distance, 0})});
     interlacer.setTransitionCurve(std::make_unique<TransitionCurve>(TransitionCurve::PIECEWISE_LINEAR, 0.0));
     if (!interlacer.interlace())
         return fail(interlacer.errorString());

@@ -8,14 +8,14 @@
 #include <QDebug>
 
 MechanicalPitchTestWorker::MechanicalPitchTestWorker(const MechanicalPitchTestWorkerPayload& payload)
-    : m_outputFile(payload.outputFile()),
-      m_lensSizeStart(payload.lensSizeStart()),
-      m_lensSizeEnd(payload.lensSizeEnd()),
-      m_horizontalResolution(payload.horizontalResolution()),
-      m_verticalResolution(payload.verticalResolution()),
-      m_width(WorkerJob::pixels(payload.width(), payload.horizontalResolution())),
-      m_height(WorkerJob::pixels(payload.height(), payload.verticalResolution())),
-      m_controller(std::make_shared<StatusController>()) {}
+    : m_outputFile(payload.outputFile())
+    , m_lensSizeStart(payload.lensSizeStart())
+    , m_lensSizeEnd(payload.lensSizeEnd())
+    , m_horizontalResolution(payload.horizontalResolution())
+    , m_verticalResolution(payload.verticalResolution())
+    , m_width(WorkerJob::pixels(payload.width(), payload.horizontalResolution()))
+    , m_height(WorkerJob::pixels(payload.height(), payload.verticalResolution()))
+    , m_controller(std::make_shared<StatusController>()) {}
 
 MechanicalPitchTestWorker::~MechanicalPitchTestWorker() = default;
 
@@ -58,7 +58,8 @@ void MechanicalPitchTestWorker::logParameters() const {
 void MechanicalPitchTestWorker::run() {
     report(tr("Initialization"), Status::Initial, 100);
     logParameters();
-    const PitchTestJob::Page page{m_outputFile, m_horizontalResolution, m_verticalResolution, m_width, m_height};
+    const PitchTestJob::Page page{m_outputFile, m_horizontalResolution, m_verticalResolution, m_width,
+                                  m_height};
     const auto draw = [this](Canvas& canvas) -> std::expected<void, QString> {
         MechanicalPitchTest test(m_lensSizeStart, m_lensSizeEnd);
         test.setStatusController(m_controller);

@@ -17,16 +17,18 @@
 
 namespace {
 // Four sub-pixels side by side: the candidate pitches differ by fractions of a pixel.
-std::unique_ptr<PixelSubdivisionMatrix> fourSubPixels() { return std::make_unique<PixelSubdivisionMatrix>(1, 4); }
+std::unique_ptr<PixelSubdivisionMatrix> fourSubPixels() {
+    return std::make_unique<PixelSubdivisionMatrix>(1, 4);
+}
 } // namespace
 
 OpticalPitchTest::OpticalPitchTest(std::uint16_t numberOfImages, double cellSizeStart, double cellSizeEnd,
                                    ColorImageType type)
-    : statusController(std::make_shared<StatusController>()),
-      numberOfImages(numberOfImages),
-      cellSizeStart(cellSizeStart),
-      cellSizeEnd(cellSizeEnd),
-      type(type) {}
+    : statusController(std::make_shared<StatusController>())
+    , numberOfImages(numberOfImages)
+    , cellSizeStart(cellSizeStart)
+    , cellSizeEnd(cellSizeEnd)
+    , type(type) {}
 
 void OpticalPitchTest::setStatusController(std::shared_ptr<StatusController> controller) {
     statusController = std::move(controller);
@@ -44,8 +46,10 @@ void OpticalPitchTest::report(const QString& message, int value) {
 }
 
 void OpticalPitchTest::reportInterrupted() {
-    statusController->setStatus(
-        StatusBuilder::builder()->setMessage(QObject::tr("Interrupted"))->setState(Status::Interrupted)->build());
+    statusController->setStatus(StatusBuilder::builder()
+                                    ->setMessage(QObject::tr("Interrupted"))
+                                    ->setState(Status::Interrupted)
+                                    ->build());
 }
 
 bool OpticalPitchTest::fail(const QString& reason) {
@@ -62,7 +66,8 @@ bool OpticalPitchTest::generate(Canvas& canvas) {
     const unsigned int width = canvas.getWidth(), height = canvas.getHeight();
     const PitchTestLayout layout(width, height, cellSizeStart, cellSizeEnd);
     if (!layout.isDrawable())
-        return fail(QObject::tr("A page of %1 x %2 pixels is too small for a pitch test").arg(width).arg(height));
+        return fail(
+            QObject::tr("A page of %1 x %2 pixels is too small for a pitch test").arg(width).arg(height));
     const unsigned int s = layout.stripWidth();
 
     report(QObject::tr("Generating vertical alignment bars"), 100);
@@ -124,18 +129,19 @@ bool OpticalPitchTest::generateAlignmentFrame(Canvas& canvas) {
 // One view per palette colour under lenses of cellSize, a cell centred on
 // the canvas's left edge.
 bool OpticalPitchTest::genetatePitchBar(Canvas& canvas, double cellSize) {
-    const std::vector<Color>& palette = type == ColorImageType::BLACK_AND_WHITE ? ColorUtils::KW : ColorUtils::RYGCBM;
+    const std::vector<Color>& palette =
+        type == ColorImageType::BLACK_AND_WHITE ? ColorUtils::KW : ColorUtils::RYGCBM;
     const auto n = static_cast<std::uint16_t>(palette.size());
     const unsigned int w = canvas.getWidth(), h = canvas.getHeight();
     const double distance = w / canvas.getHorizontalResolution();
     const double angle = DefaultInterlacerBuilder::DefaultAngleOfView;
-    auto lightField = std::make_unique<SphericalLightField>(SphericalLightField::Data{cellSize, angle, distance});
+    auto lightField =
+        std::make_unique<SphericalLightField>(SphericalLightField::Data{cellSize, angle, distance});
     lightField->setCellOffset(-distance / 2.0, 0.0);
-    Interlacer interlacer(Interlacer::Data{canvas, Window<unsigned int>(0, 0, w, h),
-                                           std::make_unique<ImageWeightMatrix>(w),
-                                           std::make_unique<ColorImageProvider>(n, w, h, palette),
-                                           std::move(lightField),
-                                           std::make_unique<CamerasArray>(CamerasArray::Data{n, angle, distance, 0})});
+    Interlacer interlacer(
+        Interlacer::Data{canvas, Window<unsigned int>(0, 0, w, h), std::make_unique<ImageWeightMatrix>(w),
+                         std::make_unique<ColorImageProvider>(n, w, h, palette), std::move(lightField),
+                         std::make_unique<CamerasArray>(CamerasArray::Data{n, angle, distance, 0})});
     interlacer.setPixelSubdivisionMatrix(fourSubPixels());
     if (!interlacer.interlace())
         return fail(interlacer.errorString());

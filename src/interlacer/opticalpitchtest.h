@@ -19,7 +19,8 @@
 // may be interrupted from any thread.
 class OpticalPitchTest {
 public:
-    OpticalPitchTest(std::uint16_t numberOfImages, double cellSizeStart, double cellSizeEnd, ColorImageType type);
+    OpticalPitchTest(std::uint16_t numberOfImages, double cellSizeStart, double cellSizeEnd,
+                     ColorImageType type);
 
     void setStatusController(std::shared_ptr<StatusController> controller);
 

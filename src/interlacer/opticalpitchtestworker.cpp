@@ -13,15 +13,15 @@ constexpr std::uint16_t AlignmentViews = 100;
 } // namespace
 
 OpticalPitchTestWorker::OpticalPitchTestWorker(const OpticalPitchTestWorkerPayload& payload)
-    : m_outputFile(payload.outputFile()),
-      m_type(payload.type()),
-      m_cellSizeStart(payload.cellSizeStart()),
-      m_cellSizeEnd(payload.cellSizeEnd()),
-      m_horizontalResolution(payload.horizontalResolution()),
-      m_verticalResolution(payload.verticalResolution()),
-      m_width(WorkerJob::pixels(payload.width(), payload.horizontalResolution())),
-      m_height(WorkerJob::pixels(payload.height(), payload.verticalResolution())),
-      m_controller(std::make_shared<StatusController>()) {}
+    : m_outputFile(payload.outputFile())
+    , m_type(payload.type())
+    , m_cellSizeStart(payload.cellSizeStart())
+    , m_cellSizeEnd(payload.cellSizeEnd())
+    , m_horizontalResolution(payload.horizontalResolution())
+    , m_verticalResolution(payload.verticalResolution())
+    , m_width(WorkerJob::pixels(payload.width(), payload.horizontalResolution()))
+    , m_height(WorkerJob::pixels(payload.height(), payload.verticalResolution()))
+    , m_controller(std::make_shared<StatusController>()) {}
 
 OpticalPitchTestWorker::~OpticalPitchTestWorker() = default;
 
@@ -52,7 +52,8 @@ void OpticalPitchTestWorker::onStarted() {
 void OpticalPitchTestWorker::logParameters() const {
     QString text = "Creating Optical Pitch Test with parameters\n";
     text += QString("\toutputFile: %1\n").arg(m_outputFile);
-    text += QString("\ttype: %1\n").arg(m_type == ColorImageType::BLACK_AND_WHITE ? "black & white" : "color");
+    text +=
+        QString("\ttype: %1\n").arg(m_type == ColorImageType::BLACK_AND_WHITE ? "black & white" : "color");
     text += QString("\tpitchStart: %1,\n").arg(QString::number(1.0 / m_cellSizeStart, 'g', 6));
     text += QString("\tpitchEnd: %1,\n").arg(QString::number(1.0 / m_cellSizeEnd, 'g', 6));
     text += QString("\thorizontalResolution: %1 PPI,\n").arg(QString::number(m_horizontalResolution, 'g', 6));
@@ -65,7 +66,8 @@ void OpticalPitchTestWorker::logParameters() const {
 void OpticalPitchTestWorker::run() {
     report(tr("Initialization"), Status::Initial, 100);
     logParameters();
-    const PitchTestJob::Page page{m_outputFile, m_horizontalResolution, m_verticalResolution, m_width, m_height};
+    const PitchTestJob::Page page{m_outputFile, m_horizontalResolution, m_verticalResolution, m_width,
+                                  m_height};
     const auto draw = [this](Canvas& canvas) -> std::expected<void, QString> {
         OpticalPitchTest test(AlignmentViews, m_cellSizeStart, m_cellSizeEnd, m_type);
         test.setStatusController(m_controller);

@@ -13,11 +13,12 @@ QString tr(const char* text) { return QCoreApplication::translate("PitchTestJob"
 } // namespace
 
 std::optional<QString> PitchTestJob::run(const Page& page, double startSize, double endSize,
-                                         const std::shared_ptr<StatusController>& controller, const Draw& draw) {
+                                         const std::shared_ptr<StatusController>& controller,
+                                         const Draw& draw) {
     if (!WorkerJob::isPositive(startSize) || !WorkerJob::isPositive(endSize))
         return tr("The start and end pitches must be greater than zero");
-    if (!WorkerJob::isPositive(page.horizontalResolution) || !WorkerJob::isPositive(page.verticalResolution) ||
-        page.width == 0 || page.height == 0)
+    if (!WorkerJob::isPositive(page.horizontalResolution) ||
+        !WorkerJob::isPositive(page.verticalResolution) || page.width == 0 || page.height == 0)
         return tr("The page has no area at the given resolutions");
 
     // The test repeats each of its rows down the page: shared rows hold it
@@ -43,8 +44,7 @@ std::optional<QString> PitchTestJob::run(const Page& page, double startSize, dou
     case WorkerJob::SaveResult::Interrupted:
         WorkerJob::report(*controller, tr("Interrupted"), Status::Interrupted, 0);
         return std::nullopt;
-    case WorkerJob::SaveResult::Failed:
-        break;
+    case WorkerJob::SaveResult::Failed: break;
     }
     return canvas.errorString();
 }

@@ -29,7 +29,8 @@ std::expected<void, QString> PitchTestLayout::drawStrip(Canvas& page, int k, con
     const Strip& strip = m_strips[k];
     // The bar repeats its row but where the label lies: its rows are shared,
     // and the label is drawn on a piece of the bar just wide enough for it.
-    SharedRowCanvas bar(m_stripWidth, m_stripHeight, page.getHorizontalResolution(), page.getVerticalResolution());
+    SharedRowCanvas bar(m_stripWidth, m_stripHeight, page.getHorizontalResolution(),
+                        page.getVerticalResolution());
     if (bar.getWidth() == 0 || !bar.compositeStretched(row, 0, 0, m_stripHeight, nullptr))
         return std::unexpected(bar.errorString());
     // A label of 0 points would be drawn at the library's default size.
@@ -43,7 +44,8 @@ std::expected<void, QString> PitchTestLayout::drawStrip(Canvas& page, int k, con
     return {};
 }
 
-std::expected<void, QString> PitchTestLayout::drawLabel(Canvas& bar, const Image& row, const QString& text) const {
+std::expected<void, QString> PitchTestLayout::drawLabel(Canvas& bar, const Image& row,
+                                                        const QString& text) const {
     const double hres = bar.getHorizontalResolution(), vres = bar.getVerticalResolution();
     Canvas probe(1, 1, hres, vres);
     probe.setFontSize(fontSize());
@@ -54,7 +56,8 @@ std::expected<void, QString> PitchTestLayout::drawLabel(Canvas& bar, const Image
     unsigned int left = 0, right = m_stripWidth;
     if (width >= 0.0) {
         left = unsigned(std::clamp(std::floor(centre - width / 2.0 - margin), 0.0, double(m_stripWidth)));
-        right = unsigned(std::clamp(std::ceil(centre + width / 2.0 + margin), double(left), double(m_stripWidth)));
+        right = unsigned(
+            std::clamp(std::ceil(centre + width / 2.0 + margin), double(left), double(m_stripWidth)));
     }
     if (right <= left)
         return {};
@@ -62,7 +65,8 @@ std::expected<void, QString> PitchTestLayout::drawLabel(Canvas& bar, const Image
     Canvas pieceRow(right - left, 1, hres, vres);
     std::vector<std::uint16_t> pixels(std::size_t(row.getWidth()) * 3);
     if (piece.getWidth() == 0 || pieceRow.getWidth() == 0 || !row.readPixels(0, 1, pixels.data()) ||
-        !pieceRow.writePixels(Window<unsigned int>(0, 0, right - left, 1), pixels.data() + std::size_t(left) * 3, 0) ||
+        !pieceRow.writePixels(Window<unsigned int>(0, 0, right - left, 1),
+                              pixels.data() + std::size_t(left) * 3, 0) ||
         !piece.compositeStretched(pieceRow, 0, 0, m_stripHeight, nullptr))
         return std::unexpected(piece.errorString().isEmpty() ? pieceRow.errorString() : piece.errorString());
     piece.setFontSize(fontSize());

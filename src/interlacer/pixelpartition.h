@@ -6,7 +6,9 @@
 class PixelPartition {
 public:
     PixelPartition() = default;
-    PixelPartition(const glm::dvec2& center, double area) : m_center(center), m_area(area) {}
+    PixelPartition(const glm::dvec2& center, double area)
+        : m_center(center)
+        , m_area(area) {}
 
     glm::dvec2 getCenter() const { return m_center; }
     double getArea() const { return m_area; }

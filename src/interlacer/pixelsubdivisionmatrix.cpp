@@ -13,7 +13,9 @@ std::uint8_t fittingColumns(std::uint8_t rows, std::uint8_t columns) {
 } // namespace
 
 PixelSubdivisionMatrix::PixelSubdivisionMatrix(std::uint8_t rows, std::uint8_t columns)
-    : m_rows(rows), m_columns(fittingColumns(rows, columns)), m_subPixels(std::size_t(m_rows) * m_columns) {}
+    : m_rows(rows)
+    , m_columns(fittingColumns(rows, columns))
+    , m_subPixels(std::size_t(m_rows) * m_columns) {}
 
 void PixelSubdivisionMatrix::subdividePixel(const Rectangle& pixel) const {
     if (m_rows == 0 || m_columns == 0)

@@ -23,7 +23,9 @@
 namespace {
 using Clock = std::chrono::steady_clock;
 
-double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
 
 constexpr unsigned int BytesPerPixel = 3;
 // Rows a band fetches from its source at once: about a megabyte.
@@ -166,8 +168,11 @@ class BandEncoder {
 public:
     BandEncoder(unsigned int width, int level, PngWriter::Filter filter, const PngWriter::RowSource& source,
                 const std::atomic<bool>& stop)
-        : m_rowBytes(std::size_t(width) * BytesPerPixel), m_level(level), m_filter(filter), m_source(source),
-          m_stop(stop) {}
+        : m_rowBytes(std::size_t(width) * BytesPerPixel)
+        , m_level(level)
+        , m_filter(filter)
+        , m_source(source)
+        , m_stop(stop) {}
 
     // False when the source failed, memory ran out or the write was stopped.
     bool encode(Band& band) const {
@@ -193,8 +198,8 @@ private:
             const auto header = zlibHeader(m_level);
             band.chunk.insert(band.chunk.end(), header.begin(), header.end());
         }
-        const unsigned int perFetch =
-            unsigned(std::clamp<std::size_t>(FetchBytes / std::max<std::size_t>(m_rowBytes, 1), 1, band.rows));
+        const unsigned int perFetch = unsigned(
+            std::clamp<std::size_t>(FetchBytes / std::max<std::size_t>(m_rowBytes, 1), 1, band.rows));
         // The row above the band's first, then each fetch of rows below it.
         std::vector<std::uint8_t> rows(m_rowBytes * (std::size_t(perFetch) + 1), 0);
         std::vector<std::uint8_t> filtered(m_rowBytes + 1), scratch;
@@ -276,7 +281,8 @@ void reportSaving(StatusController& controller, int percentage) {
 } // namespace
 
 PngWriter::PngWriter(unsigned int width, unsigned int height)
-    : m_width(width), m_height(height) {}
+    : m_width(width)
+    , m_height(height) {}
 
 void PngWriter::setResolution(double x, double y) {
     m_xResolution = x;

@@ -53,7 +53,8 @@ public:
 
     // With a controller it reports "Saving image" per band written and stops
     // when interrupted (wasInterrupted, result false, target untouched).
-    bool write(const QString& path, const RowSource& source, const std::shared_ptr<StatusController>& controller);
+    bool write(const QString& path, const RowSource& source,
+               const std::shared_ptr<StatusController>& controller);
 
     QString errorString() const { return m_errorString; }
     bool wasInterrupted() const { return m_interrupted; }

@@ -8,13 +8,13 @@
 
 Quilt::Quilt(std::unique_ptr<ImageProvider> views, Layout layout, std::uint8_t rows, std::uint8_t cols,
              std::uint16_t blockWidth, std::uint16_t blockHeight)
-    : m_controller(std::make_shared<StatusController>()),
-      m_views(std::move(views)),
-      m_layout(layout),
-      m_rows(rows),
-      m_cols(cols),
-      m_blockWidth(blockWidth),
-      m_blockHeight(blockHeight) {}
+    : m_controller(std::make_shared<StatusController>())
+    , m_views(std::move(views))
+    , m_layout(layout)
+    , m_rows(rows)
+    , m_cols(cols)
+    , m_blockWidth(blockWidth)
+    , m_blockHeight(blockHeight) {}
 
 void Quilt::setStatusController(const std::shared_ptr<StatusController>& controller) {
     m_controller = controller;
@@ -27,20 +27,22 @@ Window<unsigned int> Quilt::block(unsigned int index) const {
 }
 
 void Quilt::report(unsigned int index, unsigned int count) {
-    m_controller->setStatus(StatusBuilder::builder()
-                                ->setValue(static_cast<std::uint8_t>(index * 100 / count))
-                                ->setDescription(QObject::tr("Generating quilt"))
-                                ->setMessage(QObject::tr("Processing image %1 of %2").arg(index + 1).arg(count))
-                                ->setInterruptible(true)
-                                ->setState(Status::Running)
-                                ->build());
+    m_controller->setStatus(
+        StatusBuilder::builder()
+            ->setValue(static_cast<std::uint8_t>(index * 100 / count))
+            ->setDescription(QObject::tr("Generating quilt"))
+            ->setMessage(QObject::tr("Processing image %1 of %2").arg(index + 1).arg(count))
+            ->setInterruptible(true)
+            ->setState(Status::Running)
+            ->build());
 }
 
 Image Quilt::generate() {
     m_errorString.clear();
     Image quilt(unsigned(m_cols) * m_blockWidth, unsigned(m_rows) * m_blockHeight);
     if (quilt.getWidth() == 0) {
-        m_errorString = quilt.errorString().isEmpty() ? QObject::tr("The quilt has no area") : quilt.errorString();
+        m_errorString =
+            quilt.errorString().isEmpty() ? QObject::tr("The quilt has no area") : quilt.errorString();
         return quilt;
     }
     const unsigned int n = m_views->getNumberOfImages();
@@ -63,9 +65,10 @@ Image Quilt::generate() {
         }
         view->scale(m_blockWidth, m_blockHeight, nullptr);
         if (view->getWidth() != m_blockWidth || view->getHeight() != m_blockHeight) {
-            m_errorString = view->errorString().isEmpty()
-                                ? QObject::tr("Cannot scale view %1").arg(m_views->getImageName(std::uint16_t(i)))
-                                : view->errorString();
+            m_errorString =
+                view->errorString().isEmpty()
+                    ? QObject::tr("Cannot scale view %1").arg(m_views->getImageName(std::uint16_t(i)))
+                    : view->errorString();
             return quilt;
         }
         const Window<unsigned int> target = block(i);

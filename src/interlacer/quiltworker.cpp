@@ -4,14 +4,14 @@
 #include "interlacer/workerjob.h"
 
 QuiltWorker::QuiltWorker(const QuiltWorkerPayload& payload)
-    : m_inputFiles(payload.inputFiles()),
-      m_outputFile(payload.outputFile()),
-      m_layout(payload.layout()),
-      m_rows(payload.rows()),
-      m_cols(payload.cols()),
-      m_blockWidth(payload.blockWidth()),
-      m_blockHeight(payload.blockHeight()),
-      m_controller(std::make_shared<StatusController>()) {}
+    : m_inputFiles(payload.inputFiles())
+    , m_outputFile(payload.outputFile())
+    , m_layout(payload.layout())
+    , m_rows(payload.rows())
+    , m_cols(payload.cols())
+    , m_blockWidth(payload.blockWidth())
+    , m_blockHeight(payload.blockHeight())
+    , m_controller(std::make_shared<StatusController>()) {}
 
 QuiltWorker::~QuiltWorker() = default;
 
@@ -46,8 +46,8 @@ void QuiltWorker::run() {
     if (m_rows == 0 || m_cols == 0 || m_blockWidth == 0 || m_blockHeight == 0)
         return fail(tr("The quilt needs at least one row and one column of blocks of at least one pixel"));
 
-    Quilt quilt(std::make_unique<FileImageProvider>(m_inputFiles, FileImageProvider::None), m_layout, m_rows, m_cols,
-                m_blockWidth, m_blockHeight);
+    Quilt quilt(std::make_unique<FileImageProvider>(m_inputFiles, FileImageProvider::None), m_layout, m_rows,
+                m_cols, m_blockWidth, m_blockHeight);
     quilt.setStatusController(m_controller);
     Image image = quilt.generate();
     if (m_controller->isInterrupted())
@@ -62,9 +62,7 @@ void QuiltWorker::run() {
     case WorkerJob::SaveResult::Saved:
         emit imageSaved(m_outputFile);
         return report(tr("Process completed"), Status::Completed);
-    case WorkerJob::SaveResult::Interrupted:
-        return report(tr("Interrupted"), Status::Interrupted);
-    case WorkerJob::SaveResult::Failed:
-        return fail(image.errorString());
+    case WorkerJob::SaveResult::Interrupted: return report(tr("Interrupted"), Status::Interrupted);
+    case WorkerJob::SaveResult::Failed: return fail(image.errorString());
     }
 }

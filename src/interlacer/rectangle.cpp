@@ -1,7 +1,10 @@
 #include "interlacer/rectangle.h"
 
 Rectangle::Rectangle(double x, double y, double width, double height)
-    : m_x(x), m_y(y), m_width(width), m_height(height) {}
+    : m_x(x)
+    , m_y(y)
+    , m_width(width)
+    , m_height(height) {}
 
 double Rectangle::getArea() const { return m_width * m_height; }
 

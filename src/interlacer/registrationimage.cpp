@@ -6,15 +6,15 @@
 RegistrationImage::RegistrationImage(unsigned int width, unsigned int height, double horizontalResolution,
                                      double verticalResolution, std::uint16_t view, std::uint16_t viewCount,
                                      std::vector<RegistrationBar> bars)
-    : m_width(width),
-      m_height(height),
-      m_horizontalResolution(horizontalResolution),
-      m_verticalResolution(verticalResolution),
-      m_view(view),
-      m_viewCount(viewCount),
-      m_widthInInches(width / horizontalResolution),
-      m_pixelWidth(1.0 / horizontalResolution),
-      m_bars(std::move(bars)) {}
+    : m_width(width)
+    , m_height(height)
+    , m_horizontalResolution(horizontalResolution)
+    , m_verticalResolution(verticalResolution)
+    , m_view(view)
+    , m_viewCount(viewCount)
+    , m_widthInInches(width / horizontalResolution)
+    , m_pixelWidth(1.0 / horizontalResolution)
+    , m_bars(std::move(bars)) {}
 
 double RegistrationImage::barCenter(const RegistrationBar& bar) const {
     const double phase = m_viewCount > 1 ? double(m_view) / (m_viewCount - 1) - 0.5 : 0.0;
@@ -24,7 +24,8 @@ double RegistrationImage::barCenter(const RegistrationBar& bar) const {
 void RegistrationImage::blend(Color& color, const RegistrationBar& bar, double center, unsigned int x) const {
     const double left = x * m_pixelWidth - m_widthInInches / 2.0;
     const double right = (x + 1) * m_pixelWidth - m_widthInInches / 2.0;
-    const double overlap = std::min(center + bar.width / 2.0, right) - std::max(center - bar.width / 2.0, left);
+    const double overlap =
+        std::min(center + bar.width / 2.0, right) - std::max(center - bar.width / 2.0, left);
     const double coverage = std::max(overlap, 0.0) / m_pixelWidth;
     color = color * (1.0 - coverage) + bar.color * coverage;
 }

@@ -10,8 +10,9 @@
 // over it in order, each blended in by the share of the pixel it covers.
 class RegistrationImage : public Image {
 public:
-    RegistrationImage(unsigned int width, unsigned int height, double horizontalResolution, double verticalResolution,
-                      std::uint16_t view, std::uint16_t viewCount, std::vector<RegistrationBar> bars);
+    RegistrationImage(unsigned int width, unsigned int height, double horizontalResolution,
+                      double verticalResolution, std::uint16_t view, std::uint16_t viewCount,
+                      std::vector<RegistrationBar> bars);
 
     unsigned int getWidth() const override { return m_width; }
     unsigned int getHeight() const override { return m_height; }

@@ -5,11 +5,11 @@
 #include <cmath>
 
 RegistrationImageProvider::RegistrationImageProvider(Data&& data)
-    : m_data(data),
-      m_widthInInches(data.width / data.horizontalResolution),
-      m_pixelWidth(1.0 / data.horizontalResolution),
-      m_e(data.cellSize * data.cellSize * data.horizontalResolution),
-      m_lensCount(std::lround(m_widthInInches / data.cellSize) & ~1L) {
+    : m_data(data)
+    , m_widthInInches(data.width / data.horizontalResolution)
+    , m_pixelWidth(1.0 / data.horizontalResolution)
+    , m_e(data.cellSize * data.cellSize * data.horizontalResolution)
+    , m_lensCount(std::lround(m_widthInInches / data.cellSize) & ~1L) {
     const Color red{1.0, 0.0, 0.0}, black{0.0, 0.0, 0.0};
     const double c = data.cellSize;
     const double u = std::round((m_widthInInches / 2.0 - data.margin) / c) * c;

@@ -3,7 +3,8 @@
 #include <algorithm>
 
 RowStretch::RowStretch(unsigned int sourceRows, unsigned int targetRows)
-    : m_sourceRows(sourceRows), m_targetRows(targetRows) {
+    : m_sourceRows(sourceRows)
+    , m_targetRows(targetRows) {
     m_begin.reserve(std::size_t(targetRows) + 1);
     if (sourceRows == 0) {
         m_begin.assign(std::size_t(targetRows) + 1, 0);

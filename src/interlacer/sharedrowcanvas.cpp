@@ -6,7 +6,8 @@
 
 SharedRowCanvas::SharedRowCanvas(unsigned int width, unsigned int height, double horizontalResolution,
                                  double verticalResolution)
-    : Canvas(WithoutPixels{}, width, height, horizontalResolution, verticalResolution), m_width(width) {
+    : Canvas(WithoutPixels{}, width, height, horizontalResolution, verticalResolution)
+    , m_width(width) {
     if (width == 0 || height == 0) {
         m_width = 0;
         return;
@@ -25,7 +26,8 @@ Color SharedRowCanvas::getColor(unsigned int x, unsigned int y) const {
 }
 
 void SharedRowCanvas::setColor(unsigned int x, unsigned int y, const Color& color) {
-    const std::uint16_t rgb[3] = {Color::toQuantum(color.r), Color::toQuantum(color.g), Color::toQuantum(color.b)};
+    const std::uint16_t rgb[3] = {Color::toQuantum(color.r), Color::toQuantum(color.g),
+                                  Color::toQuantum(color.b)};
     writePixels(Window<unsigned int>(x, y, 1, 1), rgb, 0);
 }
 

@@ -15,7 +15,8 @@
 class SharedRowCanvas : public Canvas {
 public:
     // Black, like a new canvas.
-    SharedRowCanvas(unsigned int width, unsigned int height, double horizontalResolution, double verticalResolution);
+    SharedRowCanvas(unsigned int width, unsigned int height, double horizontalResolution,
+                    double verticalResolution);
     ~SharedRowCanvas() override;
 
     unsigned int getWidth() const override { return m_width; }
@@ -23,7 +24,8 @@ public:
     Color getColor(unsigned int x, unsigned int y) const override;
     void setColor(unsigned int x, unsigned int y, const Color& color) override;
     bool readPixels(unsigned int y, unsigned int rows, std::uint16_t* rgb) const override;
-    bool writePixels(const Window<unsigned int>& window, const std::uint16_t* rgb, std::size_t rowStride) override;
+    bool writePixels(const Window<unsigned int>& window, const std::uint16_t* rgb,
+                     std::size_t rowStride) override;
     double getXResolution() const override { return getHorizontalResolution(); }
     double getYResolution() const override { return getVerticalResolution(); }
 

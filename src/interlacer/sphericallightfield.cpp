@@ -4,7 +4,9 @@
 #include <limits>
 
 SphericalLightField::SphericalLightField(Data&& data)
-    : m_cellSize(data.cellSize), m_angleOfView(data.angleOfView), m_interlacingDistance(data.interlacingDistance) {
+    : m_cellSize(data.cellSize)
+    , m_angleOfView(data.angleOfView)
+    , m_interlacingDistance(data.interlacingDistance) {
     const double c = m_cellSize, d = m_interlacingDistance;
     m_lensCenterDistance = d * c / (2.0 * d * std::tan(m_angleOfView / 2.0) + c);
     m_k = m_lensCenterDistance / d;

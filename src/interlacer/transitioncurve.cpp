@@ -4,7 +4,8 @@
 #include <limits>
 
 TransitionCurve::TransitionCurve(Type type, double weight)
-    : m_type(type), m_weight(weight) {
+    : m_type(type)
+    , m_weight(weight) {
     initialize();
 }
 
@@ -54,10 +55,12 @@ double TransitionCurve::interpolate(const std::map<double, double>& points, doub
     if (upper == points.begin())
         return upper->second;
     const auto lower = std::prev(upper);
-    return (upper->second - lower->second) * (x - lower->first) / (upper->first - lower->first) + lower->second;
+    return (upper->second - lower->second) * (x - lower->first) / (upper->first - lower->first) +
+           lower->second;
 }
 
-bool TransitionCurve::isFlat(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4) {
+bool TransitionCurve::isFlat(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                             double y4) {
     const double dx = x4 - x1;
     const double dy = y4 - y1;
     const double d = std::abs((y2 - y1) * dx - (x2 - x1) * dy) + std::abs((y3 - y1) * dx - (x3 - x1) * dy);
@@ -78,8 +81,8 @@ WeightedPoint blend(const WeightedPoint& a, const WeightedPoint& b) {
 }
 } // namespace
 
-void TransitionCurve::rbezier4(double x1, double y1, double w1, double x2, double y2, double w2, double x3, double y3,
-                               double w3, double x4, double y4, double w4, int depth) {
+void TransitionCurve::rbezier4(double x1, double y1, double w1, double x2, double y2, double w2, double x3,
+                               double y3, double w3, double x4, double y4, double w4, int depth) {
     const WeightedPoint p1{x1, y1, w1}, p2{x2, y2, w2}, p3{x3, y3, w3}, p4{x4, y4, w4};
     const WeightedPoint m12 = blend(p1, p2), m23 = blend(p2, p3), m34 = blend(p3, p4);
     const WeightedPoint m123 = blend(m12, m23), m234 = blend(m23, m34);

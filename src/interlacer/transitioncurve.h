@@ -21,9 +21,10 @@ public:
     std::map<double, double> getPlot() const { return m_points; }
     double interpolate(const std::map<double, double>& points, double x) const;
 
-    static bool isFlat(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4);
-    void rbezier4(double x1, double y1, double w1, double x2, double y2, double w2, double x3, double y3, double w3,
-                  double x4, double y4, double w4, int depth);
+    static bool isFlat(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                       double y4);
+    void rbezier4(double x1, double y1, double w1, double x2, double y2, double w2, double x3, double y3,
+                  double w3, double x4, double y4, double w4, int depth);
 
 private:
     void initialize();

@@ -3,7 +3,9 @@
 #include <chrono>
 
 ViewReader::ViewReader(const ImageProvider& provider, unsigned int ahead)
-    : m_provider(provider), m_ahead(ahead), m_slots(provider.getNumberOfImages()) {
+    : m_provider(provider)
+    , m_ahead(ahead)
+    , m_slots(provider.getNumberOfImages()) {
     m_pool.setMaxThreadCount(int(std::max(ahead, 1u)));
     scheduleUpTo(m_ahead);
 }

@@ -24,8 +24,11 @@ void WorkerJob::report(StatusController& controller, const QString& message, Sta
 
 void WorkerJob::reportFailure(StatusController& controller, const char* worker, const QString& reason) {
     qCritical().noquote() << QString("%1: %2").arg(worker, reason);
-    controller.setStatus(
-        StatusBuilder::builder()->setMessage(reason)->setDescription(reason)->setState(Status::Failed)->build());
+    controller.setStatus(StatusBuilder::builder()
+                             ->setMessage(reason)
+                             ->setDescription(reason)
+                             ->setState(Status::Failed)
+                             ->build());
 }
 
 WorkerJob::SaveResult WorkerJob::save(Image& image, const QString& path,

@@ -31,6 +31,7 @@ public:
     // whole, whatever the controller says by then; Interrupted when the
     // controller stopped it before the file was touched; otherwise Failed,
     // with the reason in the image's errorString.
-    static SaveResult save(Image& image, const QString& path, const std::shared_ptr<StatusController>& controller,
+    static SaveResult save(Image& image, const QString& path,
+                           const std::shared_ptr<StatusController>& controller,
                            const Image::SaveOptions& options = {});
 };

@@ -13,18 +13,10 @@
 #include <string_view>
 
 namespace {
-OidnDevice* object(OIDNDevice handle) {
-    return reinterpret_cast<OidnDevice*>(handle);
-}
-OidnFilter* object(OIDNFilter handle) {
-    return reinterpret_cast<OidnFilter*>(handle);
-}
-OIDNDevice handle(OidnDevice* device) {
-    return reinterpret_cast<OIDNDevice>(device);
-}
-OIDNFilter handle(OidnFilter* filter) {
-    return reinterpret_cast<OIDNFilter>(filter);
-}
+OidnDevice* object(OIDNDevice handle) { return reinterpret_cast<OidnDevice*>(handle); }
+OidnFilter* object(OIDNFilter handle) { return reinterpret_cast<OidnFilter*>(handle); }
+OIDNDevice handle(OidnDevice* device) { return reinterpret_cast<OIDNDevice>(device); }
+OIDNFilter handle(OidnFilter* filter) { return reinterpret_cast<OIDNFilter>(filter); }
 
 template <class Call> void guarded(OidnErrorSlot& errors, Call&& call) {
     try {

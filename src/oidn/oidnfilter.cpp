@@ -8,9 +8,7 @@
 #include <string>
 
 namespace {
-float srgbToLinear(float v) {
-    return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
-}
+float srgbToLinear(float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); }
 
 float linearToSrgb(float v) {
     return v <= 0.0031308f ? v * 12.92f : 1.055f * std::pow(v, 1.0f / 2.4f) - 0.055f;
@@ -29,22 +27,16 @@ OidnFilter::OidnFilter(OidnDevice& device)
     m_device.retain();
 }
 
-OidnFilter::~OidnFilter() {
-    m_device.release();
-}
+OidnFilter::~OidnFilter() { m_device.release(); }
 
-void OidnFilter::retain() {
-    m_references.fetch_add(1, std::memory_order_relaxed);
-}
+void OidnFilter::retain() { m_references.fetch_add(1, std::memory_order_relaxed); }
 
 void OidnFilter::release() {
     if (m_references.fetch_sub(1, std::memory_order_acq_rel) == 1)
         delete this;
 }
 
-OidnDevice& OidnFilter::device() const {
-    return m_device;
-}
+OidnDevice& OidnFilter::device() const { return m_device; }
 
 std::optional<OidnImage>* OidnFilter::imageSlot(std::string_view name) {
     if (name == "color")

@@ -30,13 +30,9 @@ std::string OidnImage::problem() const {
     return {};
 }
 
-std::size_t OidnImage::width() const {
-    return m_width;
-}
+std::size_t OidnImage::width() const { return m_width; }
 
-std::size_t OidnImage::height() const {
-    return m_height;
-}
+std::size_t OidnImage::height() const { return m_height; }
 
 bool OidnImage::sameSize(const OidnImage& other) const {
     return m_width == other.m_width && m_height == other.m_height;

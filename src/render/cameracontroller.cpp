@@ -26,7 +26,8 @@ ccl::Transform rotationAbout(CameraController::RotationAxis axis, float angle) {
 // Locks the scene's mutex when there is one.
 class OptionalLock {
 public:
-    explicit OptionalLock(ccl::thread_mutex* mutex) : m_mutex(mutex) {
+    explicit OptionalLock(ccl::thread_mutex* mutex)
+        : m_mutex(mutex) {
         if (m_mutex)
             m_mutex->lock();
     }
@@ -42,7 +43,8 @@ private:
 };
 } // namespace
 
-CameraController::CameraController(QObject* parent) : QObject(parent) {}
+CameraController::CameraController(QObject* parent)
+    : QObject(parent) {}
 
 void CameraController::setCamera(ccl::Camera* camera, ccl::thread_mutex* sceneMutex) {
     m_camera = camera;

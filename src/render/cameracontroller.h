@@ -18,7 +18,10 @@ public:
 
     class Position {
     public:
-        Position(double x, double y, double z) : m_x(x), m_y(y), m_z(z) {}
+        Position(double x, double y, double z)
+            : m_x(x)
+            , m_y(y)
+            , m_z(z) {}
         double x() const { return m_x; }
         double y() const { return m_y; }
         double z() const { return m_z; }

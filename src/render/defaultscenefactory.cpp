@@ -149,16 +149,16 @@ DefaultSceneFactory::DefaultSceneFactory(const SphericalLens& lens, double viewi
                                          double printHeight, const QString& imagePath, double imageScale,
                                          double borderSize, const QColor& borderColor,
                                          const QColor& backgroundColor, LensOrientation orientation)
-    : lens(lens),
-      viewingDistance(viewingDistance),
-      printWidth(printWidth),
-      printHeight(printHeight),
-      imagePath(imagePath),
-      imageScale(imageScale),
-      borderSize(borderSize),
-      borderColor(borderColor),
-      backgroundColor(backgroundColor),
-      orientation(orientation) {}
+    : lens(lens)
+    , viewingDistance(viewingDistance)
+    , printWidth(printWidth)
+    , printHeight(printHeight)
+    , imagePath(imagePath)
+    , imageScale(imageScale)
+    , borderSize(borderSize)
+    , borderColor(borderColor)
+    , backgroundColor(backgroundColor)
+    , orientation(orientation) {}
 
 float DefaultSceneFactory::fieldOfView() const {
     const auto w = static_cast<float>(printWidth);
@@ -166,8 +166,8 @@ float DefaultSceneFactory::fieldOfView() const {
     const auto b = static_cast<float>(borderSize);
     const auto d = static_cast<float>(viewingDistance);
     const auto a = static_cast<float>(lens.angleOfView());
-    const float q =
-        1.01f * std::max(w + 2.0f * b, h + 2.0f * b) * 0.5f / (d - (w + 2.0f * b) / 2.0f * std::sin(a / 2.0f));
+    const float q = 1.01f * std::max(w + 2.0f * b, h + 2.0f * b) * 0.5f /
+                    (d - (w + 2.0f * b) / 2.0f * std::sin(a / 2.0f));
     return 2.0f * std::atan(q);
 }
 
@@ -176,10 +176,11 @@ bool DefaultSceneFactory::argumentsGiveFiniteScene() const {
         qCritical().noquote() << "DefaultSceneFactory: " + why + "; the scene is left empty";
         return false;
     };
-    const double values[] = {lens.lensSize(),   lens.radiusOfCurvature(), lens.thickness(),
-                             lens.refractiveIndex(), lens.angleOfView(),   viewingDistance,
-                             printWidth,        printHeight,              imageScale,
-                             borderSize};
+    const double values[] = {lens.lensSize(),    lens.radiusOfCurvature(),
+                             lens.thickness(),   lens.refractiveIndex(),
+                             lens.angleOfView(), viewingDistance,
+                             printWidth,         printHeight,
+                             imageScale,         borderSize};
     if (!std::all_of(std::begin(values), std::end(values), [](double v) { return std::isfinite(v); }))
         return fail("a scene argument is not a finite number");
     if (!(lens.lensSize() > 0.0))
@@ -209,9 +210,10 @@ void DefaultSceneFactory::populateScene(ccl::Scene* scene) {
     scene->params.bvh_type = ccl::BVH_TYPE_DYNAMIC;
 
     // 2. Object transform: a quarter turn about the viewing axis for horizontal lenticules.
-    const ccl::Transform tfm = orientation == Horizontal
-                                   ? ccl::transform_rotate(-std::numbers::pi_v<float> / 2.0f, ccl::make_float3(0, 0, 1))
-                                   : ccl::transform_identity();
+    const ccl::Transform tfm =
+        orientation == Horizontal
+            ? ccl::transform_rotate(-std::numbers::pi_v<float> / 2.0f, ccl::make_float3(0, 0, 1))
+            : ccl::transform_identity();
 
     // 3. Camera at (0, 0, -D) looking along +z, showing the framed print whole.
     ccl::Camera* camera = scene->camera;
@@ -250,9 +252,9 @@ void DefaultSceneFactory::populateScene(ccl::Scene* scene) {
         mesh->reserve_mesh(8, 8);
         ccl::array<ccl::float3> verts;
         verts.reserve(8);
-        const std::pair<float, float> corners[8] = {{halfWidth, halfHeight},   {-halfWidth, halfHeight},
-                                                    {-halfWidth, -halfHeight}, {halfWidth, -halfHeight},
-                                                    {outerWidth, outerHeight}, {-outerWidth, outerHeight},
+        const std::pair<float, float> corners[8] = {{halfWidth, halfHeight},     {-halfWidth, halfHeight},
+                                                    {-halfWidth, -halfHeight},   {halfWidth, -halfHeight},
+                                                    {outerWidth, outerHeight},   {-outerWidth, outerHeight},
                                                     {-outerWidth, -outerHeight}, {outerWidth, -outerHeight}};
         for (const auto& [x, y] : corners)
             verts.push_back_reserved(ccl::make_float3(x, y, 0.0f));

@@ -15,9 +15,10 @@ class DefaultSceneFactory final : public SceneFactory {
 public:
     enum LensOrientation { Vertical = 0, Horizontal = 1 };
 
-    DefaultSceneFactory(const SphericalLens& lens, double viewingDistance, double printWidth, double printHeight,
-                        const QString& imagePath, double imageScale, double borderSize, const QColor& borderColor,
-                        const QColor& backgroundColor, LensOrientation orientation);
+    DefaultSceneFactory(const SphericalLens& lens, double viewingDistance, double printWidth,
+                        double printHeight, const QString& imagePath, double imageScale, double borderSize,
+                        const QColor& borderColor, const QColor& backgroundColor,
+                        LensOrientation orientation);
 
     // Leaves the scene empty, with a logged error, when the arguments would give
     // non-finite geometry or camera.

@@ -22,7 +22,9 @@ bool FileImageDriver::update_begin(const Params& params, int, int) {
     return true;
 }
 
-ccl::half4* FileImageDriver::map_texture_buffer() { return m_back.pixels.empty() ? nullptr : m_back.pixels.data(); }
+ccl::half4* FileImageDriver::map_texture_buffer() {
+    return m_back.pixels.empty() ? nullptr : m_back.pixels.data();
+}
 
 void FileImageDriver::update_end() {
     std::scoped_lock lock(m_mutex);

@@ -3,8 +3,8 @@
 #include "render/fileimagedriver.h"
 
 FileImageRenderer::FileImageRenderer(QObject* parent)
-    : QObject(parent),
-      m_statusController(std::make_shared<StatusController>()) {
+    : QObject(parent)
+    , m_statusController(std::make_shared<StatusController>()) {
     m_renderer = std::make_unique<Renderer>([this] {
         auto driver = std::make_unique<FileImageDriver>();
         m_driver = driver.get();
@@ -47,7 +47,9 @@ QImage FileImageRenderer::render(int width, int height) {
     return image;
 }
 
-std::shared_ptr<CameraController> FileImageRenderer::cameraController() const { return m_renderer->cameraController(); }
+std::shared_ptr<CameraController> FileImageRenderer::cameraController() const {
+    return m_renderer->cameraController();
+}
 
 void FileImageRenderer::setCameraController(std::shared_ptr<CameraController> cameraController) {
     m_renderer->setCameraController(std::move(cameraController));
@@ -57,7 +59,8 @@ void FileImageRenderer::setStatusController(std::shared_ptr<StatusController> st
     if (statusController == m_statusController && statusController)
         return;
     disconnectStatusController();
-    m_statusController = statusController ? std::move(statusController) : std::make_shared<StatusController>();
+    m_statusController =
+        statusController ? std::move(statusController) : std::make_shared<StatusController>();
     m_renderer->setStatusController(m_statusController);
     connectStatusController();
 }

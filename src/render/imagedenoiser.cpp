@@ -61,9 +61,7 @@ QImage toImage(const std::vector<float>& pixels, int width, int height) {
 ImageDenoiser::ImageDenoiser()
     : m_statusController(std::make_shared<StatusController>()) {}
 
-std::shared_ptr<StatusController> ImageDenoiser::getStatusController() const {
-    return m_statusController;
-}
+std::shared_ptr<StatusController> ImageDenoiser::getStatusController() const { return m_statusController; }
 
 void ImageDenoiser::setStatusController(std::shared_ptr<StatusController> statusController) {
     if (statusController && statusController != m_statusController)

@@ -6,10 +6,10 @@
 #include <QPainter>
 
 OpenGLDisplay::OpenGLDisplay(QWidget* parent)
-    : QOpenGLWidget(parent),
-      m_renderer(std::make_unique<Renderer>([this] { return std::make_unique<OpenGLDriver>(this); })),
-      m_cameraController(std::make_shared<CameraController>()),
-      m_statusController(std::make_shared<StatusController>()) {
+    : QOpenGLWidget(parent)
+    , m_renderer(std::make_unique<Renderer>([this] { return std::make_unique<OpenGLDriver>(this); }))
+    , m_cameraController(std::make_shared<CameraController>())
+    , m_statusController(std::make_shared<StatusController>()) {
     setAutoFillBackground(false);
     setFocusPolicy(Qt::WheelFocus);
     m_renderer->setCameraController(m_cameraController);
@@ -70,7 +70,9 @@ void OpenGLDisplay::paintGL() {
     displayInfo(painter);
 }
 
-void OpenGLDisplay::mousePressEvent(QMouseEvent* event) { DisplayInput::mousePress(event, m_lastMousePosition); }
+void OpenGLDisplay::mousePressEvent(QMouseEvent* event) {
+    DisplayInput::mousePress(event, m_lastMousePosition);
+}
 
 void OpenGLDisplay::mouseMoveEvent(QMouseEvent* event) {
     DisplayInput::mouseMove(event, m_lastMousePosition, size(), *m_cameraController);

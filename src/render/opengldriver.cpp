@@ -46,7 +46,8 @@ void main() {
 constexpr std::array<float, 16> QuadVertices{-1, -1, 0, 0, 1, -1, 1, 0, -1, 1, 0, 1, 1, 1, 1, 1};
 } // namespace
 
-OpenGLDriver::OpenGLDriver(OpenGLDisplay* display) : m_display(display) {}
+OpenGLDriver::OpenGLDriver(OpenGLDisplay* display)
+    : m_display(display) {}
 
 OpenGLDriver::~OpenGLDriver() {
     m_display = nullptr;

@@ -7,10 +7,10 @@
 #include <QResizeEvent>
 
 QtDisplay::QtDisplay(QWidget* parent)
-    : QWidget(parent),
-      m_renderer(std::make_unique<Renderer>([this] { return std::make_unique<QtDriver>(this); })),
-      m_cameraController(std::make_shared<CameraController>()),
-      m_statusController(std::make_shared<StatusController>()) {
+    : QWidget(parent)
+    , m_renderer(std::make_unique<Renderer>([this] { return std::make_unique<QtDriver>(this); }))
+    , m_cameraController(std::make_shared<CameraController>())
+    , m_statusController(std::make_shared<StatusController>()) {
     setAutoFillBackground(false);
     setFocusPolicy(Qt::WheelFocus);
     m_renderer->setCameraController(m_cameraController);

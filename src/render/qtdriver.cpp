@@ -13,7 +13,8 @@ namespace {
 void clear(QtDriver::Slot& slot) { std::fill(slot.pixels.begin(), slot.pixels.end(), ccl::half4{}); }
 } // namespace
 
-QtDriver::QtDriver(QtDisplay* display) : m_display(display) {}
+QtDriver::QtDriver(QtDisplay* display)
+    : m_display(display) {}
 
 QtDriver::~QtDriver() { m_display = nullptr; }
 
@@ -46,7 +47,8 @@ void QtDriver::zero() {
     if (!black.isNull()) {
         // The display's image is only replaced on the GUI thread.
         QtDisplay* display = m_display;
-        QMetaObject::invokeMethod(display, [display, black] { display->setImage(black); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            display, [display, black] { display->setImage(black); }, Qt::QueuedConnection);
     }
     requestRepaint();
 }
@@ -83,7 +85,8 @@ void QtDriver::draw(const Params&) {
 
 void QtDriver::convertRow(const Slot& slot, int row, uchar* target) {
     // Slot row 0 is the bottom of the picture; the caller passes the flipped image line.
-    const ccl::half4* source = slot.pixels.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(slot.width);
+    const ccl::half4* source =
+        slot.pixels.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(slot.width);
     for (int x = 0; x < slot.width; ++x, target += 4) {
         const ccl::half4& pixel = source[x];
         target[0] = SrgbUtils::toByte(pixel.z);

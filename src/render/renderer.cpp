@@ -19,12 +19,13 @@ int previewSide(int side) { return side > 7 ? side >> 2 : 1; }
 } // namespace
 
 Renderer::Renderer(DisplayDriverFactory displayDriverFactory, QObject* parent)
-    : QObject(parent),
-      m_displayDriverFactory(std::move(displayDriverFactory)),
-      m_cameraController(std::make_shared<CameraController>()),
-      m_statusController(std::make_shared<StatusController>()) {
+    : QObject(parent)
+    , m_displayDriverFactory(std::move(displayDriverFactory))
+    , m_cameraController(std::make_shared<CameraController>())
+    , m_statusController(std::make_shared<StatusController>()) {
     m_restartTimer.setSingleShot(true);
-    connect(&m_restartTimer, &QTimer::timeout, this, [this] { restartImmediate(m_requestedWidth, m_requestedHeight); });
+    connect(&m_restartTimer, &QTimer::timeout, this,
+            [this] { restartImmediate(m_requestedWidth, m_requestedHeight); });
 
     m_sessionParams.background = false;
     m_sessionParams.samples = 64;
@@ -159,7 +160,8 @@ void Renderer::setCameraController(std::shared_ptr<CameraController> cameraContr
     // The old controller would move our camera without restarting the session.
     if (m_cameraController)
         m_cameraController->releaseCamera(m_session->scene->camera);
-    m_cameraController = cameraController ? std::move(cameraController) : std::make_shared<CameraController>();
+    m_cameraController =
+        cameraController ? std::move(cameraController) : std::make_shared<CameraController>();
     connectCameraController();
 }
 
@@ -167,7 +169,8 @@ void Renderer::setStatusController(std::shared_ptr<StatusController> statusContr
     if (statusController == m_statusController && statusController)
         return;
     disconnectStatusController();
-    m_statusController = statusController ? std::move(statusController) : std::make_shared<StatusController>();
+    m_statusController =
+        statusController ? std::move(statusController) : std::make_shared<StatusController>();
     connectStatusController();
 }
 
@@ -182,7 +185,8 @@ void Renderer::connectCameraController() {
 
 void Renderer::disconnectCameraController() {
     if (m_cameraController)
-        disconnect(m_cameraController.get(), &CameraController::cameraUpdated, this, &Renderer::onCameraUpdated);
+        disconnect(m_cameraController.get(), &CameraController::cameraUpdated, this,
+                   &Renderer::onCameraUpdated);
 }
 
 void Renderer::connectStatusController() {
@@ -198,5 +202,6 @@ void Renderer::onCameraUpdated() { restart(m_requestedWidth, m_requestedHeight);
 
 void Renderer::onProgressUpdated(double progress) {
     const double percent = std::round(100.0 * std::clamp(progress, 0.0, 1.0));
-    m_statusController->setStatus(StatusBuilder::builder()->setValue(static_cast<std::uint8_t>(percent))->build());
+    m_statusController->setStatus(
+        StatusBuilder::builder()->setValue(static_cast<std::uint8_t>(percent))->build());
 }

@@ -1,6 +1,7 @@
 #include "render/simulationmediator.h"
 
-SimulationMediator::SimulationMediator(QObject* parent) : QObject(parent) {}
+SimulationMediator::SimulationMediator(QObject* parent)
+    : QObject(parent) {}
 
 void SimulationMediator::beginPause() {
     if (m_pausingJobs++ == 0)

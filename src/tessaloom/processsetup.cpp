@@ -36,7 +36,8 @@ void preferProgramPlugins() {
 // the rest of the program reads views within.
 void raiseImageAllocationLimit() {
     const std::uint64_t megabytes = MemoryBudget::bytes() >> 20;
-    QImageReader::setAllocationLimit(int(std::min<std::uint64_t>(megabytes, std::numeric_limits<int>::max())));
+    QImageReader::setAllocationLimit(
+        int(std::min<std::uint64_t>(megabytes, std::numeric_limits<int>::max())));
 }
 } // namespace
 

@@ -8,12 +8,14 @@ TessaloomOptions::TessaloomOptions()
     : m_displayLog(QStringLiteral("display-log"), QObject::tr("Display log on console"))
     , m_locale(QStringLiteral("locale"), QObject::tr("Set default locale e.g. \"it_IT\", \"en_US\"."),
                QObject::tr("locale"))
-    , m_command(QStringLiteral("cmd"), QObject::tr("Execute an offline command: available option is \"interlace\". "
-                                                   "Use \"--cmd interlace --help\" for more info.")) {
+    , m_command(QStringLiteral("cmd"),
+                QObject::tr("Execute an offline command: available option is \"interlace\". "
+                            "Use \"--cmd interlace --help\" for more info.")) {
     m_parser.setApplicationDescription(QStringLiteral("Tessaloom command line"));
     m_parser.addHelpOption();
     m_parser.addVersionOption();
-    m_parser.addPositionalArgument(QStringLiteral("project"), QObject::tr("Project file to open."), QString());
+    m_parser.addPositionalArgument(QStringLiteral("project"), QObject::tr("Project file to open."),
+                                   QString());
     m_parser.addOptions({m_displayLog, m_locale, m_command});
 }
 

@@ -22,18 +22,14 @@ FrameStore::FrameStore(const QString& tmpDirTemplate, QSize frameSize, const QSt
 
 FrameStore::~FrameStore() = default;
 
-bool FrameStore::isValid() const {
-    return m_tmpDir->isValid();
-}
+bool FrameStore::isValid() const { return m_tmpDir->isValid(); }
 
 QString FrameStore::errorString() const {
     return QStringLiteral("%1 (%2)").arg(m_template.trimmed().isEmpty() ? QDir::tempPath() : m_template,
                                          m_tmpDir->errorString());
 }
 
-QString FrameStore::path() const {
-    return m_tmpDir->path();
-}
+QString FrameStore::path() const { return m_tmpDir->path(); }
 
 void FrameStore::clear() {
     m_paths.clear();

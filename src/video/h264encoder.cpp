@@ -39,9 +39,7 @@ QString H264Encoder::version() {
     return QStringLiteral("%1.%2.%3").arg(version.uMajor).arg(version.uMinor).arg(version.uRevision);
 }
 
-QByteArray H264Encoder::errorText(int code) {
-    return "OpenH264 error " + QByteArray::number(code);
-}
+QByteArray H264Encoder::errorText(int code) { return "OpenH264 error " + QByteArray::number(code); }
 
 int H264Encoder::open(const Settings& settings) {
     if (!m_encoder)

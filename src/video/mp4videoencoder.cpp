@@ -27,14 +27,16 @@ QByteArray errorText(int code) {
 // The temporary file the muxer writes, and why its first write failed: a later
 // seek clears the file's own error.
 struct Mp4Output {
-    explicit Mp4Output(const QString& fileName) : file(fileName) {}
+    explicit Mp4Output(const QString& fileName)
+        : file(fileName) {}
     QSaveFile file;
     QString writeError;
 
     QString reason(int result) const {
         if (!writeError.isEmpty())
             return writeError;
-        return file.error() != QFileDevice::NoError ? file.errorString() : QString::fromUtf8(errorText(result));
+        return file.error() != QFileDevice::NoError ? file.errorString()
+                                                    : QString::fromUtf8(errorText(result));
     }
 };
 
@@ -57,19 +59,11 @@ int64_t seekOutput(void* opaque, int64_t offset, int whence) {
     QSaveFile* file = &static_cast<Mp4Output*>(opaque)->file;
     qint64 position = 0;
     switch (whence & ~AVSEEK_FORCE) {
-    case AVSEEK_SIZE:
-        return file->size();
-    case SEEK_SET:
-        position = offset;
-        break;
-    case SEEK_CUR:
-        position = file->pos() + offset;
-        break;
-    case SEEK_END:
-        position = file->size() + offset;
-        break;
-    default:
-        return AVERROR(EINVAL);
+    case AVSEEK_SIZE: return file->size();
+    case SEEK_SET: position = offset; break;
+    case SEEK_CUR: position = file->pos() + offset; break;
+    case SEEK_END: position = file->size() + offset; break;
+    default: return AVERROR(EINVAL);
     }
     return position >= 0 && file->seek(position) ? position : AVERROR(EIO);
 }

@@ -187,9 +187,7 @@ void WebmVideoEncoder::writeWebmFileHeader(const vpx_codec_enc_cfg_t& config, St
     }
 }
 
-void WebmVideoEncoder::addFrame(const QImage& frame) {
-    m_frames.store(frame);
-}
+void WebmVideoEncoder::addFrame(const QImage& frame) { m_frames.store(frame); }
 
 void WebmVideoEncoder::end() {
     if (!m_segment)
@@ -210,9 +208,7 @@ void WebmVideoEncoder::end() {
     m_finished = true;
 }
 
-bool WebmVideoEncoder::writeWebmFileFooter() {
-    return m_segment->Finalize();
-}
+bool WebmVideoEncoder::writeWebmFileFooter() { return m_segment->Finalize(); }
 
 void WebmVideoEncoder::encodeImage(const QImage& image, vpx_codec_pts_t index) {
     if (image.isNull())

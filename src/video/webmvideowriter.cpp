@@ -20,17 +20,11 @@ int32 WebmVideoWriter::Write(const void* buffer, uint32 length) {
     return written == static_cast<qint64>(length) ? 0 : -1;
 }
 
-int64 WebmVideoWriter::Position() const {
-    return m_file ? m_file->pos() : 0;
-}
+int64 WebmVideoWriter::Position() const { return m_file ? m_file->pos() : 0; }
 
-int32 WebmVideoWriter::Position(int64 position) {
-    return m_file && m_file->seek(position) ? 0 : -1;
-}
+int32 WebmVideoWriter::Position(int64 position) { return m_file && m_file->seek(position) ? 0 : -1; }
 
-bool WebmVideoWriter::Seekable() const {
-    return true;
-}
+bool WebmVideoWriter::Seekable() const { return true; }
 
 void WebmVideoWriter::ElementStartNotify(uint64, int64) {}
 

@@ -20,7 +20,8 @@ public:
 
 private:
     Shade(std::int32_t id, const QString& name, const QString& label, int level)
-        : Enum(id, name, label), m_level(level) {}
+        : Enum(id, name, label)
+        , m_level(level) {}
 
     int m_level;
 };

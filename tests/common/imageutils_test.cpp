@@ -77,7 +77,8 @@ TEST_F(ImageUtilsFiles, LoadWithSizeLimit) {
         {small, 1, Qt::KeepAspectRatio, {1, 1}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.path.toStdString() << " max " << c.maxSize << " mode " << c.mode);
+        SCOPED_TRACE(testing::Message()
+                     << c.path.toStdString() << " max " << c.maxSize << " mode " << c.mode);
         const QImage image = ImageUtils::loadImage(c.path, c.maxSize, c.mode);
         EXPECT_EQ(image.size(), c.expected);
         EXPECT_EQ(ImageUtils::loadPixmap(c.path, c.maxSize, c.mode).size(), c.expected);
@@ -90,7 +91,8 @@ TEST_F(ImageUtilsFiles, LoadWithSizeLimit) {
 
 TEST_F(ImageUtilsFiles, UnreadableFilesGivePlaceholderAndBrokenOnesNull) {
     // The header tells the size, but the pixel data is cut short.
-    const QString truncated = writeBytes("truncated.ppm", QByteArray("P6\n40 30\n255\n") + QByteArray(10, 'x'));
+    const QString truncated =
+        writeBytes("truncated.ppm", QByteArray("P6\n40 30\n255\n") + QByteArray(10, 'x'));
     const QString garbage = writeBytes("garbage.png", "not an image at all");
     const QString missing = m_dir.filePath("missing.png");
     const QString folder = m_dir.path();
@@ -153,7 +155,8 @@ protected:
 
 void expectQuadrants(const QImage& image, const QImage& source) {
     ASSERT_FALSE(image.isNull());
-    for (const QPointF& at : {QPointF(0.25, 0.25), QPointF(0.75, 0.25), QPointF(0.25, 0.75), QPointF(0.75, 0.75)}) {
+    for (const QPointF& at :
+         {QPointF(0.25, 0.25), QPointF(0.75, 0.25), QPointF(0.25, 0.75), QPointF(0.75, 0.75)}) {
         const QColor got = image.pixelColor(int(at.x() * image.width()), int(at.y() * image.height()));
         const QColor want = source.pixelColor(int(at.x() * source.width()), int(at.y() * source.height()));
         SCOPED_TRACE(testing::Message() << "at " << at.x() << ", " << at.y());
@@ -337,8 +340,10 @@ TEST(ImageUtilsTest, DuplicateWithoutTilesLeavesClearedImage) {
         int rows, cols;
         QRgb expected;
     };
-    const Case cases[] = {{&opaque, 0, 3, qRgb(0, 0, 0)},   {&opaque, 2, -1, qRgb(0, 0, 0)},
-                          {&opaque, 1, 31, qRgb(0, 0, 0)},  {&alpha, 0, 0, qRgba(0, 0, 0, 0)},
+    const Case cases[] = {{&opaque, 0, 3, qRgb(0, 0, 0)},
+                          {&opaque, 2, -1, qRgb(0, 0, 0)},
+                          {&opaque, 1, 31, qRgb(0, 0, 0)},
+                          {&alpha, 0, 0, qRgba(0, 0, 0, 0)},
                           {&alpha, 21, 1, qRgba(0, 0, 0, 0)}};
     for (const Case& c : cases) {
         const QImage result = ImageUtils::duplicate(*c.image, c.rows, c.cols);
@@ -398,8 +403,8 @@ TEST(ImageUtilsTest, TwoImageTransforms) {
         QRgb left, right, expected;
     };
     const Case cases[] = {
-        {"color keeps left red, right green and blue", ImageUtils::colorAnaglyph, qRgb(11, 22, 33), qRgb(44, 55, 66),
-         qRgb(11, 55, 66)},
+        {"color keeps left red, right green and blue", ImageUtils::colorAnaglyph, qRgb(11, 22, 33),
+         qRgb(44, 55, 66), qRgb(11, 55, 66)},
         {"balanced white", ImageUtils::balancedAnaglyph, white, white, qRgb(254, 255, 255)},
         {"balanced black", ImageUtils::balancedAnaglyph, black, black, black},
         {"balanced red left", ImageUtils::balancedAnaglyph, qRgb(255, 0, 0), black, qRgb(116, 0, 0)},

@@ -32,7 +32,8 @@ TEST(PageUtilsTest, ConvertCases) {
         PageLayout expected;
     };
     const Case cases[] = {
-        {"inside, content narrowed", 10, 8, 1, 1, MarginsPosition::INSIDE, makeLayout(10, 8, 1.25, 1, 7.5, 6)},
+        {"inside, content narrowed", 10, 8, 1, 1, MarginsPosition::INSIDE,
+         makeLayout(10, 8, 1.25, 1, 7.5, 6)},
         {"inside, content lowered", 10, 8, 0.5, 2, MarginsPosition::INSIDE, makeLayout(10, 8, 2.5, 2, 5, 4)},
         {"inside, no margins", 10, 8, 0, 0, MarginsPosition::INSIDE, makeLayout(10, 8, 0, 0, 10, 8)},
         {"outside", 10, 8, 1, 0.5, MarginsPosition::OUTSIDE, makeLayout(12, 9, 1, 0.5, 10, 8)},
@@ -44,7 +45,8 @@ TEST(PageUtilsTest, ConvertCases) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const PageLayout page = PageUtils::convert(c.width, c.height, c.marginWidth, c.marginHeight, c.position);
+        const PageLayout page =
+            PageUtils::convert(c.width, c.height, c.marginWidth, c.marginHeight, c.position);
         expectLayout(page, c.expected);
         EXPECT_DOUBLE_EQ(page.getTotalWidth(), page.getContentWidth() + 2 * page.getMarginWidth());
         EXPECT_DOUBLE_EQ(page.getTotalHeight(), page.getContentHeight() + 2 * page.getMarginHeight());

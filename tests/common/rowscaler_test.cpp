@@ -16,18 +16,31 @@ TEST(RowScalerTest, AveragesTheBoxOfEveryTargetPixel) {
         RowScaler::Order order = RowScaler::Order::Argb;
     };
     const Case cases[] = {
-        {"halves", {4, 2}, {2, 1},
+        {"halves",
+         {4, 2},
+         {2, 1},
          {0xFF000000, 0xFF646464, 0xFF0A141E, 0xFF1E2832, 0xFF000000, 0xFF646464, 0xFF0A141E, 0xFF1E2832},
          {0xFF323232, 0xFF141E28}},
-        {"uneven columns", {5, 1}, {2, 1},
+        {"uneven columns",
+         {5, 1},
+         {2, 1},
          {0xFF000000, 0xFF020202, 0xFF030303, 0xFF060606, 0xFF090909},
          {0xFF010101, 0xFF060606}},
         {"rows only", {1, 3}, {1, 2}, {0x80FF0000, 0x00000000, 0xFF0000FF}, {0x80FF0000, 0x80000080}},
         {"same size", {2, 1}, {2, 1}, {0x12345678, 0x9ABCDEF0}, {0x12345678, 0x9ABCDEF0}},
         {"never enlarged", {2, 1}, {5, 4}, {0xFF010203, 0xFF040506}, {0xFF010203, 0xFF040506}},
         // The image library's words hold red in the low byte.
-        {"red and blue swapped", {2, 1}, {1, 1}, {0xFF0000FF, 0xFF000001}, {0xFF800000}, RowScaler::Order::Abgr},
-        {"swapped, same size", {2, 1}, {2, 1}, {0x11223344, 0xFF000080}, {0x11443322, 0xFF800000},
+        {"red and blue swapped",
+         {2, 1},
+         {1, 1},
+         {0xFF0000FF, 0xFF000001},
+         {0xFF800000},
+         RowScaler::Order::Abgr},
+        {"swapped, same size",
+         {2, 1},
+         {2, 1},
+         {0x11223344, 0xFF000080},
+         {0x11443322, 0xFF800000},
          RowScaler::Order::Abgr},
     };
     for (const Case& c : cases) {

@@ -24,9 +24,7 @@
 
 namespace {
 
-QString uniqueKey() {
-    return "tessaloom-guard-test-" + QUuid::createUuid().toString(QUuid::Id128).left(12);
-}
+QString uniqueKey() { return "tessaloom-guard-test-" + QUuid::createUuid().toString(QUuid::Id128).left(12); }
 
 // Runs the event loop until the condition holds or the time is up.
 bool pumpUntil(const std::function<bool()>& condition, int milliseconds = 30000) {
@@ -291,7 +289,8 @@ TEST(RunGuardTest, InstancesStartedTogetherAgreeOnOnePrimary) {
         std::vector<std::unique_ptr<QProcess>> processes;
         for (int i = 0; i < Instances; ++i) {
             processes.push_back(std::make_unique<QProcess>());
-            processes.back()->start(TESSALOOM_RUNGUARD_HELPER, {key, "serve", QString::number(Instances - 1)});
+            processes.back()->start(TESSALOOM_RUNGUARD_HELPER,
+                                    {key, "serve", QString::number(Instances - 1)});
         }
         QStringList ids;
         for (const auto& process : processes) {

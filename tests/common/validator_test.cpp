@@ -46,7 +46,8 @@ TEST(ValidatorTest, ValidateRebuildsMessagesInRuleOrder) {
     validator.setModel(print);
     validator.validate();
     EXPECT_FALSE(validator.isValid());
-    EXPECT_EQ(validator.getErrors().messages, QList<QString>({"Width must be positive.", "Height must be positive."}));
+    EXPECT_EQ(validator.getErrors().messages,
+              QList<QString>({"Width must be positive.", "Height must be positive."}));
 
     // The verdict stays until the next run, even when the model changes.
     print->width = "10";
@@ -89,11 +90,12 @@ TEST_F(LocaleUtilsTest, DecimalCommaLocaleReplacesCharactersOnly) {
         QString local;
     };
     // Both directions of each pair; group separators are not recognised.
-    const Case toLocale[] = {{"12.5", "12,5"}, {"1.234", "1,234"}, {"-1.5e3", "-1,5e3"}, {"", ""}, {"abc", "abc"},
-                             {"1.2.3", "1,2,3"}};
+    const Case toLocale[] = {{"12.5", "12,5"}, {"1.234", "1,234"}, {"-1.5e3", "-1,5e3"},
+                             {"", ""},         {"abc", "abc"},     {"1.2.3", "1,2,3"}};
     for (const Case& c : toLocale)
         EXPECT_EQ(LocaleUtils::toLocaleNumber(c.standard), c.local) << c.standard.toStdString();
-    const Case toStandard[] = {{"12.5", "12,5"}, {"1.234.5", "1.234,5"}, {"", ""}, {"abc", "abc"}, {"7", "7"}};
+    const Case toStandard[] = {
+        {"12.5", "12,5"}, {"1.234.5", "1.234,5"}, {"", ""}, {"abc", "abc"}, {"7", "7"}};
     for (const Case& c : toStandard)
         EXPECT_EQ(LocaleUtils::toStandardNumber(c.local), c.standard) << c.local.toStdString();
 }

@@ -19,7 +19,8 @@ public:
 
     // The session owns the driver; the test keeps a pointer to what the driver shares.
     explicit RecordingDriver(std::shared_ptr<Record> record, std::shared_ptr<std::mutex> mutex)
-        : m_record(std::move(record)), m_mutex(std::move(mutex)) {}
+        : m_record(std::move(record))
+        , m_mutex(std::move(mutex)) {}
 
     void next_tile_begin() override {}
     bool update_begin(const Params& params, int, int) override {

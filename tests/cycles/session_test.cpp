@@ -70,7 +70,8 @@ protected:
 
     QString quadrantTexture() {
         QImage image(64, 64, QImage::Format_RGB32);
-        const QColor colors[4] = {Qt::red, Qt::green, Qt::blue, Qt::white}; // top-left, top-right, bottom-left, -right
+        const QColor colors[4] = {Qt::red, Qt::green, Qt::blue,
+                                  Qt::white}; // top-left, top-right, bottom-left, -right
         for (int y = 0; y < 64; ++y)
             for (int x = 0; x < 64; ++x)
                 image.setPixelColor(x, y, colors[(y >= 32) * 2 + (x >= 32)]);
@@ -95,7 +96,8 @@ void expectColor(ccl::float3 actual, ccl::float3 expected, float tolerance) {
 
 TEST_F(SessionTest, TexturedPanelShowsUprightAndUnmirroredBehindGlassOfIndexOne) {
     const std::string texture = quadrantTexture().toStdString();
-    TestScene::addSquare(scene(), TestScene::emissionShader(scene(), {0, 0, 0}, texture), Half, 0.0f, false, true);
+    TestScene::addSquare(scene(), TestScene::emissionShader(scene(), {0, 0, 0}, texture), Half, 0.0f, false,
+                         true);
     TestScene::addSquare(scene(), TestScene::glassShader(scene(), 1.0f), 5.0f, -1.0f, true, false);
     render(32, 32, 4);
     const RecordingDriver::Record r = snapshot();
@@ -129,7 +131,8 @@ TEST_F(SessionTest, FresnelReflectionAtNormalIncidence) {
             scene()->delete_node(scene()->geometry.back());
         scene()->reset();
         TestScene::setWorld(scene(), c.world);
-        TestScene::addSquare(scene(), TestScene::emissionShader(scene(), c.panel, ""), Half, 0.0f, false, false);
+        TestScene::addSquare(scene(), TestScene::emissionShader(scene(), c.panel, ""), Half, 0.0f, false,
+                             false);
         TestScene::addSquare(scene(), TestScene::glassShader(scene(), c.ior), 5.0f, -1.0f, true, false);
         render(32, 32, 16);
         expectColor(mean(8, 8, 24, 24), ccl::make_float3(c.expected), 0.006f);
@@ -137,8 +140,8 @@ TEST_F(SessionTest, FresnelReflectionAtNormalIncidence) {
 }
 
 TEST_F(SessionTest, MissingTextureShowsMagenta) {
-    TestScene::addSquare(scene(), TestScene::emissionShader(scene(), {0, 0, 0}, "/no/such/texture.png"), Half, 0.0f,
-                         false, true);
+    TestScene::addSquare(scene(), TestScene::emissionShader(scene(), {0, 0, 0}, "/no/such/texture.png"), Half,
+                         0.0f, false, true);
     render(8, 8, 1);
     expectColor(mean(2, 2, 6, 6), {1, 0, 1}, 1e-3f);
 }
@@ -174,7 +177,8 @@ TEST_F(SessionTest, SameSampleCountGivesTheSameFrame) {
 }
 
 TEST_F(SessionTest, InteractiveSessionDeliversEveryPassAndBackgroundOnlyTheLast) {
-    TestScene::addSquare(scene(), TestScene::emissionShader(scene(), {1, 1, 1}, ""), Half, 0.0f, false, false);
+    TestScene::addSquare(scene(), TestScene::emissionShader(scene(), {1, 1, 1}, ""), Half, 0.0f, false,
+                         false);
     render(16, 16, 4, false);
     EXPECT_EQ(snapshot().frames, 4);
     {
@@ -189,7 +193,8 @@ TEST_F(SessionTest, InteractiveSessionDeliversEveryPassAndBackgroundOnlyTheLast)
 }
 
 TEST_F(SessionTest, ResetDuringRenderRestartsWithTheNewSizeAndSamples) {
-    TestScene::addSquare(scene(), TestScene::emissionShader(scene(), {1, 1, 1}, ""), Half, 0.0f, false, false);
+    TestScene::addSquare(scene(), TestScene::emissionShader(scene(), {1, 1, 1}, ""), Half, 0.0f, false,
+                         false);
     reset(64, 64, 1000000, false);
     session->start();
     reset(16, 8, 2, false);
@@ -201,7 +206,8 @@ TEST_F(SessionTest, ResetDuringRenderRestartsWithTheNewSizeAndSamples) {
 }
 
 TEST_F(SessionTest, ResetCopiesTheCameraAtTheTimeOfTheReset) {
-    TestScene::addSquare(scene(), TestScene::emissionShader(scene(), {1, 1, 1}, ""), Half, 0.0f, false, false);
+    TestScene::addSquare(scene(), TestScene::emissionShader(scene(), {1, 1, 1}, ""), Half, 0.0f, false,
+                         false);
     reset(8, 8, 1, true);
     // Looking away from the panel, but without a reset: the render keeps the earlier camera.
     scene()->camera->set(TestScene::socket(scene()->camera, "matrix"),
@@ -214,7 +220,8 @@ TEST_F(SessionTest, ResetCopiesTheCameraAtTheTimeOfTheReset) {
 }
 
 TEST_F(SessionTest, CancelStopsAndStartRendersTheLastResetAgain) {
-    TestScene::addSquare(scene(), TestScene::emissionShader(scene(), {1, 1, 1}, ""), Half, 0.0f, false, false);
+    TestScene::addSquare(scene(), TestScene::emissionShader(scene(), {1, 1, 1}, ""), Half, 0.0f, false,
+                         false);
     reset(64, 64, 1000000, false);
     session->start();
     session->cancel();
@@ -232,7 +239,8 @@ TEST_F(SessionTest, CancelStopsAndStartRendersTheLastResetAgain) {
 }
 
 TEST_F(SessionTest, ResetsWhilePausedAreRenderedOnResume) {
-    TestScene::addSquare(scene(), TestScene::emissionShader(scene(), {1, 1, 1}, ""), Half, 0.0f, false, false);
+    TestScene::addSquare(scene(), TestScene::emissionShader(scene(), {1, 1, 1}, ""), Half, 0.0f, false,
+                         false);
     session->set_pause(true);
     reset(8, 8, 2, false);
     session->start();

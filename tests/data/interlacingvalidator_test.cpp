@@ -7,12 +7,8 @@
 
 namespace {
 
-PrintData& printOf(ProjectData& project) {
-    return *project.print();
-}
-ImageData& imageOf(ProjectData& project) {
-    return *project.print()->image();
-}
+PrintData& printOf(ProjectData& project) { return *project.print(); }
+ImageData& imageOf(ProjectData& project) { return *project.print()->image(); }
 
 void runCases(const std::vector<ProjectCase>& cases) {
     expectMessages(cases, [](const std::shared_ptr<ProjectData>& project) {

@@ -73,39 +73,17 @@ FieldCase field(const QString& tag, std::shared_ptr<Part> (*part)(const ProjectD
             [=](ProjectData& project) { (part(project).get()->*setter)(newValue); }, changeSignal};
 }
 
-std::shared_ptr<PrintData> print(const ProjectData& p) {
-    return p.print();
-}
-std::shared_ptr<ImageData> image(const ProjectData& p) {
-    return p.print()->image();
-}
-std::shared_ptr<SimulationData> simulation(const ProjectData& p) {
-    return p.simulation();
-}
-std::shared_ptr<ScreenshotData> screenshot(const ProjectData& p) {
-    return p.simulation()->screenshot();
-}
-std::shared_ptr<SimulationVideoData> video(const ProjectData& p) {
-    return p.simulation()->simulationVideo();
-}
-std::shared_ptr<OpticalPitchTestData> optical(const ProjectData& p) {
-    return p.opticalPitchTest();
-}
-std::shared_ptr<MechanicalPitchTestData> mechanical(const ProjectData& p) {
-    return p.mechanicalPitchTest();
-}
-std::shared_ptr<StereoBaseData> stereoBase(const ProjectData& p) {
-    return p.stereoBase();
-}
-std::shared_ptr<DepthOfFieldData> depthOfField(const ProjectData& p) {
-    return p.depthOfField();
-}
-std::shared_ptr<QuiltData> quilt(const ProjectData& p) {
-    return p.quilt();
-}
-std::shared_ptr<BokehData> bokeh(const ProjectData& p) {
-    return p.bokeh();
-}
+std::shared_ptr<PrintData> print(const ProjectData& p) { return p.print(); }
+std::shared_ptr<ImageData> image(const ProjectData& p) { return p.print()->image(); }
+std::shared_ptr<SimulationData> simulation(const ProjectData& p) { return p.simulation(); }
+std::shared_ptr<ScreenshotData> screenshot(const ProjectData& p) { return p.simulation()->screenshot(); }
+std::shared_ptr<SimulationVideoData> video(const ProjectData& p) { return p.simulation()->simulationVideo(); }
+std::shared_ptr<OpticalPitchTestData> optical(const ProjectData& p) { return p.opticalPitchTest(); }
+std::shared_ptr<MechanicalPitchTestData> mechanical(const ProjectData& p) { return p.mechanicalPitchTest(); }
+std::shared_ptr<StereoBaseData> stereoBase(const ProjectData& p) { return p.stereoBase(); }
+std::shared_ptr<DepthOfFieldData> depthOfField(const ProjectData& p) { return p.depthOfField(); }
+std::shared_ptr<QuiltData> quilt(const ProjectData& p) { return p.quilt(); }
+std::shared_ptr<BokehData> bokeh(const ProjectData& p) { return p.bokeh(); }
 
 std::vector<FieldCase> fieldCases() {
     using P = PrintData;

@@ -44,9 +44,7 @@ void runReadCases(const std::vector<ReadCase>& cases) {
     }
 }
 
-QString printWith(const QString& inner) {
-    return "<print>" + inner + "</print>";
-}
+QString printWith(const QString& inner) { return "<print>" + inner + "</print>"; }
 
 } // namespace
 

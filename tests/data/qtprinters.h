@@ -6,9 +6,7 @@
 #include <ostream>
 
 // Readable failure output for the Qt texts the data tests compare.
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 inline void PrintTo(const QList<QString>& texts, std::ostream* out) {
     *out << '{';

@@ -155,11 +155,14 @@ TEST(SimulationDataValidatorTest, HiddenRegistrationNeedsAContentArea) {
     expectMessages(
         {
             {"hidden, room left", margins(false, "1", "1"), {}},
-            {"hidden, left and right meet", margins(false, "5", "0"),
+            {"hidden, left and right meet",
+             margins(false, "5", "0"),
              {"Margin left/right leaves no room for the image."}},
-            {"hidden, top and bottom meet", margins(false, "0", "4.5"),
+            {"hidden, top and bottom meet",
+             margins(false, "0", "4.5"),
              {"Margin top/bottom leaves no room for the image."}},
-            {"hidden, content under a pixel", margins(false, "4.9997", "0"),
+            {"hidden, content under a pixel",
+             margins(false, "4.9997", "0"),
              {"Margin left/right leaves no room for the image."}},
             {"shown, the whole page is simulated", margins(true, "5", "4"), {}},
             {"hidden, outside margins add to the page", margins(false, "5", "4", true), {}},

@@ -50,8 +50,8 @@ TEST(BandRunnerTest, RunsEveryItemOnceAndCountsThemUp) {
     // No items, one item, fewer bands than threads, a last band cut short.
     const Case cases[] = {{0, 4, 4}, {1, 8, 4}, {5, 1, 16}, {10, 3, 1}, {10, 3, 8}, {1000, 7, 8}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.total << " items, bands of " << c.bandSize << ", " << c.threads
-                                        << " threads");
+        SCOPED_TRACE(testing::Message()
+                     << c.total << " items, bands of " << c.bandSize << ", " << c.threads << " threads");
         GlobalPoolSize pool(c.threads);
         const BandRun run = countItems(c.total, c.bandSize);
         EXPECT_TRUE(run.finished);

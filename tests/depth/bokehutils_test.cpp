@@ -269,8 +269,11 @@ TEST(BokehUtilsTest, ParallelBlurEqualsASingleThreadedRun) {
         int width, height, passes;
     };
     const Size sizes[] = {
-        {"1 x 1", 1, 1, 3},       {"one row", 300, 1, 3},     {"one column", 1, 300, 3},
-        {"fewer rows than threads", 64, 3, 3}, {"4000 x 3000", 4000, 3000, 1},
+        {"1 x 1", 1, 1, 3},
+        {"one row", 300, 1, 3},
+        {"one column", 1, 300, 3},
+        {"fewer rows than threads", 64, 3, 3},
+        {"4000 x 3000", 4000, 3000, 1},
     };
     struct Blur {
         const char* name;
@@ -320,7 +323,7 @@ TEST(BokehUtilsTest, ProgressRisesToOneHundredOnEveryThreadCount) {
         int width, height, passes;
     };
     const Case cases[] = {
-        {"1 x 1", 1, 1, 1},  {"one row", 300, 1, 3},     {"one column", 1, 300, 5},
+        {"1 x 1", 1, 1, 1},     {"one row", 300, 1, 3},  {"one column", 1, 300, 5},
         {"few rows", 64, 3, 2}, {"large", 1000, 700, 5},
     };
     for (const int threads : {1, GlobalPoolSize::parallel()}) {

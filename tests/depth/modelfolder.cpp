@@ -13,9 +13,7 @@ ModelFolder::ModelFolder()
     QDir::setCurrent(m_folder.path());
 }
 
-ModelFolder::~ModelFolder() {
-    QDir::setCurrent(m_previousCurrent);
-}
+ModelFolder::~ModelFolder() { QDir::setCurrent(m_previousCurrent); }
 
 QString ModelFolder::modelPath() const {
     return m_folder.filePath(QString("models/") + DepthEstimatorService::MODEL_FILE_NAME);
@@ -42,6 +40,4 @@ void ModelFolder::removeModel() const {
     QDir(modelPath()).removeRecursively();
 }
 
-QString ModelFolder::path() const {
-    return m_folder.path();
-}
+QString ModelFolder::path() const { return m_folder.path(); }

@@ -66,9 +66,12 @@ TEST(StackBlurTest, MatchesThePlainWindowAverage) {
     };
     // Radii up to and beyond the image's sides, where the edges repeat.
     const Case cases[] = {
-        {17, 11, 1, 1, QImage::Format_ARGB32},  {17, 11, 3, 2, QImage::Format_RGB32},
-        {17, 11, 10, 1, QImage::Format_ARGB32}, {9, 23, 40, 1, QImage::Format_RGB888},
-        {1, 5, 2, 3, QImage::Format_ARGB32},    {30, 1, 7, 1, QImage::Format_ARGB32},
+        {17, 11, 1, 1, QImage::Format_ARGB32},
+        {17, 11, 3, 2, QImage::Format_RGB32},
+        {17, 11, 10, 1, QImage::Format_ARGB32},
+        {9, 23, 40, 1, QImage::Format_RGB888},
+        {1, 5, 2, 3, QImage::Format_ARGB32},
+        {30, 1, 7, 1, QImage::Format_ARGB32},
         // Windows too wide for the vector lanes.
         {9, 23, 5000, 1, QImage::Format_ARGB32},
     };

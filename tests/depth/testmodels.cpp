@@ -78,9 +78,7 @@ for i in range(0, len(args), 2):
 )PY";
 } // namespace
 
-bool TestModels::write(const QString& kind, const QString& path) {
-    return write({{kind, path}});
-}
+bool TestModels::write(const QString& kind, const QString& path) { return write({{kind, path}}); }
 
 bool TestModels::write(const QList<std::pair<QString, QString>>& kindsAndPaths) {
     QStringList arguments{"-c", GENERATOR};

@@ -38,9 +38,11 @@ const QRegularExpression& knownMessage() {
         "^(?:"
         "(?:Input directory|Output file|Optical pitch|Mechanical pitch|Horizontal resolution|Vertical "
         "resolution|Lens orientation|Width|Height|Margins position|Transition speed) is mandatory\\.|"
-        "(?:Optical pitch|Mechanical pitch|Horizontal resolution|Vertical resolution|Width|Height|Rows|Columns|"
+        "(?:Optical pitch|Mechanical pitch|Horizontal resolution|Vertical "
+        "resolution|Width|Height|Rows|Columns|"
         "Margin left/right|Margin top/bottom|Side images to blend) is not a number\\.|"
-        "(?:Optical pitch|Mechanical pitch|Horizontal resolution|Vertical resolution|Width|Height|Rows|Columns|"
+        "(?:Optical pitch|Mechanical pitch|Horizontal resolution|Vertical "
+        "resolution|Width|Height|Rows|Columns|"
         "Side images to blend) must be between [0-9.]+ and [0-9.]+\\.|"
         "Input directory does not exist or is not a directory\\.|Input directory does not contain images\\.|"
         "Input directory contains more than 65535 images\\.|"
@@ -94,7 +96,8 @@ void checkPayload(const InterlacerWorkerPayload& payload, const QStringList& arg
     if (payload.rows() < 1 || payload.rows() > 10 || payload.cols() < 1 || payload.cols() > 10)
         fault("a copy count out of range", arguments);
     if (payload.cols() != 1) {
-        if (!payload.lensSize() || !positiveFinite(*payload.lensSize()) || *payload.lensSize() >= payload.cellSize())
+        if (!payload.lensSize() || !positiveFinite(*payload.lensSize()) ||
+            *payload.lensSize() >= payload.cellSize())
             fault("several columns without a lens smaller than the cell", arguments);
     }
     if (payload.lensOrientation() != 0 && payload.lensOrientation() != 1)
@@ -105,7 +108,8 @@ void checkPayload(const InterlacerWorkerPayload& payload, const QStringList& arg
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     static QCoreApplication application(*argc, *argv);
     folder = new QTemporaryDir(QDir::tempPath() + "/interlaceroptions-fuzzer-XXXXXX");
-    if (!folder->isValid() || !QDir(folder->path()).mkpath("views") || !QDir(folder->path()).mkpath("folder.png"))
+    if (!folder->isValid() || !QDir(folder->path()).mkpath("views") ||
+        !QDir(folder->path()).mkpath("folder.png"))
         return 1;
     QImage view(4, 4, QImage::Format_RGB32);
     view.fill(Qt::gray);

@@ -24,25 +24,30 @@ QString enumText(const auto& value) { return QString::number(value.id()) + " " +
 // Every value the project file stores, one line each.
 QStringList values(const ProjectData& project) {
     QStringList lines;
-    const auto add = [&lines](const char* name, const QString& value) { lines << QString(name) + "=" + value; };
+    const auto add = [&lines](const char* name, const QString& value) {
+        lines << QString(name) + "=" + value;
+    };
     const auto flag = [](bool value) { return QString(value ? "true" : "false"); };
     add("created", project.creationDateTime().toString(Qt::ISODateWithMs));
     add("created.valid", flag(project.creationDateTime().isValid()));
     add("quilt.layout", enumText(project.quilt()->layout()));
 
     const OpticalPitchTestData& optical = *project.opticalPitchTest();
-    for (const auto& [name, value] :
-         {std::pair{"optical.type", optical.type()}, {"optical.start", optical.startPitch()},
-          {"optical.end", optical.endPitch()}, {"optical.width", optical.width()},
-          {"optical.height", optical.height()}, {"optical.hr", optical.horizontalResolution()},
-          {"optical.vr", optical.verticalResolution()}})
+    for (const auto& [name, value] : {std::pair{"optical.type", optical.type()},
+                                      {"optical.start", optical.startPitch()},
+                                      {"optical.end", optical.endPitch()},
+                                      {"optical.width", optical.width()},
+                                      {"optical.height", optical.height()},
+                                      {"optical.hr", optical.horizontalResolution()},
+                                      {"optical.vr", optical.verticalResolution()}})
         add(name, value);
     const MechanicalPitchTestData& mechanical = *project.mechanicalPitchTest();
-    for (const auto& [name, value] :
-         {std::pair{"mechanical.start", mechanical.startPitch()}, {"mechanical.end", mechanical.endPitch()},
-          {"mechanical.width", mechanical.width()}, {"mechanical.height", mechanical.height()},
-          {"mechanical.hr", mechanical.horizontalResolution()},
-          {"mechanical.vr", mechanical.verticalResolution()}})
+    for (const auto& [name, value] : {std::pair{"mechanical.start", mechanical.startPitch()},
+                                      {"mechanical.end", mechanical.endPitch()},
+                                      {"mechanical.width", mechanical.width()},
+                                      {"mechanical.height", mechanical.height()},
+                                      {"mechanical.hr", mechanical.horizontalResolution()},
+                                      {"mechanical.vr", mechanical.verticalResolution()}})
         add(name, value);
     add("stereo.angle", project.stereoBase()->angleOfView());
     add("stereo.distance", project.stereoBase()->targetDistance());
@@ -51,11 +56,14 @@ QStringList values(const ProjectData& project) {
     add("dof.angle", project.depthOfField()->angleOfView());
 
     const PrintData& print = *project.print();
-    for (const auto& [name, value] :
-         {std::pair{"print.op", print.opticalPitch()}, {"print.mp", print.mechanicalPitch()},
-          {"print.width", print.width()}, {"print.height", print.height()},
-          {"print.hr", print.horizontalResolution()}, {"print.vr", print.verticalResolution()},
-          {"print.mw", print.marginWidth()}, {"print.mh", print.marginHeight()}})
+    for (const auto& [name, value] : {std::pair{"print.op", print.opticalPitch()},
+                                      {"print.mp", print.mechanicalPitch()},
+                                      {"print.width", print.width()},
+                                      {"print.height", print.height()},
+                                      {"print.hr", print.horizontalResolution()},
+                                      {"print.vr", print.verticalResolution()},
+                                      {"print.mw", print.marginWidth()},
+                                      {"print.mh", print.marginHeight()}})
         add(name, value);
     add("print.position", enumText(print.marginsPosition()));
     add("print.orientation", enumText(print.lensOrientation()));
@@ -73,11 +81,13 @@ QStringList values(const ProjectData& project) {
     }
 
     const SimulationData& simulation = *project.simulation();
-    for (const auto& [name, value] :
-         {std::pair{"sim.index", simulation.refractiveIndex()}, {"sim.input", simulation.inputImageFileName()},
-          {"sim.angle", simulation.angleOfView()}, {"sim.distance", simulation.interlacingDistance()},
-          {"sim.border", simulation.borderSize()}, {"sim.borderColor", simulation.borderColor()},
-          {"sim.background", simulation.backgroundColor()}})
+    for (const auto& [name, value] : {std::pair{"sim.index", simulation.refractiveIndex()},
+                                      {"sim.input", simulation.inputImageFileName()},
+                                      {"sim.angle", simulation.angleOfView()},
+                                      {"sim.distance", simulation.interlacingDistance()},
+                                      {"sim.border", simulation.borderSize()},
+                                      {"sim.borderColor", simulation.borderColor()},
+                                      {"sim.background", simulation.backgroundColor()}})
         add(name, value);
     add("sim.registration", flag(simulation.isRegistrationVisible()));
     add("shot.width", simulation.screenshot()->size().width());

@@ -16,14 +16,17 @@ TEST(AlignmentImageProviderTest, StripesAreBrightAtPeriodBoundariesWithACosineFa
         double grey;
     };
     const Case cases[] = {
-        {100, 0, 0, 1.0},      {100, 0, 10, 1.0},     {100, 0, 90, 1.0},  {100, 0, 5, 0.0},
-        {100, 0, 95, 0.0},     {100, 0, 15, 0.0},     {40, 0, 1, 0.70710678}, {40, 0, 3, 0.70710678},
-        {100, 5, 5, 1.0},      {100, 5, 0, 0.0},      {100, 2.5, 0, 0.70710678},
-        {100, 30, 1, 0.95105652}, // wrapped: x - offset < 0
+        {100, 0, 0, 1.0},          {100, 0, 10, 1.0},
+        {100, 0, 90, 1.0},         {100, 0, 5, 0.0},
+        {100, 0, 95, 0.0},         {100, 0, 15, 0.0},
+        {40, 0, 1, 0.70710678},    {40, 0, 3, 0.70710678},
+        {100, 5, 5, 1.0},          {100, 5, 0, 0.0},
+        {100, 2.5, 0, 0.70710678}, {100, 30, 1, 0.95105652}, // wrapped: x - offset < 0
     };
     for (const Case& c : cases) {
         const AligmentImage image(c.width, 3, c.offset);
-        EXPECT_NEAR(grey(image, c.x), c.grey, 1e-6) << "width " << c.width << " offset " << c.offset << " x " << c.x;
+        EXPECT_NEAR(grey(image, c.x), c.grey, 1e-6)
+            << "width " << c.width << " offset " << c.offset << " x " << c.x;
         EXPECT_EQ(image.getColor(c.x, 2), image.getColor(c.x, 0));
         const Color color = image.getColor(c.x, 1);
         EXPECT_EQ(color.r, color.g);

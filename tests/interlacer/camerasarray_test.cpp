@@ -79,7 +79,8 @@ TEST(StereoUtilsTest, Formulas) {
     EXPECT_NEAR(StereoUtils::simplifiedStereoBase(std::numbers::pi / 2, 3.0), 6.0, 1e-12);
     EXPECT_NEAR(StereoUtils::stereoBase(2.0, std::numbers::pi / 2, 4.0, 8.0), 1.0 * 2.0 + 16.0, 1e-12);
     EXPECT_EQ(StereoUtils::stereoBase(2.0, 1.0, 0.0, 8.0), 0.0);
-    EXPECT_NEAR(StereoUtils::lenticularDepthOfField(60.0, 720.0, std::numbers::pi / 2), 720.0 / 3600.0, 1e-12);
+    EXPECT_NEAR(StereoUtils::lenticularDepthOfField(60.0, 720.0, std::numbers::pi / 2), 720.0 / 3600.0,
+                1e-12);
 }
 
 TEST(PixelSubdivisionMatrixTest, CutsAPixelIntoEqualSubPixels) {

@@ -11,7 +11,9 @@
 class CanvasPixels {
 public:
     explicit CanvasPixels(const Image& image)
-        : m_width(image.getWidth()), m_height(image.getHeight()), m_rgb(std::size_t(m_width) * m_height * 3) {
+        : m_width(image.getWidth())
+        , m_height(image.getHeight())
+        , m_rgb(std::size_t(m_width) * m_height * 3) {
         m_valid = image.readPixels(0, m_height, m_rgb.data());
     }
 

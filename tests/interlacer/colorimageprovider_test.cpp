@@ -42,7 +42,8 @@ TEST(ColorImageProviderTest, AColorImageIsTheSameEverywhereAndIgnoresWrites) {
     std::vector<std::uint16_t> rgb(4 * 2 * 3);
     ASSERT_TRUE(image.readPixels(1, 2, rgb.data()));
     for (std::size_t i = 0; i < rgb.size(); i += 3)
-        EXPECT_EQ((std::array{rgb[i], rgb[i + 1], rgb[i + 2]}), (std::array<std::uint16_t, 3>{16383, 32767, 65535}));
+        EXPECT_EQ((std::array{rgb[i], rgb[i + 1], rgb[i + 2]}),
+                  (std::array<std::uint16_t, 3>{16383, 32767, 65535}));
     EXPECT_FALSE(image.readPixels(2, 2, rgb.data()));
 }
 

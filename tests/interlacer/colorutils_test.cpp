@@ -14,7 +14,8 @@ void expectColor(const Color& actual, const Color& expected, const std::string& 
 }
 
 TEST(ColorUtilsTest, PalettesHoldTheirColoursInOrder) {
-    const Color r{1, 0, 0}, g{0, 1, 0}, b{0, 0, 1}, c{0, 1, 1}, m{1, 0, 1}, y{1, 1, 0}, w{1, 1, 1}, k{0, 0, 0};
+    const Color r{1, 0, 0}, g{0, 1, 0}, b{0, 0, 1}, c{0, 1, 1}, m{1, 0, 1}, y{1, 1, 0}, w{1, 1, 1},
+        k{0, 0, 0};
     EXPECT_EQ(ColorUtils::RGB, (std::vector<Color>{r, g, b}));
     EXPECT_EQ(ColorUtils::WRW, (std::vector<Color>{w, r, w}));
     EXPECT_EQ(ColorUtils::WKW, (std::vector<Color>{w, k, w}));

@@ -291,9 +291,9 @@ QByteArray tiffWithUnknownTag() {
         unsigned tag, type, count, value;
     };
     const unsigned entries = 11, ifdEnd = 8 + 2 + entries * 12 + 4;
-    const Entry ifd[] = {{256, 3, 1, 2},       {257, 3, 1, 1},      {258, 3, 3, ifdEnd}, {259, 3, 1, 1},
-                         {262, 3, 1, 2},       {273, 4, 1, ifdEnd + 6}, {277, 3, 1, 3},  {278, 3, 1, 1},
-                         {279, 4, 1, 6},       {284, 3, 1, 1},      {65000, 3, 1, 7}};
+    const Entry ifd[] = {{256, 3, 1, 2}, {257, 3, 1, 1},          {258, 3, 3, ifdEnd}, {259, 3, 1, 1},
+                         {262, 3, 1, 2}, {273, 4, 1, ifdEnd + 6}, {277, 3, 1, 3},      {278, 3, 1, 1},
+                         {279, 4, 1, 6}, {284, 3, 1, 1},          {65000, 3, 1, 7}};
     u16(entries);
     for (const Entry& e : ifd) {
         u16(e.tag), u16(e.type), u32(e.count), u32(e.value);

@@ -58,8 +58,9 @@ protected:
             const viewfiles::Pattern pattern = c.gradient ? viewfiles::gradient(v) : viewfiles::solid(v);
             files << m_dir.filePath(QString("view%1.png").arg(v));
             EXPECT_TRUE(viewfiles::write(files.last(), c.viewWidth, c.viewHeight, pattern));
-            views.push_back({c.viewWidth, c.viewHeight,
-                             [pattern](unsigned int x, unsigned int y) { return viewfiles::quanta(pattern(x, y)); }});
+            views.push_back({c.viewWidth, c.viewHeight, [pattern](unsigned int x, unsigned int y) {
+                                 return viewfiles::quanta(pattern(x, y));
+                             }});
         }
         return files;
     }
@@ -119,17 +120,20 @@ TEST_P(InterlacerReferenceTest, MatchesTheReferenceWithAnyThreadCount) {
                 const int actual = single[(std::size_t(y) * c.canvasWidth + x) * 3 + ch];
                 int wanted = 0; // outside the window the canvas stays as it was
                 if (inside)
-                    wanted = expected[(std::size_t(y - c.window.getY()) * c.window.getWidth() + x - c.window.getX()) *
-                                          3 + ch];
+                    wanted = expected[(std::size_t(y - c.window.getY()) * c.window.getWidth() + x -
+                                       c.window.getX()) *
+                                          3 +
+                                      ch];
                 if (std::abs(actual - wanted) > 2 && ++mismatches <= 5)
-                    ADD_FAILURE() << "pixel " << x << "," << y << " channel " << ch << ": " << actual << " instead of "
-                                  << wanted;
+                    ADD_FAILURE() << "pixel " << x << "," << y << " channel " << ch << ": " << actual
+                                  << " instead of " << wanted;
             }
         }
     }
     EXPECT_EQ(mismatches, 0);
 }
 
+// clang-format off
 const ReferenceCase referenceCases[] = {
     {"FourViewsOneColumnEach", 40, 6, 100.0, {0, 0, 40, 6}, 25.0, {}, 4, 0, 1,
      TransitionCurve::PIECEWISE_LINEAR, 1.0, false, 5, 5},
@@ -156,6 +160,7 @@ const ReferenceCase referenceCases[] = {
     {"WindowSpillingOverTheCanvas", 60, 5, 100.0, {30, 3, 31, 4}, 20.0, {}, 3, 0, 1,
      TransitionCurve::PIECEWISE_LINEAR, 1.0, true, 9, 5},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Cases, InterlacerReferenceTest, ::testing::ValuesIn(referenceCases),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -188,7 +193,8 @@ TEST(InterlacerReferenceModelTest, AgreesWithTheWorkedValues) {
 // Views computed in memory: a solid colour per view.
 class SolidViews : public ImageProvider {
 public:
-    explicit SolidViews(std::uint16_t count) : m_count(count) {}
+    explicit SolidViews(std::uint16_t count)
+        : m_count(count) {}
     std::uint16_t getNumberOfImages() const override { return m_count; }
     std::unique_ptr<Image> getImage(std::uint16_t index) const override {
         auto image = std::make_unique<Image>(4, 4);
@@ -200,10 +206,12 @@ private:
     std::uint16_t m_count;
 };
 
-std::unique_ptr<Interlacer> solidInterlacer(Canvas& canvas, const Window<unsigned int>& window, std::uint16_t views) {
+std::unique_ptr<Interlacer> solidInterlacer(Canvas& canvas, const Window<unsigned int>& window,
+                                            std::uint16_t views) {
     const double distance = window.getWidth() / canvas.getHorizontalResolution();
     return std::make_unique<Interlacer>(Interlacer::Data{
-        canvas, window, std::make_unique<ImageWeightMatrix>(window.getWidth()), std::make_unique<SolidViews>(views),
+        canvas, window, std::make_unique<ImageWeightMatrix>(window.getWidth()),
+        std::make_unique<SolidViews>(views),
         std::make_unique<SphericalLightField>(SphericalLightField::Data{0.1, 0.9272952180016122, distance}),
         std::make_unique<CamerasArray>(CamerasArray::Data{views, 0.9272952180016122, distance, 0})});
 }
@@ -214,9 +222,10 @@ TEST(InterlacerTest, StripHeights) {
         int threads;
         unsigned int strip;
     };
-    for (const Case& c : {Case{100, 8, 16}, Case{3000, 2, 1024}, Case{10, 8, 1}, Case{16, 8, 2}, Case{17, 1, 32},
-                          Case{0, 4, 1}}) {
-        EXPECT_EQ(Interlacer::stripHeight(c.height, c.threads), c.strip) << c.height << " rows, " << c.threads;
+    for (const Case& c : {Case{100, 8, 16}, Case{3000, 2, 1024}, Case{10, 8, 1}, Case{16, 8, 2},
+                          Case{17, 1, 32}, Case{0, 4, 1}}) {
+        EXPECT_EQ(Interlacer::stripHeight(c.height, c.threads), c.strip)
+            << c.height << " rows, " << c.threads;
     }
 }
 

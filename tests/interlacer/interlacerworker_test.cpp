@@ -44,6 +44,7 @@ TEST(InterlacerWorkerTest, LaysOutCopiesInsideTheMargins) {
     InterlacerWorkerPayload::Data turned = page(8, 10, 100, 0.5);
     turned.requestedMarginWidth = 0.25;
     turned.lensOrientation = 1;
+    // clang-format off
     const Case cases[] = {
         {"one copy", withCopies(page(10, 8, 100, 0.5), 1, 1), 800, 1000, 800, 800, 50, 50, {W(50, 50, 900, 700)}},
         {"two rows of three",
@@ -69,6 +70,7 @@ TEST(InterlacerWorkerTest, LaysOutCopiesInsideTheMargins) {
         // Horizontal lenses turn the page: the width comes from its height, the margins swap.
         {"horizontal lenses", withCopies(turned, 1, 1), 600, 1000, 800, 600, 50, 19, {W(50, 19, 900, 562)}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         const InterlacerWorker worker(c.payload);
         const InterlacerWorker::PageGeometry g = worker.pageGeometry(c.pictureSize);
@@ -89,9 +91,9 @@ TEST(InterlacerWorkerTest, AutomaticBlendingSubdividesWhenViewsOutnumberPixelsPe
         int subdivisions;
     };
     const Case cases[] = {
-        {20, 720, 40, true, 1}, {40, 720, 40, true, 2}, {40, 720, 40, false, 1},
-        {10, 600, 60.12, true, 1}, {24, 600, 60.12, true, 2},
-        {600, 10, 40, true, 255}, // would wrap in 8 bits
+        {20, 720, 40, true, 1},    {40, 720, 40, true, 2},
+        {40, 720, 40, false, 1},   {10, 600, 60.12, true, 1},
+        {24, 600, 60.12, true, 2}, {600, 10, 40, true, 255}, // would wrap in 8 bits
         {3, 100, 20, true, 1},
     };
     for (const Case& c : cases) {
@@ -107,10 +109,12 @@ TEST(InterlacerWorkerTest, AutomaticBlendingSubdividesWhenViewsOutnumberPixelsPe
 
 // Runs a worker on the test thread and records what it reports.
 struct WorkerRun {
-    explicit WorkerRun(const InterlacerWorkerPayload& payload) : worker(payload) {
+    explicit WorkerRun(const InterlacerWorkerPayload& payload)
+        : worker(payload) {
         worker.setPrimaryStatusController(primary);
         worker.setSecondaryStatusController(secondary);
-        QObject::connect(primary.get(), &StatusController::status, [this](const Status& s) { primaryReports << s; });
+        QObject::connect(primary.get(), &StatusController::status,
+                         [this](const Status& s) { primaryReports << s; });
         QObject::connect(secondary.get(), &StatusController::status,
                          [this](const Status& s) { secondaryReports << s; });
     }
@@ -142,16 +146,20 @@ struct WorkerRun {
 class InterlacerWorkerJobTest : public ::testing::Test {
 protected:
     // Views 80 x 40: a page of 2.4 x 0.8 inches at 100 ppi gets a 240 x 40 canvas.
-    InterlacerWorkerPayload::Data job(unsigned int views, unsigned int viewWidth = 80, unsigned int viewHeight = 40) {
+    InterlacerWorkerPayload::Data job(unsigned int views, unsigned int viewWidth = 80,
+                                      unsigned int viewHeight = 40) {
         InterlacerWorkerPayload::Data data = page(2.4, 0.8, 100, 0.2);
         for (unsigned int v = 0; v < views; ++v) {
             data.inputFiles << m_dir.filePath(QString("view%1.png").arg(v));
-            EXPECT_TRUE(viewfiles::write(data.inputFiles.last(), viewWidth, viewHeight, viewfiles::gradient(v)));
+            EXPECT_TRUE(
+                viewfiles::write(data.inputFiles.last(), viewWidth, viewHeight, viewfiles::gradient(v)));
         }
         data.outputFile = m_dir.filePath("print.png");
         return data;
     }
-    QImage output() const { return QImage(m_dir.filePath("print.png"), "PNG").convertToFormat(QImage::Format_RGB32); }
+    QImage output() const {
+        return QImage(m_dir.filePath("print.png"), "PNG").convertToFormat(QImage::Format_RGB32);
+    }
     void writeOldFile(const QByteArray& content) {
         QFile file(m_dir.filePath("print.png"));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -194,7 +202,8 @@ TEST_F(InterlacerWorkerJobTest, PrintHoldsTheInterlacedCopiesAndTheRegistrationM
     std::vector<reference::View> sources;
     for (unsigned int v = 0; v < views; ++v) {
         const viewfiles::Pattern pattern = viewfiles::gradient(v);
-        sources.push_back({80, 40, [pattern](unsigned int x, unsigned int y) { return viewfiles::quanta(pattern(x, y)); }});
+        sources.push_back(
+            {80, 40, [pattern](unsigned int x, unsigned int y) { return viewfiles::quanta(pattern(x, y)); }});
     }
     for (const Window<unsigned int>& copy : geometry.copies) {
         reference::Optics optics;
@@ -205,7 +214,8 @@ TEST_F(InterlacerWorkerJobTest, PrintHoldsTheInterlacedCopiesAndTheRegistrationM
         optics.cellSize = 1 / 20.0;
         optics.lensSize = 1 / 20.04;
         optics.views = views;
-        const auto pixels = reference::interlace(reference::weights(optics), sources, copy.getWidth(), copy.getHeight());
+        const auto pixels =
+            reference::interlace(reference::weights(optics), sources, copy.getWidth(), copy.getHeight());
         for (unsigned int y = 0; y < copy.getHeight(); ++y)
             std::copy_n(&pixels[std::size_t(y) * copy.getWidth() * 3], copy.getWidth() * 3,
                         &expected[((copy.getY() + y) * 240 + copy.getX()) * 3]);
@@ -321,7 +331,8 @@ TEST_F(InterlacerWorkerJobTest, FailuresEndFailedWithTheReason) {
     };
     const Case cases[] = {
         {"no views", [](auto& d) { d.inputFiles.clear(); }, "no views"},
-        {"missing folder", [this](auto& d) { d.outputFile = m_dir.filePath("missing/print.png"); }, "missing/print.png"},
+        {"missing folder", [this](auto& d) { d.outputFile = m_dir.filePath("missing/print.png"); },
+         "missing/print.png"},
         {"no pitch", [](auto& d) { d.cellSize = 0.0; }, "greater than zero"},
         {"no page", [](auto& d) { d.totalWidth = 0.0; }, "no area"},
         {"no copies", [](auto& d) { d.cols = 0; }, "one row and one column"},
@@ -414,7 +425,8 @@ TEST_F(InterlacerWorkerJobTest, ViewsThatAreNotRegularFilesEndTheJobWithTheirRea
             run.start();
             EXPECT_EQ(run.finished, 1);
             EXPECT_EQ(run.saved, 0);
-            EXPECT_EQ(run.errors, QStringList{QString("Cannot read view %1/view.png: %2").arg(folder, kind.reason)});
+            EXPECT_EQ(run.errors,
+                      QStringList{QString("Cannot read view %1/view.png: %2").arg(folder, kind.reason)});
             EXPECT_EQ(run.secondaryReports.last().getState(), Status::Failed);
             EXPECT_FALSE(QFile::exists(m_dir.filePath("print.png")));
         }

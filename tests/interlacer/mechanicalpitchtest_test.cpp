@@ -33,12 +33,9 @@ bool matches(const std::array<std::uint16_t, 3>& p, Expected expected) {
     const auto high = [](std::uint16_t q) { return q >= 65533; };
     const auto low = [](std::uint16_t q) { return q <= 2; };
     switch (expected) {
-    case Expected::White:
-        return high(p[0]) && high(p[1]) && high(p[2]);
-    case Expected::Black:
-        return low(p[0]) && low(p[1]) && low(p[2]);
-    case Expected::Red:
-        return high(p[0]) && low(p[1]) && low(p[2]);
+    case Expected::White: return high(p[0]) && high(p[1]) && high(p[2]);
+    case Expected::Black: return low(p[0]) && low(p[1]) && low(p[2]);
+    case Expected::Red: return high(p[0]) && low(p[1]) && low(p[2]);
     }
     return false;
 }

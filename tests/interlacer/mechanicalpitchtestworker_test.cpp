@@ -31,8 +31,8 @@ TEST(MechanicalPitchTestWorkerTest, PageSizeIsRoundedToWholePixels) {
         {0, 1, 100, 100, 0, 100},
     };
     for (const Case& c : cases) {
-        const MechanicalPitchTestWorker worker(MechanicalPitchTestWorkerPayload(Data{"", 0.1, 0.1, c.hres, c.vres,
-                                                                                     c.width, c.height}));
+        const MechanicalPitchTestWorker worker(
+            MechanicalPitchTestWorkerPayload(Data{"", 0.1, 0.1, c.hres, c.vres, c.width, c.height}));
         EXPECT_EQ(worker.pixelWidth(), c.pixelWidth) << c.width << " in at " << c.hres;
         EXPECT_EQ(worker.pixelHeight(), c.pixelHeight) << c.height << " in at " << c.vres;
     }
@@ -79,9 +79,10 @@ TEST_F(MechanicalPitchTestWorkerJobTest, WritesTheTestAsPngAndReportsEachStep) {
     EXPECT_EQ(run.reports.last().getState(), Status::Completed);
     EXPECT_LT(run.allMessages().indexOf("Writing image to disk"), run.allMessages().indexOf("Saving image"));
 
-    EXPECT_TRUE(log.contains("Creating Mechanical Pitch Test with parameters\n\toutputFile: " + path("test.jpg") +
-                             "\n\tpitchStart: 27.9,\n\tpitchEnd: 25,\n\thorizontalResolution: 100 PPI,\n"
-                             "\tverticalResolution: 100 PPI,\n\twidth: 400 pixels,\n\theight: 102 pixels\n"));
+    EXPECT_TRUE(
+        log.contains("Creating Mechanical Pitch Test with parameters\n\toutputFile: " + path("test.jpg") +
+                     "\n\tpitchStart: 27.9,\n\tpitchEnd: 25,\n\thorizontalResolution: 100 PPI,\n"
+                     "\tverticalResolution: 100 PPI,\n\twidth: 400 pixels,\n\theight: 102 pixels\n"));
 
     EXPECT_TRUE(workerfiles::read(path("test.jpg")).startsWith("\x89PNG"));
     const QImage print = QImage(path("test.jpg"), "PNG").convertToFormat(QImage::Format_RGB32);
@@ -96,7 +97,8 @@ TEST_F(MechanicalPitchTestWorkerJobTest, WritesTheTestAsPngAndReportsEachStep) {
         for (unsigned int x = 0; x < 400; ++x) {
             const QRgb actual = print.pixel(int(x), int(y));
             const auto wanted = pixels.at(x, y);
-            mismatches += std::abs(qRed(actual) - wanted[0] / 257) > 1 || std::abs(qGreen(actual) - wanted[1] / 257) > 1 ||
+            mismatches += std::abs(qRed(actual) - wanted[0] / 257) > 1 ||
+                          std::abs(qGreen(actual) - wanted[1] / 257) > 1 ||
                           std::abs(qBlue(actual) - wanted[2] / 257) > 1;
         }
     }

@@ -15,11 +15,13 @@ namespace {
 using Quanta = std::array<std::uint16_t, 3>;
 
 // The reference row of quanta for views of solid colours or computed greys.
-std::vector<std::uint16_t> referenceRow(const reference::Optics& optics,
-                                        const std::function<Quanta(unsigned int view, unsigned int x)>& color) {
+std::vector<std::uint16_t>
+referenceRow(const reference::Optics& optics,
+             const std::function<Quanta(unsigned int view, unsigned int x)>& color) {
     std::vector<reference::View> views;
     for (unsigned int v = 0; v < optics.views; ++v)
-        views.push_back({optics.windowWidth, 1, [v, color](unsigned int x, unsigned int) { return color(v, x); }});
+        views.push_back(
+            {optics.windowWidth, 1, [v, color](unsigned int x, unsigned int) { return color(v, x); }});
     return reference::interlace(reference::weights(optics), views, optics.windowWidth, 1);
 }
 
@@ -38,7 +40,13 @@ TEST(OpticalPitchTestTest, BackgroundAndStripsFollowTheOptics) {
                                          quanta(0, 1, 1), quanta(0, 0, 1), quanta(1, 0, 1)};
     const Case cases[] = {
         {ColorImageType::COLOR, 400, 102, 100, 1 / 12.0, 1 / 10.0, sixColours},
-        {ColorImageType::BLACK_AND_WHITE, 400, 102, 100, 1 / 12.0, 1 / 10.0, {quanta(0, 0, 0), quanta(1, 1, 1)}},
+        {ColorImageType::BLACK_AND_WHITE,
+         400,
+         102,
+         100,
+         1 / 12.0,
+         1 / 10.0,
+         {quanta(0, 0, 0), quanta(1, 1, 1)}},
         {ColorImageType::COLOR, 257, 60, 90, 1 / 7.0, 1 / 7.0, sixColours},
     };
     for (const Case& c : cases) {
@@ -67,8 +75,8 @@ TEST(OpticalPitchTestTest, BackgroundAndStripsFollowTheOptics) {
         });
 
         int failures = 0;
-        const auto compare = [&](const std::uint16_t* expected, unsigned int x0, unsigned int y, unsigned int count,
-                                 const char* what) {
+        const auto compare = [&](const std::uint16_t* expected, unsigned int x0, unsigned int y,
+                                 unsigned int count, const char* what) {
             for (unsigned int x = 0; x < count; ++x) {
                 const Quanta actual = pixels.at(x0 + x, y);
                 for (int ch = 0; ch < 3; ++ch) {
@@ -92,7 +100,8 @@ TEST(OpticalPitchTestTest, BackgroundAndStripsFollowTheOptics) {
             optics.cellOffset = -(s / c.resolution) / 2;
             optics.views = unsigned(c.palette.size());
             optics.subdivisions = 4;
-            const auto row = referenceRow(optics, [&c](unsigned int v, unsigned int) { return c.palette[v]; });
+            const auto row =
+                referenceRow(optics, [&c](unsigned int v, unsigned int) { return c.palette[v]; });
             compare(row.data(), m, strip.top, s, "strip");
             // Beside the strip the background shows.
             compare(stripes.data(), 0, strip.top, m, "left of strip");

@@ -34,7 +34,8 @@ TEST_F(OpticalPitchTestWorkerTest, WritesEitherPaletteAndLogsItsType) {
         ColorImageType type;
         const char* logged;
     };
-    for (const Case& c : {Case{ColorImageType::COLOR, "color"}, Case{ColorImageType::BLACK_AND_WHITE, "black & white"}}) {
+    for (const Case& c :
+         {Case{ColorImageType::COLOR, "color"}, Case{ColorImageType::BLACK_AND_WHITE, "black & white"}}) {
         JobRun run{OpticalPitchTestWorkerPayload(job(c.type))};
         MessageLog log;
         run.start();
@@ -46,11 +47,13 @@ TEST_F(OpticalPitchTestWorkerTest, WritesEitherPaletteAndLogsItsType) {
         expected << "Writing image to disk" << "Process completed";
         EXPECT_EQ(run.messages(), expected) << c.logged;
         EXPECT_EQ(run.reports.last().getState(), Status::Completed);
-        EXPECT_TRUE(log.contains(QString("Creating Optical Pitch Test with parameters\n\toutputFile: %1\n\ttype: %2\n"
-                                         "\tpitchStart: 12,\n\tpitchEnd: 10,\n")
-                                     .arg(path(), c.logged)))
+        EXPECT_TRUE(
+            log.contains(QString("Creating Optical Pitch Test with parameters\n\toutputFile: %1\n\ttype: %2\n"
+                                 "\tpitchStart: 12,\n\tpitchEnd: 10,\n")
+                             .arg(path(), c.logged)))
             << c.logged;
-        EXPECT_TRUE(log.contains("\tverticalResolution: 50 PPI,\n\twidth: 300 pixels,\n\theight: 40 pixels\n"));
+        EXPECT_TRUE(
+            log.contains("\tverticalResolution: 50 PPI,\n\twidth: 300 pixels,\n\theight: 40 pixels\n"));
 
         const QImage print = QImage(path(), "PNG").convertToFormat(QImage::Format_RGB32);
         ASSERT_EQ(print.size(), QSize(300, 40));

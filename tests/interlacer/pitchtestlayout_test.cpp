@@ -91,9 +91,12 @@ TEST(PitchTestLayoutTest, BothTestsDrawTheirStripsAndLabelsWhereTheLayoutPutsThe
     const auto coloured = [](const auto& p) { return p[0] != p[1] || p[1] != p[2]; };
     const auto grey = [](const auto& p) { return p[0] == p[1] && p[1] == p[2]; };
     const Generator generators[] = {
-        {"mechanical", [](Canvas& c) { return MechanicalPitchTest(1 / 60.0, 1 / 59.1).generate(c); }, dark, white, 5},
+        {"mechanical", [](Canvas& c) { return MechanicalPitchTest(1 / 60.0, 1 / 59.1).generate(c); }, dark,
+         white, 5},
         {"optical",
-         [](Canvas& c) { return OpticalPitchTest(100, 1 / 60.0, 1 / 59.1, ColorImageType::COLOR).generate(c); },
+         [](Canvas& c) {
+             return OpticalPitchTest(100, 1 / 60.0, 1 / 59.1, ColorImageType::COLOR).generate(c);
+         },
          coloured, grey, 0},
     };
     struct Page {
@@ -147,7 +150,8 @@ TEST(PitchTestLayoutTest, BothTestsDrawTheirStripsAndLabelsWhereTheLayoutPutsThe
                 ASSERT_LE(left, right) << g.name << ": no label in the strip at " << strip.top;
                 const double font = layout.fontSize();
                 EXPECT_NEAR((left + right) / 2.0, m + s / 2.0, font / 2) << g.name << " " << strip.top;
-                EXPECT_NEAR((top + bottom) / 2.0, strip.top + e / 2.0, font / 2) << g.name << " " << strip.top;
+                EXPECT_NEAR((top + bottom) / 2.0, strip.top + e / 2.0, font / 2)
+                    << g.name << " " << strip.top;
                 EXPECT_GE(bottom - top + 1, 0.5 * font) << g.name << " " << strip.top;
                 EXPECT_LE(bottom - top + 1, 1.0 * font) << g.name << " " << strip.top;
                 EXPECT_GE(right - left + 1, 2.0 * font) << g.name << " " << strip.top;

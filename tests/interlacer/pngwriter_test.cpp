@@ -133,7 +133,8 @@ TEST_F(PngWriterTest, DecodersReadBackTheRowsAndTheResolution) {
         writer.setMaxThreadCount(c.threads);
         writer.setBandHeight(c.bandHeight);
         const QString file = path(QString("%1.png").arg(c.name));
-        ASSERT_TRUE(writer.write(file, sourceOf(rgb, c.width), nullptr)) << c.name << writer.errorString().toStdString();
+        ASSERT_TRUE(writer.write(file, sourceOf(rgb, c.width), nullptr))
+            << c.name << writer.errorString().toStdString();
 
         const QByteArray bytes = workerfiles::read(file);
         const Decoded png = decodeWithLibpng(bytes);

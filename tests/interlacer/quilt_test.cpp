@@ -36,7 +36,9 @@ TEST_F(QuiltTest, ViewsFillTheBlocksRowByRowInEitherOrder) {
     };
     const Case cases[] = {
         {Quilt::TopDown, 7, {{0, 0}, {100, 0}, {200, 0}, {300, 0}, {0, 150}, {100, 150}, {200, 150}}},
-        {Quilt::BottomUp, 7, {{0, 600}, {100, 600}, {200, 600}, {300, 600}, {0, 450}, {100, 450}, {200, 450}}},
+        {Quilt::BottomUp,
+         7,
+         {{0, 600}, {100, 600}, {200, 600}, {300, 600}, {0, 450}, {100, 450}, {200, 450}}},
         // More views than blocks: only the first 20 are used.
         {Quilt::TopDown, 23, {}},
     };
@@ -58,13 +60,15 @@ TEST_F(QuiltTest, ViewsFillTheBlocksRowByRowInEitherOrder) {
                 EXPECT_EQ(block.getX(), c.corners[i].first) << i;
                 EXPECT_EQ(block.getY(), c.corners[i].second) << i;
             }
-            expected[block.getY() / 150 * 4 + block.getX() / 100] = viewfiles::quanta(viewfiles::solid(i)(0, 0));
+            expected[block.getY() / 150 * 4 + block.getX() / 100] =
+                viewfiles::quanta(viewfiles::solid(i)(0, 0));
         }
         int failures = 0;
         for (unsigned int y = 0; y < 750; ++y) {
             for (unsigned int x = 0; x < 400; ++x) {
                 if (pixels.at(x, y) != expected[y / 150 * 4 + x / 100] && ++failures <= 5)
-                    ADD_FAILURE() << "layout " << c.layout << ", " << c.views << " views: pixel " << x << "," << y;
+                    ADD_FAILURE() << "layout " << c.layout << ", " << c.views << " views: pixel " << x << ","
+                                  << y;
             }
         }
         EXPECT_EQ(failures, 0);
@@ -75,7 +79,8 @@ TEST_F(QuiltTest, ReportsEachViewBeforeDrawingIt) {
     Quilt quilt(provider(views(10)), Quilt::TopDown, 2, 5, 4, 6);
     auto controller = std::make_shared<StatusController>();
     QList<Status> reports;
-    QObject::connect(controller.get(), &StatusController::status, [&reports](const Status& s) { reports << s; });
+    QObject::connect(controller.get(), &StatusController::status,
+                     [&reports](const Status& s) { reports << s; });
     quilt.setStatusController(controller);
     quilt.generate();
     ASSERT_EQ(reports.size(), 10);

@@ -47,8 +47,9 @@ TEST_F(QuiltWorkerTest, WritesTheQuiltAsPngAt72PixelsPerInch) {
     EXPECT_EQ(run.finished, 1);
     EXPECT_TRUE(run.errors.isEmpty());
     EXPECT_EQ(run.saved, QStringList{path("quilt.jpg")});
-    EXPECT_EQ(run.messages(), (QStringList{"Initialization", "Processing image 1 of 3", "Processing image 2 of 3",
-                                           "Processing image 3 of 3", "Writing image to disk", "Process completed"}));
+    EXPECT_EQ(run.messages(),
+              (QStringList{"Initialization", "Processing image 1 of 3", "Processing image 2 of 3",
+                           "Processing image 3 of 3", "Writing image to disk", "Process completed"}));
     EXPECT_EQ(run.reports.last().getState(), Status::Completed);
 
     EXPECT_TRUE(workerfiles::read(path("quilt.jpg")).startsWith("\x89PNG"));
@@ -75,13 +76,19 @@ TEST_F(QuiltWorkerTest, FailuresEndFailedWithTheReason) {
     };
     const Case cases[] = {
         {"no views", [](Data& d) { d.inputFiles.clear(); }, "no views", {}},
-        {"missing view", [this](Data& d) { d.inputFiles[1] = path("missing.png"); },
-         "Cannot read view " + path("missing.png"), {}},
+        {"missing view",
+         [this](Data& d) { d.inputFiles[1] = path("missing.png"); },
+         "Cannot read view " + path("missing.png"),
+         {}},
         {"no rows", [](Data& d) { d.rows = 0; }, "at least one row", {}},
         {"no block width", [](Data& d) { d.blockWidth = 0; }, "at least one row", {}},
-        {"unwritable folder", [](Data& d) { d.outputFile = "/proc/tessaloom-none/quilt.png"; },
-         "/proc/tessaloom-none/quilt.png", {}},
-        {"folder in place of the file", [this](Data& d) { d.outputFile = path("folder"); }, path("folder"),
+        {"unwritable folder",
+         [](Data& d) { d.outputFile = "/proc/tessaloom-none/quilt.png"; },
+         "/proc/tessaloom-none/quilt.png",
+         {}},
+        {"folder in place of the file",
+         [this](Data& d) { d.outputFile = path("folder"); },
+         path("folder"),
          {"folder"}},
     };
     ASSERT_TRUE(QDir(m_dir.path()).mkdir("folder"));

@@ -101,8 +101,9 @@ struct View {
 };
 
 // The window's pixels, rows x columns x 3 quanta.
-inline std::vector<std::uint16_t> interlace(const std::vector<std::vector<double>>& w, const std::vector<View>& views,
-                                            unsigned int width, unsigned int height) {
+inline std::vector<std::uint16_t> interlace(const std::vector<std::vector<double>>& w,
+                                            const std::vector<View>& views, unsigned int width,
+                                            unsigned int height) {
     std::vector<std::uint16_t> acc(std::size_t(width) * height * 3, 0);
     for (std::size_t v = 0; v < views.size(); ++v) {
         const View& view = views[v];
@@ -159,7 +160,8 @@ inline std::array<double, 3> registrationColor(const std::vector<Bar>& bars, uns
     for (const Bar& bar : bars) {
         const double center = bar.speed * (view / 100.0 - 0.5) + bar.position;
         const double cover =
-            std::max(0.0, std::min(center + bar.width / 2, right) - std::max(center - bar.width / 2, left)) / px;
+            std::max(0.0, std::min(center + bar.width / 2, right) - std::max(center - bar.width / 2, left)) /
+            px;
         color = {color[0] * (1 - cover) + bar.r * cover, color[1] * (1 - cover) + bar.g * cover,
                  color[2] * (1 - cover) + bar.b * cover};
     }
@@ -167,7 +169,8 @@ inline std::array<double, 3> registrationColor(const std::vector<Bar>& bars, uns
 }
 
 // The mark row as 16-bit quanta, three per pixel.
-inline std::vector<std::uint16_t> registrationRow(unsigned int width, double hres, double cellSize, double margin) {
+inline std::vector<std::uint16_t> registrationRow(unsigned int width, double hres, double cellSize,
+                                                  double margin) {
     Optics optics;
     optics.canvasWidth = width;
     optics.hres = hres;

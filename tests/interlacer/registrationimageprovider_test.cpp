@@ -10,7 +10,8 @@
 namespace {
 
 RegistrationImageProvider provider(unsigned int width, double hres, double cellSize, double margin) {
-    return RegistrationImageProvider(RegistrationImageProvider::Data{101, width, 1, hres, hres, cellSize, margin});
+    return RegistrationImageProvider(
+        RegistrationImageProvider::Data{101, width, 1, hres, hres, cellSize, margin});
 }
 
 TEST(RegistrationImageProviderTest, BarsFollowTheSheetGeometry) {

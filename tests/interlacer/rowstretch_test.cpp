@@ -19,13 +19,14 @@ std::unique_ptr<Canvas> noisyCanvas(unsigned int width, unsigned int height) {
     std::vector<std::uint16_t> rgb(std::size_t(width) * height * 3);
     for (std::size_t i = 0; i < rgb.size(); ++i)
         rgb[i] = std::uint16_t((i * 2654435761u) >> 7);
-    EXPECT_TRUE(canvas->writePixels(Window<unsigned int>(0, 0, width, height), rgb.data(), std::size_t(width) * 3));
+    EXPECT_TRUE(
+        canvas->writePixels(Window<unsigned int>(0, 0, width, height), rgb.data(), std::size_t(width) * 3));
     return canvas;
 }
 
 // Stretching up and down by whole, simple and awkward ratios.
-const std::pair<unsigned int, unsigned int> Heights[] = {{7, 17}, {40, 120}, {40, 80}, {3, 1000}, {100, 37},
-                                                         {5, 6},  {600, 599}, {1, 9},  {9, 1},    {1999, 6000}};
+const std::pair<unsigned int, unsigned int> Heights[] = {
+    {7, 17}, {40, 120}, {40, 80}, {3, 1000}, {100, 37}, {5, 6}, {600, 599}, {1, 9}, {9, 1}, {1999, 6000}};
 
 TEST(RowStretchTest, RowsEqualTheImageLibrarysScale) {
     for (const auto& [source, target] : Heights) {

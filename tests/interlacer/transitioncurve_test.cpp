@@ -48,16 +48,19 @@ TEST(TransitionCurveTest, ShapesWeightsByTypeAndWeight) {
     };
     for (const CurvePoint& p : points) {
         const TransitionCurve curve(p.type, p.weight);
-        EXPECT_NEAR(curve.getY(p.x), p.y, 1e-12) << "type " << p.type << " weight " << p.weight << " x " << p.x;
+        EXPECT_NEAR(curve.getY(p.x), p.y, 1e-12)
+            << "type " << p.type << " weight " << p.weight << " x " << p.x;
     }
 }
 
 TEST(TransitionCurveTest, SampledPointsOfTheSpecialWeights) {
     using Plot = std::map<double, double>;
     EXPECT_EQ(TransitionCurve(Smooth, 1.0).getPlot(), (Plot{{0.0, 0.0}, {1.0, 1.0}}));
-    EXPECT_EQ(TransitionCurve(Smooth, 0.0).getPlot(),
-              (Plot{{0.0, 0.0}, {0.5, 0.0}, {0.5 + std::numeric_limits<double>::epsilon(), 1.0}, {1.0, 1.0}}));
-    EXPECT_EQ(TransitionCurve(Linear, 2.0).getPlot(), (Plot{{-1.5, 0.0}, {0.0, 0.0}, {1.0, 1.0}, {2.5, 1.0}}));
+    EXPECT_EQ(
+        TransitionCurve(Smooth, 0.0).getPlot(),
+        (Plot{{0.0, 0.0}, {0.5, 0.0}, {0.5 + std::numeric_limits<double>::epsilon(), 1.0}, {1.0, 1.0}}));
+    EXPECT_EQ(TransitionCurve(Linear, 2.0).getPlot(),
+              (Plot{{-1.5, 0.0}, {0.0, 0.0}, {1.0, 1.0}, {2.5, 1.0}}));
 
     // Changing type or weight rebuilds the points from scratch.
     TransitionCurve curve(Linear, 0.5);

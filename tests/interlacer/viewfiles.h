@@ -29,7 +29,8 @@ inline bool write(const QString& path, unsigned int width, unsigned int height, 
 // wrong source pixel shows.
 inline Pattern gradient(unsigned int view) {
     return [view](unsigned int x, unsigned int y) {
-        return Rgb8{int((x * 37 + view * 50) % 256), int((y * 23 + view * 90) % 256), int((view * 70 + x * y) % 256)};
+        return Rgb8{int((x * 37 + view * 50) % 256), int((y * 23 + view * 90) % 256),
+                    int((view * 70 + x * y) % 256)};
     };
 }
 

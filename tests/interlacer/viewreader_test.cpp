@@ -10,7 +10,8 @@ namespace {
 
 // Lowers the image library's memory budget while it lives.
 struct MemoryBudget {
-    explicit MemoryBudget(std::uint64_t bytes) : previous(MagickLib::GetMagickResourceLimit(MagickLib::MemoryResource)) {
+    explicit MemoryBudget(std::uint64_t bytes)
+        : previous(MagickLib::GetMagickResourceLimit(MagickLib::MemoryResource)) {
         MagickLib::SetMagickResourceLimit(MagickLib::MemoryResource, MagickLib::magick_int64_t(bytes));
     }
     ~MemoryBudget() { MagickLib::SetMagickResourceLimit(MagickLib::MemoryResource, previous); }
@@ -39,7 +40,8 @@ TEST(ViewReaderTest, ABudgetForOneViewAtATimeStillReadsEveryView) {
     const std::uint64_t viewBytes = 100 * 100 * 3 * sizeof(std::uint16_t);
     {
         // Room for one view and a half: the views read ahead cannot all have theirs.
-        const MemoryBudget budget(viewBytes * 3 / 2 + MagickLib::GetMagickResource(MagickLib::MemoryResource));
+        const MemoryBudget budget(viewBytes * 3 / 2 +
+                                  MagickLib::GetMagickResource(MagickLib::MemoryResource));
         ViewReader reader(provider, 4);
         for (std::uint16_t i = 0; i < 6; ++i) {
             const std::unique_ptr<ViewReader::View> view = reader.take(i);

@@ -15,9 +15,11 @@
 template <typename Worker>
 struct WorkerRun {
     template <typename Payload>
-    explicit WorkerRun(const Payload& payload) : worker(payload) {
+    explicit WorkerRun(const Payload& payload)
+        : worker(payload) {
         worker.setStatusController(controller);
-        QObject::connect(controller.get(), &StatusController::status, [this](const Status& s) { reports << s; });
+        QObject::connect(controller.get(), &StatusController::status,
+                         [this](const Status& s) { reports << s; });
     }
 
     void start() {

@@ -18,15 +18,18 @@
 namespace {
 constexpr int SettleMilliseconds = 700;
 constexpr int WatchdogMilliseconds = 240000;
-}
+} // namespace
 
-Journey::Journey(QString outputFolder, QList<Step> steps) : m_folder(outputFolder), m_steps(std::move(steps)) {
+Journey::Journey(QString outputFolder, QList<Step> steps)
+    : m_folder(outputFolder)
+    , m_steps(std::move(steps)) {
     m_folder.mkpath(".");
 }
 
 void Journey::begin() {
     // A step that never ends fails the journey instead of hanging it.
-    QTimer::singleShot(WatchdogMilliseconds, this, [this] { fail(QStringLiteral("stuck at step %1").arg(m_next)); });
+    QTimer::singleShot(WatchdogMilliseconds, this,
+                       [this] { fail(QStringLiteral("stuck at step %1").arg(m_next)); });
     QTimer::singleShot(SettleMilliseconds, this, &Journey::runNext);
 }
 

@@ -151,7 +151,8 @@ QList<Journey::Step> imageTabSteps() {
             j.trigger("newProjectAction");
         },
         [folder, names](Journey& j) {
-            j.whenModalShown("select-images", [folder, names](QWidget* dialog) { chooseFiles(dialog, folder, names); });
+            j.whenModalShown("select-images",
+                             [folder, names](QWidget* dialog) { chooseFiles(dialog, folder, names); });
             j.trigger("loadImagesAction");
         },
         [](Journey& j) { j.shoot("views-loaded"); },
@@ -257,11 +258,13 @@ void renderLive(Journey& journey, const std::function<void()>& start) {
 }
 
 void holdForJobs(Journey& journey) {
-    journey.holdUntil([] { return RunningJobs::instance().count() == 0 && !QApplication::activeModalWidget(); });
+    journey.holdUntil(
+        [] { return RunningJobs::instance().count() == 0 && !QApplication::activeModalWidget(); });
 }
 
 // Shoots the first modal window of that title once it is up, then lets answer close it.
-void whenTitled(Journey& journey, const QString& title, const QString& name, const std::function<void(QWidget*)>& answer) {
+void whenTitled(Journey& journey, const QString& title, const QString& name,
+                const std::function<void(QWidget*)>& answer) {
     auto* poll = new QTimer(&journey);
     QObject::connect(poll, &QTimer::timeout, &journey, [&journey, poll, title, name, answer] {
         QWidget* modal = QApplication::activeModalWidget();
@@ -274,7 +277,9 @@ void whenTitled(Journey& journey, const QString& title, const QString& name, con
     poll->start(20);
 }
 
-VideoTabWidget* videoTab(Journey& journey) { return journey.window()->findChild<VideoTabWidget*>("videoTab"); }
+VideoTabWidget* videoTab(Journey& journey) {
+    return journey.window()->findChild<VideoTabWidget*>("videoTab");
+}
 
 // The live simulation of the interlaced print both ways, the camera moved and reset, a
 // screenshot and an anaglyph, a PNG-sequence video read back into the Video tab, a second
@@ -305,7 +310,11 @@ QList<Journey::Step> simulationSteps() {
         },
         [](Journey& j) {
             renderLive(j, [&j] {
-                j.window()->findChild<QWidget*>("simulationView")->findChildren<QScrollBar*>().first()->setValue(10);
+                j.window()
+                    ->findChild<QWidget*>("simulationView")
+                    ->findChildren<QScrollBar*>()
+                    .first()
+                    ->setValue(10);
                 j.trigger("simulationZoomInAction");
                 j.trigger("simulationZoomInAction");
             });
@@ -331,11 +340,11 @@ QList<Journey::Step> simulationSteps() {
         [out](Journey& j) {
             if (!QFile::copy(QDir::tempPath() + "/journey-screenshot.png", out + "/screenshot-single.png"))
                 return j.fail("no screenshot written");
-            mainWindow(j)->project()->simulation()->screenshot()->setRenderingType(ImageRenderingType::COLOR_ANAGLYPH);
+            mainWindow(j)->project()->simulation()->screenshot()->setRenderingType(
+                ImageRenderingType::COLOR_ANAGLYPH);
             j.whenModalShown("screenshot-anaglyph-dialog", [&j](QWidget* dialog) {
-                whenTitled(j, "Generate screenshot", "screenshot-anaglyph-save", [](QWidget* files) {
-                    saveAs(files, QDir::tempPath() + "/journey-anaglyph.png");
-                });
+                whenTitled(j, "Generate screenshot", "screenshot-anaglyph-save",
+                           [](QWidget* files) { saveAs(files, QDir::tempPath() + "/journey-anaglyph.png"); });
                 press(dialog, "Generate");
             });
             j.trigger("screenshotAction");
@@ -348,14 +357,14 @@ QList<Journey::Step> simulationSteps() {
             video->setFormat(VideoFormat::PNG_SEQUENCE);
             video->setResolution(VideoResolution::RES_360P);
             j.whenModalShown("video-dialog", [&j, videoFolder](QWidget* dialog) {
-                whenTitled(j, "Generate video", "video-save", [videoFolder](QWidget* files) {
-                    saveAs(files, videoFolder + "/Video_[###]");
-                });
+                whenTitled(j, "Generate video", "video-save",
+                           [videoFolder](QWidget* files) { saveAs(files, videoFolder + "/Video_[###]"); });
                 whenTitled(j, "Generating video", "video-progress", [](QWidget*) {});
                 press(dialog, "Generate");
             });
             j.trigger("simulationVideoAction");
-            j.holdUntil([&j] { return !videoTab(j)->frames1().empty() && RunningJobs::instance().count() == 0; });
+            j.holdUntil(
+                [&j] { return !videoTab(j)->frames1().empty() && RunningJobs::instance().count() == 0; });
         },
         [](Journey& j) {
             if (j.window()->findChild<QTabWidget*>("tabWidget")->currentWidget() != videoTab(j))
@@ -392,8 +401,8 @@ QList<Journey::Step> simulationSteps() {
 // Fills the pitch-test dialog as a user would, tabbing from field to field.
 void fillPitchTest(QWidget* dialog) {
     const std::pair<const char*, const char*> fields[] = {
-        {"startPitchField", "58"},         {"endPitchField", "62"},   {"horizontalResolutionField", "300"},
-        {"verticalResolutionField", "300"}, {"widthField", "4"},      {"heightField", "3"}};
+        {"startPitchField", "58"},          {"endPitchField", "62"}, {"horizontalResolutionField", "300"},
+        {"verticalResolutionField", "300"}, {"widthField", "4"},     {"heightField", "3"}};
     for (const auto& [name, text] : fields) {
         if (auto* edit = dialog->findChild<QLineEdit*>(name)) {
             edit->setText(text);
@@ -418,7 +427,8 @@ QList<Journey::Step> toolSteps() {
                 press(dialog, "Generate");
             });
             j.trigger(name + "PitchTestAction");
-        } << [](Journey&) {} << [file](Journey& j) {
+        } << [](Journey&) {
+        } << [file](Journey& j) {
             if (!QFile::exists(file))
                 j.fail("no pitch test written: " + file);
         };
@@ -432,7 +442,8 @@ QList<Journey::Step> toolSteps() {
             press(dialog, "Generate");
         });
         j.trigger("quiltAction");
-    } << [](Journey&) {} << [quilt](Journey& j) {
+    } << [](Journey&) {
+    } << [quilt](Journey& j) {
         if (!QFile::exists(quilt))
             j.fail("no quilt written");
         j.shoot("tools-done");
@@ -460,7 +471,8 @@ QStringList writeLargeViews(const QString& folder) {
         font.setPixelSize(1200);
         font.setBold(true);
         painter.setFont(font);
-        painter.drawText(QRect(0, 5400, 12000, 2000), Qt::AlignCenter, QStringLiteral("12000 x 8000 %1").arg(format));
+        painter.drawText(QRect(0, 5400, 12000, 2000), Qt::AlignCenter,
+                         QStringLiteral("12000 x 8000 %1").arg(format));
         painter.end();
         names << QStringLiteral("large.%1").arg(format[0] == 'T' ? "tif" : "png");
         image.save(folder + "/" + names.last(), format);
@@ -495,7 +507,8 @@ QList<Journey::Step> largeViewSteps() {
         [](Journey& j) {
             const auto files = mainWindow(j)->project()->print()->image()->files();
             for (const auto& file : *files)
-                if (ImageUtils::blobToImage(file->thumbnail()).isNull() || ImageUtils::blobToImage(file->image()).isNull())
+                if (ImageUtils::blobToImage(file->thumbnail()).isNull() ||
+                    ImageUtils::blobToImage(file->image()).isNull())
                     return j.fail("a large view has no thumbnail or preview: " + file->filePath());
             j.window()->findChild<QTabWidget*>("tabWidget")->setCurrentIndex(0);
             typeInto(j, "widthField", "12");
@@ -527,74 +540,83 @@ QList<Journey::Step> largeViewSteps() {
 
 QList<Journey::Step> lightSteps(const QString& projectFile) {
     return QList<Journey::Step>{
-        [](Journey& j) { openFileMenu(j); },
-        [](Journey& j) { j.shoot("start-light-file-menu"); closeMenus(j); },
-        [](Journey& j) {
-            j.whenModalShown("new-project-question", [](QWidget* box) { press(box, "Yes"); });
-            j.trigger("newProjectAction");
-        },
-        [](Journey& j) { j.shoot("new-project"); },
-        [projectFile](Journey& j) {
-            edit(j, "8");
-            j.whenModalShown("save-dialog", [projectFile](QWidget* dialog) { saveAs(dialog, projectFile); });
-            j.trigger("saveProjectAction");
-        },
-        [](Journey& j) { j.shootWithTitle("saved-title"); },
-        [](Journey& j) {
-            QMenu* file = openFileMenu(j);
-            auto* recent = j.window()->findChild<QMenu*>("recentFilesMenu");
-            file->setActiveAction(recent->menuAction());
-            recent->popup(file->actionGeometry(recent->menuAction()).topRight() + file->pos());
-        },
-        [](Journey& j) {
-            j.shoot("recent-projects");
-            auto* recent = j.window()->findChild<QMenu*>("recentFilesMenu");
-            QAction* first = recent->actions().value(0);
-            recent->hide();
-            closeMenus(j);
-            if (!first)
-                return j.fail("no recent project");
-            first->trigger();
-        },
-        [](Journey& j) { j.shoot("reopened"); },
-        [](Journey& j) {
-            edit(j, "8.5");
-            openFileMenu(j);
-        },
-        [](Journey& j) {
-            if (!mainWindow(j)->isWindowModified())
-                return j.fail("an edit left no unsaved mark");
-            if (j.window()->findChild<QAction*>("exitAction")->shortcut().isEmpty())
-                return j.fail("Exit has no shortcut");
-            j.shootWithTitle("unsaved-title-and-exit-shortcut");
-            closeMenus(j);
-        },
-    } + imageTabSteps() + depthSteps() + simulationSteps() + toolSteps() + largeViewSteps() + QList<Journey::Step>{
-        [](Journey& j) {
-            j.whenModalShown("options", closeDialog);
-            j.trigger("optionsAction");
-        },
-        [](Journey& j) {
-            j.whenModalShown("about", closeDialog);
-            j.trigger("aboutAction");
-        },
-        [](Journey& j) {
-            edit(j, "9");
-            j.whenModalShown("close-question", [](QWidget* box) { press(box, "No"); });
-            j.window()->close();
-        },
-        [](Journey& j) { j.shoot("still-open"); },
-        [](Journey& j) {
-            j.whenModalShown("exit-question", [](QWidget* box) { press(box, "Yes"); });
-            j.trigger("exitAction");
-        },
-    };
+               [](Journey& j) { openFileMenu(j); },
+               [](Journey& j) {
+                   j.shoot("start-light-file-menu");
+                   closeMenus(j);
+               },
+               [](Journey& j) {
+                   j.whenModalShown("new-project-question", [](QWidget* box) { press(box, "Yes"); });
+                   j.trigger("newProjectAction");
+               },
+               [](Journey& j) { j.shoot("new-project"); },
+               [projectFile](Journey& j) {
+                   edit(j, "8");
+                   j.whenModalShown("save-dialog",
+                                    [projectFile](QWidget* dialog) { saveAs(dialog, projectFile); });
+                   j.trigger("saveProjectAction");
+               },
+               [](Journey& j) { j.shootWithTitle("saved-title"); },
+               [](Journey& j) {
+                   QMenu* file = openFileMenu(j);
+                   auto* recent = j.window()->findChild<QMenu*>("recentFilesMenu");
+                   file->setActiveAction(recent->menuAction());
+                   recent->popup(file->actionGeometry(recent->menuAction()).topRight() + file->pos());
+               },
+               [](Journey& j) {
+                   j.shoot("recent-projects");
+                   auto* recent = j.window()->findChild<QMenu*>("recentFilesMenu");
+                   QAction* first = recent->actions().value(0);
+                   recent->hide();
+                   closeMenus(j);
+                   if (!first)
+                       return j.fail("no recent project");
+                   first->trigger();
+               },
+               [](Journey& j) { j.shoot("reopened"); },
+               [](Journey& j) {
+                   edit(j, "8.5");
+                   openFileMenu(j);
+               },
+               [](Journey& j) {
+                   if (!mainWindow(j)->isWindowModified())
+                       return j.fail("an edit left no unsaved mark");
+                   if (j.window()->findChild<QAction*>("exitAction")->shortcut().isEmpty())
+                       return j.fail("Exit has no shortcut");
+                   j.shootWithTitle("unsaved-title-and-exit-shortcut");
+                   closeMenus(j);
+               },
+           } +
+           imageTabSteps() + depthSteps() + simulationSteps() + toolSteps() + largeViewSteps() +
+           QList<Journey::Step>{
+               [](Journey& j) {
+                   j.whenModalShown("options", closeDialog);
+                   j.trigger("optionsAction");
+               },
+               [](Journey& j) {
+                   j.whenModalShown("about", closeDialog);
+                   j.trigger("aboutAction");
+               },
+               [](Journey& j) {
+                   edit(j, "9");
+                   j.whenModalShown("close-question", [](QWidget* box) { press(box, "No"); });
+                   j.window()->close();
+               },
+               [](Journey& j) { j.shoot("still-open"); },
+               [](Journey& j) {
+                   j.whenModalShown("exit-question", [](QWidget* box) { press(box, "Yes"); });
+                   j.trigger("exitAction");
+               },
+           };
 }
 
 QList<Journey::Step> darkSteps() {
     return {
         [](Journey& j) { openFileMenu(j); },
-        [](Journey& j) { j.shoot("start-dark-file-menu"); closeMenus(j); },
+        [](Journey& j) {
+            j.shoot("start-dark-file-menu");
+            closeMenus(j);
+        },
         [](Journey& j) { j.trigger("exitAction"); },
     };
 }

@@ -71,9 +71,7 @@ protected:
     OIDNFilter filter = nullptr;
 };
 
-float srgbToLinear(float v) {
-    return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
-}
+float srgbToLinear(float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); }
 } // namespace
 
 TEST_F(OidnFilterTest, CommitRejectsIncompleteOrBrokenImages) {

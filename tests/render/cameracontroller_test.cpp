@@ -66,12 +66,9 @@ TEST_F(CameraControllerTest, ZoomKeepsTheFieldOfViewBetweenOneDegreeAndTheBase) 
         float fov;
     };
     const Case cases[] = {
-        {1.0f, 1.0f, Pi / 2.0f},
-        {0.5f, 1.0f, Pi / 2.0f},
-        {0.0f, 1.0f, Pi / 2.0f},
-        {2.0f, 2.0f, 2.0f * std::atan(0.5f)},
-        {maxZoom, maxZoom, 0.017453292f},
-        {1000.0f, maxZoom, 0.017453292f},
+        {1.0f, 1.0f, Pi / 2.0f},          {0.5f, 1.0f, Pi / 2.0f},
+        {0.0f, 1.0f, Pi / 2.0f},          {2.0f, 2.0f, 2.0f * std::atan(0.5f)},
+        {maxZoom, maxZoom, 0.017453292f}, {1000.0f, maxZoom, 0.017453292f},
     };
     QSignalSpy updated(&controller, &CameraController::cameraUpdated);
     for (const Case& c : cases) {
@@ -138,7 +135,8 @@ TEST_F(CameraControllerTest, RotationIsAbsoluteAboutTheOriginAndTurnsThePan) {
     controller.rotate(0.1f, CameraController::X);
     const float c = std::cos(0.1f);
     const float s = std::sin(0.1f);
-    expectTransformNear(matrix(), ccl::make_transform(1, 0, 0, 0, 0, c, -s, s * Distance, 0, s, c, -c * Distance));
+    expectTransformNear(matrix(),
+                        ccl::make_transform(1, 0, 0, 0, 0, c, -s, s * Distance, 0, s, c, -c * Distance));
 
     // A pan made before turning is turned with the camera.
     controller.rotate(0.0f, CameraController::Y);

@@ -72,19 +72,20 @@ TEST(DefaultSceneFactory, SheetGeometryFollowsTheLensCountAndProfile) {
         SCOPED_TRACE(c.name);
         const double thickness = 1.0;
         ccl::Scene scene{ccl::SceneParams()};
-        factory(SphericalLens(c.lensSize, c.radius, thickness, 1.5, 0.5), 30.0, c.width, 6.0).populateScene(&scene);
+        factory(SphericalLens(c.lensSize, c.radius, thickness, 1.5, 0.5), 30.0, c.width, 6.0)
+            .populateScene(&scene);
         ASSERT_EQ(scene.objects.size(), 3u);
         const ccl::Mesh* sheet = meshOf(scene, "lenticularSheet");
         ASSERT_NE(sheet, nullptr);
         const auto& verts = sheet->get_verts();
         EXPECT_EQ(verts.size(), static_cast<std::size_t>(32 * c.lenses));
         EXPECT_EQ(sheet->num_triangles(), static_cast<std::size_t>(32 * c.lenses - 2));
-        const auto [minX, maxX] = std::minmax_element(verts.begin(), verts.end(),
-                                                      [](auto& a, auto& b) { return a.x < b.x; });
+        const auto [minX, maxX] =
+            std::minmax_element(verts.begin(), verts.end(), [](auto& a, auto& b) { return a.x < b.x; });
         EXPECT_NEAR(minX->x, c.sheetLeft, 1e-5f);
         EXPECT_NEAR(maxX->x, c.sheetRight, 1e-5f);
-        const auto [minZ, maxZ] = std::minmax_element(verts.begin(), verts.end(),
-                                                      [](auto& a, auto& b) { return a.z < b.z; });
+        const auto [minZ, maxZ] =
+            std::minmax_element(verts.begin(), verts.end(), [](auto& a, auto& b) { return a.z < b.z; });
         const double alpha = std::acos(0.5 * c.lensSize / c.radius);
         EXPECT_GE(minZ->z, -thickness - 1e-6);                                       // apex side
         EXPECT_NEAR(maxZ->z, c.radius * (1.0 - std::sin(alpha)) - thickness, 1e-5); // lens edges
@@ -105,7 +106,8 @@ TEST(DefaultSceneFactory, CameraFramePanelAndShaders) {
     factory(SphericalLens(4.0, 3.0, 1.0, 1.57, a), d, w, h, 2.0, b).populateScene(&scene);
 
     const ccl::Camera* camera = scene.camera;
-    const float q = 1.01f * float(h + 2 * b) * 0.5f / (float(d) - float(w + 2 * b) / 2.0f * std::sin(float(a) / 2.0f));
+    const float q =
+        1.01f * float(h + 2 * b) * 0.5f / (float(d) - float(w + 2 * b) / 2.0f * std::sin(float(a) / 2.0f));
     EXPECT_FLOAT_EQ(camera->get_fov(), 2.0f * std::atan(q));
     EXPECT_EQ(camera->get_matrix(), ccl::make_transform(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, -30));
     EXPECT_EQ(camera->get_full_width(), 100);
@@ -138,7 +140,8 @@ TEST(DefaultSceneFactory, CameraFramePanelAndShaders) {
     EXPECT_EQ(image->get_string(socket(image, "colorspace")), ccl::u_colorspace_srgb);
     EXPECT_EQ(image->get_string(socket(image, "filename")), ccl::ustring("print.png"));
 
-    const auto* sheetShader = dynamic_cast<const ccl::Shader*>(meshOf(scene, "lenticularSheet")->get_used_shaders()[0]);
+    const auto* sheetShader =
+        dynamic_cast<const ccl::Shader*>(meshOf(scene, "lenticularSheet")->get_used_shaders()[0]);
     const ccl::ShaderNode* glass = nodeNamed(sheetShader, "glassNode");
     EXPECT_FLOAT_EQ(glass->get_float(socket(glass, "IOR")), 1.57f);
     EXPECT_EQ(glass->get_int(socket(glass, "distribution")), ccl::CLOSURE_BSDF_MICROFACET_BECKMANN_GLASS_ID);
@@ -220,8 +223,8 @@ protected:
 
     void setup(const SphericalLens& lens, const QString& image, double width = 2.0, double height = 2.0,
                const QColor& world = Qt::black) {
-        renderer.setupScene(std::make_unique<DefaultSceneFactory>(lens, Distance, width, height, image, 1.0, 0.2,
-                                                                  QColor(Qt::black), world,
+        renderer.setupScene(std::make_unique<DefaultSceneFactory>(lens, Distance, width, height, image, 1.0,
+                                                                  0.2, QColor(Qt::black), world,
                                                                   DefaultSceneFactory::Vertical));
         renderer.setSamples(16);
     }
@@ -266,7 +269,8 @@ void expectColor(ccl::float3 actual, ccl::float3 expected, float tolerance) {
 
 TEST_F(PrintRenderTest, IndexOneShowsThePrintUprightAndUnmirrored) {
     QImage quadrants(64, 64, QImage::Format_RGB32);
-    const QColor colors[4] = {Qt::red, Qt::green, Qt::blue, Qt::white}; // top-left, top-right, bottom-left, -right
+    const QColor colors[4] = {Qt::red, Qt::green, Qt::blue,
+                              Qt::white}; // top-left, top-right, bottom-left, -right
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x)
             quadrants.setPixelColor(x, y, colors[(y >= 32) * 2 + (x >= 32)]);

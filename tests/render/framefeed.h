@@ -24,8 +24,8 @@ inline bool deliverFrame(ccl::DisplayDriver& driver, int width, int height,
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
                 const LinearRgb c = colour(x, y);
-                pixels[y * width + x] = {ccl::float_to_half(c.r), ccl::float_to_half(c.g), ccl::float_to_half(c.b),
-                                         ccl::float_to_half(1.0f)};
+                pixels[y * width + x] = {ccl::float_to_half(c.r), ccl::float_to_half(c.g),
+                                         ccl::float_to_half(c.b), ccl::float_to_half(1.0f)};
             }
     }
     driver.unmap_texture_buffer();

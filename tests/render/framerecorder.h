@@ -31,7 +31,8 @@ struct FrameRecord {
 
 class RecordingDriver final : public ccl::DisplayDriver {
 public:
-    explicit RecordingDriver(std::shared_ptr<FrameRecord> record) : m_record(std::move(record)) {}
+    explicit RecordingDriver(std::shared_ptr<FrameRecord> record)
+        : m_record(std::move(record)) {}
 
     void next_tile_begin() override {}
     bool update_begin(const Params& params, int, int) override {

@@ -53,14 +53,16 @@ void renderPrint(Display& display, const PrintScene& scene, unsigned short sampl
 }
 
 int largestChannelDifference(QRgb a, QRgb b) {
-    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+    return std::max(
+        {std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
 }
 
 class OpenGLDisplayTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!canMakeContext())
-            GTEST_SKIP() << "no OpenGL 3.3 context on the platform " << qPrintable(QGuiApplication::platformName());
+            GTEST_SKIP() << "no OpenGL 3.3 context on the platform "
+                         << qPrintable(QGuiApplication::platformName());
         display.setFormat(coreFormat());
     }
 
@@ -81,7 +83,8 @@ TEST_F(OpenGLDisplayTest, BeforeTheFirstFrameShowsTheClearColourAndTheProgressTe
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&display));
     const QImage image = display.grabFramebuffer().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(image.size(), QSize(Width, Height));
-    for (const QPoint p : {QPoint(0, Height - 1), QPoint(Width / 2, Height / 2), QPoint(Width - 1, textBottom())})
+    for (const QPoint p :
+         {QPoint(0, Height - 1), QPoint(Width / 2, Height / 2), QPoint(Width - 1, textBottom())})
         EXPECT_LE(largestChannelDifference(image.pixel(p), qRgb(13, 13, 13)), 1) << p.x() << "," << p.y();
     int white = 0;
     for (int y = 0; y < textBottom(); ++y)
@@ -107,8 +110,8 @@ TEST_F(OpenGLDisplayTest, ShowsTheSameFrameAsTheInteractiveDisplay) {
             largest = std::max(largest, difference);
             differing += difference > 0;
         }
-    std::cout << "OpenGL against the interactive display: " << differing << " pixels differ, by at most " << largest
-              << " levels\n";
+    std::cout << "OpenGL against the interactive display: " << differing << " pixels differ, by at most "
+              << largest << " levels\n";
     EXPECT_LE(largest, 3);
     // Upright: the top-left quadrant of the print is red in both.
     EXPECT_GT(qRed(actual.pixel(55, 35)), 200);
@@ -131,7 +134,8 @@ TEST_F(OpenGLDisplayTest, DriverDrawsUprightAndZeroBlanksOnlyTheReadableFrame) {
             return target.toImage().convertToFormat(QImage::Format_RGB32);
         };
 
-        ASSERT_TRUE(deliverFrame(driver, 4, 2, [](int, int y) { return y == 0 ? solid(1, 0, 0) : solid(0, 0, 0.5f); }));
+        ASSERT_TRUE(deliverFrame(driver, 4, 2,
+                                 [](int, int y) { return y == 0 ? solid(1, 0, 0) : solid(0, 0, 0.5f); }));
         QImage image = drawn();
         EXPECT_EQ(image.pixel(1, 0), qRgb(0, 0, 188)); // the shader rounds where the table truncates
         EXPECT_EQ(image.pixel(1, 1), qRgb(255, 0, 0));
@@ -143,7 +147,8 @@ TEST_F(OpenGLDisplayTest, DriverDrawsUprightAndZeroBlanksOnlyTheReadableFrame) {
         ccl::half4* pixels = driver.map_texture_buffer();
         ASSERT_NE(pixels, nullptr);
         for (int i = 0; i < 8; ++i)
-            pixels[i] = {ccl::float_to_half(0), ccl::float_to_half(1), ccl::float_to_half(0), ccl::float_to_half(1)};
+            pixels[i] = {ccl::float_to_half(0), ccl::float_to_half(1), ccl::float_to_half(0),
+                         ccl::float_to_half(1)};
         driver.zero();
         image = drawn();
         EXPECT_EQ(image.pixel(0, 0), qRgb(0, 0, 0));

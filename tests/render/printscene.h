@@ -28,16 +28,16 @@ public:
         return image;
     }
 
-    explicit PrintScene(const QImage& image = quadrants()) : m_path(m_folder.filePath("print.png")) {
+    explicit PrintScene(const QImage& image = quadrants())
+        : m_path(m_folder.filePath("print.png")) {
         image.save(m_path);
     }
 
     std::unique_ptr<SceneFactory> factory(Look look = Clear) const {
         const bool glass = look == Glass;
-        return std::make_unique<DefaultSceneFactory>(SphericalLens(0.1, 0.06, 0.165, glass ? 1.57 : 1.0, 0.9), 10.0,
-                                                     2.0, 2.0, m_path, 1.0, 0.2, QColor(Qt::black),
-                                                     glass ? QColor(Qt::white) : QColor(Qt::black),
-                                                     DefaultSceneFactory::Vertical);
+        return std::make_unique<DefaultSceneFactory>(
+            SphericalLens(0.1, 0.06, 0.165, glass ? 1.57 : 1.0, 0.9), 10.0, 2.0, 2.0, m_path, 1.0, 0.2,
+            QColor(Qt::black), glass ? QColor(Qt::white) : QColor(Qt::black), DefaultSceneFactory::Vertical);
     }
 
 private:

@@ -49,8 +49,8 @@ protected:
     QImage shot() { return parent.grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
     void sendWheel(QPoint pixelDelta, QPoint angleDelta) {
-        QWheelEvent event(QPointF(80, 60), QPointF(80, 60), pixelDelta, angleDelta, Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, false);
+        QWheelEvent event(QPointF(80, 60), QPointF(80, 60), pixelDelta, angleDelta, Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(display, &event);
     }
 
@@ -109,7 +109,8 @@ TEST_F(QtDisplayTest, AnImageOfAnotherSizeIsStretchedOverTheWholeWidget) {
         QImage frame(c.size, QImage::Format_RGB32);
         for (int y = 0; y < frame.height(); ++y)
             for (int x = 0; x < frame.width(); ++x)
-                frame.setPixel(x, y, qRgb(x * 255 / frame.width(), y * 255 / frame.height(), (x + y) % 2 * 255));
+                frame.setPixel(x, y,
+                               qRgb(x * 255 / frame.width(), y * 255 / frame.height(), (x + y) % 2 * 255));
         display->setImage(frame);
         const QImage image = shot();
         // Nearest-neighbour scaling: widget pixel (x, y) shows the frame pixel under its centre.
@@ -132,11 +133,13 @@ TEST_F(QtDisplayTest, ProgressTextIsCentredAtTheTopInWhiteWithABlackOutline) {
     QFont bold = display->font();
     bold.setWeight(QFont::Bold);
     const QFontMetrics metrics(bold);
-    const std::pair<int, const char*> cases[] = {{-1, "Complete 0%"}, {42, "Complete 42%"}, {100, "Complete 100%"}};
+    const std::pair<int, const char*> cases[] = {
+        {-1, "Complete 0%"}, {42, "Complete 42%"}, {100, "Complete 100%"}};
     for (const auto& [percent, text] : cases) {
         SCOPED_TRACE(text);
         if (percent >= 0)
-            display->statusController()->setStatus(StatusBuilder::builder()->setValue(static_cast<std::uint8_t>(percent))->build());
+            display->statusController()->setStatus(
+                StatusBuilder::builder()->setValue(static_cast<std::uint8_t>(percent))->build());
         const QImage image = shot();
         const QSize size = metrics.size(Qt::AlignCenter, text);
         const QRect expected((Width - size.width()) / 2, 0, size.width(), size.height());

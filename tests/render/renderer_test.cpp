@@ -18,7 +18,8 @@ namespace {
 // can read the camera's view plane.
 class ProbeFactory final : public SceneFactory {
 public:
-    explicit ProbeFactory(ccl::Scene** seen) : m_seen(seen) {}
+    explicit ProbeFactory(ccl::Scene** seen)
+        : m_seen(seen) {}
     void populateScene(ccl::Scene* scene) override { *m_seen = scene; }
 
 private:
@@ -31,13 +32,14 @@ struct Plane {
 
 class RendererTest : public ::testing::Test {
 protected:
-    RendererTest() : renderer([this] {
-        {
-            std::scoped_lock lock(record->mutex);
-            ++record->sessions;
-        }
-        return std::make_unique<RecordingDriver>(record);
-    }) {
+    RendererTest()
+        : renderer([this] {
+            {
+                std::scoped_lock lock(record->mutex);
+                ++record->sessions;
+            }
+            return std::make_unique<RecordingDriver>(record);
+        }) {
         renderer.setSamples(1);
     }
 
@@ -164,7 +166,8 @@ TEST_F(RendererTest, CameraMovedFromAWorkerRestartsOnThatThreadOnly) {
 
 TEST_F(RendererTest, ProgressIsReportedAsRoundedPercentOnTheStatusController) {
     QSignalSpy statuses(renderer.statusController().get(), &StatusController::status);
-    const std::pair<double, int> cases[] = {{0.0, 0}, {0.125, 13}, {0.5, 50}, {0.994, 99}, {0.995, 100}, {1.0, 100}};
+    const std::pair<double, int> cases[] = {{0.0, 0},    {0.125, 13},  {0.5, 50},
+                                            {0.994, 99}, {0.995, 100}, {1.0, 100}};
     for (const auto& [progress, percent] : cases)
         emit renderer.progressUpdated(progress);
     ASSERT_EQ(statuses.count(), static_cast<int>(std::size(cases)));
@@ -215,7 +218,8 @@ TEST(RendererCameraBinding, ControllersLetGoOfTheSceneCameraWhenItGoes) {
     // Places the scene camera 10 units in front of the origin.
     class CameraFactory final : public SceneFactory {
     public:
-        explicit CameraFactory(ccl::Scene** seen) : m_seen(seen) {}
+        explicit CameraFactory(ccl::Scene** seen)
+            : m_seen(seen) {}
         void populateScene(ccl::Scene* scene) override {
             *m_seen = scene;
             ccl::Camera* camera = scene->camera;

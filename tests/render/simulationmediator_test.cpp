@@ -10,7 +10,8 @@ TEST(SimulationMediator, CarriesItsFourSignalsInOrder) {
     QObject::connect(&hub, &SimulationMediator::init, [&] { order << "init"; });
     QObject::connect(&hub, &SimulationMediator::create, [&] { order << "create"; });
     QObject::connect(&hub, &SimulationMediator::reset, [&] { order << "reset"; });
-    QObject::connect(&hub, &SimulationMediator::pause, [&](bool paused) { order << (paused ? "pause" : "resume"); });
+    QObject::connect(&hub, &SimulationMediator::pause,
+                     [&](bool paused) { order << (paused ? "pause" : "resume"); });
     emit hub.init();
     emit hub.create();
     emit hub.pause(true);

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 TEST(SrgbUtils, TableHoldsTheTruncatedSrgbCurve) {
-    const std::pair<int, int> entries[] = {{0, 0},     {1, 0},      {2, 1},      {3, 2},
-                                           {100, 43},  {1000, 135}, {2047, 187}, {4095, 254}};
+    const std::pair<int, int> entries[] = {{0, 0},    {1, 0},      {2, 1},      {3, 2},
+                                           {100, 43}, {1000, 135}, {2047, 187}, {4095, 254}};
     for (const auto& [index, byte] : entries)
         EXPECT_EQ(SrgbUtils::srgb_lut[static_cast<std::size_t>(index)], byte) << index;
 }

@@ -89,7 +89,8 @@ public:
     void drawTiledPixmap(const QRectF& target, const QPixmap& pixmap, const QPointF&) override {
         drawPixmap(target, pixmap, QRectF());
     }
-    void drawImage(const QRectF& target, const QImage& image, const QRectF&, Qt::ImageConversionFlags) override {
+    void drawImage(const QRectF& target, const QImage& image, const QRectF&,
+                   Qt::ImageConversionFlags) override {
         RecordedPrimitive primitive = current(RecordedPrimitive::Image);
         primitive.rect = m_transform.mapRect(target);
         primitive.pixmapSize = image.size();
@@ -165,28 +166,18 @@ void RecordingPaintDevice::clear() { m_engine->m_primitives.clear(); }
 
 int RecordingPaintDevice::metric(PaintDeviceMetric metric) const {
     switch (metric) {
-    case PdmWidth:
-        return m_size.width();
-    case PdmHeight:
-        return m_size.height();
-    case PdmWidthMM:
-        return m_size.width() * 254 / 960;
-    case PdmHeightMM:
-        return m_size.height() * 254 / 960;
-    case PdmNumColors:
-        return 0;
-    case PdmDepth:
-        return 32;
+    case PdmWidth: return m_size.width();
+    case PdmHeight: return m_size.height();
+    case PdmWidthMM: return m_size.width() * 254 / 960;
+    case PdmHeightMM: return m_size.height() * 254 / 960;
+    case PdmNumColors: return 0;
+    case PdmDepth: return 32;
     case PdmDpiX:
     case PdmDpiY:
     case PdmPhysicalDpiX:
-    case PdmPhysicalDpiY:
-        return 96;
-    case PdmDevicePixelRatio:
-        return 1;
-    case PdmDevicePixelRatioScaled:
-        return static_cast<int>(QPaintDevice::devicePixelRatioFScale());
-    default:
-        return QPaintDevice::metric(metric);
+    case PdmPhysicalDpiY: return 96;
+    case PdmDevicePixelRatio: return 1;
+    case PdmDevicePixelRatioScaled: return static_cast<int>(QPaintDevice::devicePixelRatioFScale());
+    default: return QPaintDevice::metric(metric);
     }
 }

@@ -22,9 +22,7 @@
 
 namespace specialfiles {
 
-inline bool makeFifo(const QString& path) {
-    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
-}
+inline bool makeFifo(const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }
 
 // A node of the null device (1, 3): writing to it loses the data, reading ends at once.
 inline bool makeNullDevice(const QString& path) {
@@ -47,9 +45,7 @@ inline bool makeSocket(const QString& path) {
     return bound;
 }
 
-inline bool makeLink(const QString& target, const QString& path) {
-    return QFile::link(target, path);
-}
+inline bool makeLink(const QString& target, const QString& path) { return QFile::link(target, path); }
 
 // Whatever is still waiting to open a FIFO for reading gets an empty file:
 // undoes a reader's wait if a fault lets one block.

@@ -17,11 +17,12 @@ std::unique_ptr<QTemporaryDir>& folder() {
 void TestEnvironment::isolateUserFolders() {
     folder() = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/tessaloom-test-XXXXXX");
     const QByteArray base = folder()->path().toLocal8Bit();
-    for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+    for (const char* name :
+         {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
         const QByteArray path = base + "/" + QByteArray(name).toLower();
         QDir().mkpath(QString::fromLocal8Bit(path));
-        QFile::setPermissions(QString::fromLocal8Bit(path), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                               QFileDevice::ExeOwner);
+        QFile::setPermissions(QString::fromLocal8Bit(path),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         ::setenv(name, path.constData(), 1);
     }
 }

@@ -83,6 +83,7 @@ TEST(CommandUtilsTest, ProgressBarShapes) {
     for (const auto& c : cases) {
         testing::internal::CaptureStdout();
         CommandUtils::printProgress(c.percent);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "\r[" + c.bar + "] " + c.number + "%     ") << c.percent;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "\r[" + c.bar + "] " + c.number + "%     ")
+            << c.percent;
     }
 }

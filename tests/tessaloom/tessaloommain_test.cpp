@@ -17,7 +17,8 @@ TEST(TessaloomMainTest, SwitchPairChoosesTheCommandLineInterlacer) {
     } cases[] = {
         {{"--cmd", "interlace"}, "Input directory is mandatory."},
         {{"--cmd", "INTERLACE"}, "Input directory is mandatory."},
-        {{"-i", "no-such-folder", "--cmd", "Interlace"}, "Input directory does not exist or is not a directory."},
+        {{"-i", "no-such-folder", "--cmd", "Interlace"},
+         "Input directory does not exist or is not a directory."},
         // Only the first pair is blanked; the second is a switch and a word the parser accepts.
         {{"--cmd", "interlace", "--cmd", "interlace"}, "Input directory is mandatory."},
     };
@@ -81,7 +82,8 @@ QProcessEnvironment withoutDisplay(QProcessEnvironment environment) {
 // windowed start gives, and any other windowed start says why it cannot run.
 TEST(TessaloomMainTest, WithoutADisplayOnlyHelpAndVersionAnswer) {
     const WindowedUser user;
-    for (const QString& option : {QStringLiteral("--help"), QStringLiteral("-h"), QStringLiteral("--version")}) {
+    for (const QString& option :
+         {QStringLiteral("--help"), QStringLiteral("-h"), QStringLiteral("--version")}) {
         SCOPED_TRACE(option.toStdString());
         const ProcessRun withDisplay = run(TESSALOOM_EXECUTABLE, {option}, user.environment());
         const ProcessRun without = run(TESSALOOM_EXECUTABLE, {option}, withoutDisplay(user.environment()));

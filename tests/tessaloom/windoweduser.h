@@ -82,8 +82,9 @@ inline void stop(QProcess& process, const WindowedUser& user) {
     const QByteArray tmp = qgetenv("TMPDIR"), runtime = qgetenv("XDG_RUNTIME_DIR");
     qputenv("TMPDIR", user.path("tmp").toLocal8Bit());
     qputenv("XDG_RUNTIME_DIR", user.path("runtime").toLocal8Bit());
-    { RunGuard freesTheStaleBlock(QStringLiteral("tessaloom-guard")); }
+    {
+        RunGuard freesTheStaleBlock(QStringLiteral("tessaloom-guard"));
+    }
     qputenv("TMPDIR", tmp);
     qputenv("XDG_RUNTIME_DIR", runtime);
 }
-

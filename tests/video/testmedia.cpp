@@ -112,12 +112,6 @@ bool TestMedia::writePngVideo(const QString& path, const QList<QImage>& frames) 
     return ok;
 }
 
-int TestMedia::h264CodecId() {
-    return AV_CODEC_ID_H264;
-}
-int TestMedia::vp8CodecId() {
-    return AV_CODEC_ID_VP8;
-}
-int TestMedia::constrainedBaselineProfile() {
-    return AV_PROFILE_H264_CONSTRAINED_BASELINE;
-}
+int TestMedia::h264CodecId() { return AV_CODEC_ID_H264; }
+int TestMedia::vp8CodecId() { return AV_CODEC_ID_VP8; }
+int TestMedia::constrainedBaselineProfile() { return AV_PROFILE_H264_CONSTRAINED_BASELINE; }

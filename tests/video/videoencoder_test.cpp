@@ -48,13 +48,9 @@ const EncoderKind Kinds[] = {
      }},
 };
 
-void PrintTo(const EncoderKind& kind, std::ostream* out) {
-    *out << kind.name;
-}
+void PrintTo(const EncoderKind& kind, std::ostream* out) { *out << kind.name; }
 
-QColor centreColour(const QImage& image) {
-    return image.pixelColor(image.width() / 2, image.height() / 2);
-}
+QColor centreColour(const QImage& image) { return image.pixelColor(image.width() / 2, image.height() / 2); }
 
 class StoredFrameEncoderTest : public ::testing::TestWithParam<EncoderKind> {
 protected:

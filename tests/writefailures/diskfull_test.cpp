@@ -53,7 +53,8 @@ TEST_P(DiskFullTest, FailsAndKeepsThePreviousFile) {
 }
 
 std::string caseName(const ::testing::TestParamInfo<DiskFullCase>& info) {
-    return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) == 0 ? "_NoRoom" : "_LittleRoom");
+    return std::string(std::get<0>(info.param).name) +
+           (std::get<1>(info.param) == 0 ? "_NoRoom" : "_LittleRoom");
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, DiskFullTest,

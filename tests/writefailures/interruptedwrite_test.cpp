@@ -38,7 +38,8 @@ struct CancelledRun {
 using JobRunner = std::function<void(const QString& output, const QString& work,
                                      const std::shared_ptr<StatusController>& controller)>;
 
-CancelledRun runCancelled(const JobRunner& job, const QString& output, const QString& work, qsizetype cancelAt) {
+CancelledRun runCancelled(const JobRunner& job, const QString& output, const QString& work,
+                          qsizetype cancelAt) {
     auto controller = std::make_shared<StatusController>();
     CancelledRun run;
     bool writing = false;
@@ -56,7 +57,8 @@ CancelledRun runCancelled(const JobRunner& job, const QString& output, const QSt
     return run;
 }
 
-void interlace(const QString& output, const QString& work, const std::shared_ptr<StatusController>& controller) {
+void interlace(const QString& output, const QString& work,
+               const std::shared_ptr<StatusController>& controller) {
     ASSERT_TRUE(writejobs::writeViews(work + "/views", 3, 240, 80));
     InterlacerWorkerPayload::Data data;
     for (const QString& name : QDir(work + "/views").entryList(QDir::Files, QDir::Name))
@@ -88,8 +90,8 @@ void pitchTest(const QString& output, const QString&, const std::shared_ptr<Stat
 // reports) and some between.
 QList<qsizetype> cancelPoints(qsizetype reports) {
     QList<qsizetype> points;
-    for (const qsizetype at : {qsizetype(0), qsizetype(1), reports / 4, reports / 2, 3 * reports / 4, reports - 2,
-                               reports - 1}) {
+    for (const qsizetype at :
+         {qsizetype(0), qsizetype(1), reports / 4, reports / 2, 3 * reports / 4, reports - 2, reports - 1}) {
         if (at >= 0 && at < reports && !points.contains(at))
             points << at;
     }
@@ -119,8 +121,9 @@ TEST(InterruptedWriteTest, CancelAfterTheLastPixelKeepsThePreviousFile) {
             const CancelledRun cancelled = runCancelled(job.run, output, dir.path(), at);
             EXPECT_EQ(cancelled.state, Status::Interrupted);
             EXPECT_EQ(writejobs::readAll(output), previous);
-            EXPECT_EQ(QDir(dir.filePath("out")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-                      QStringList{"print.png"});
+            EXPECT_EQ(
+                QDir(dir.filePath("out")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                QStringList{"print.png"});
         }
     }
 }

@@ -89,7 +89,8 @@ bool SmallFileSystem::fill(qint64 leave) {
 }
 
 QStringList SmallFileSystem::entries() const {
-    QStringList names = QDir(path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    QStringList names =
+        QDir(path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
     names.removeAll("filler");
     return names;
 }

@@ -53,9 +53,29 @@ bool writeAll(const QString& path, const QByteArray& bytes) {
 }
 
 QStringList interlacerArguments(const QString& views, const QString& output, double width, double height) {
-    return {"--cmd", "interlace", "-i", views, "-o", output, "-f", "--op", "60", "--hr", "300", "--vr", "300",
-            "--lo", "vertical", "--iw", QString::number(width), "--ih", QString::number(height), "-m", "inside",
-            "--ts", "5"};
+    return {"--cmd",
+            "interlace",
+            "-i",
+            views,
+            "-o",
+            output,
+            "-f",
+            "--op",
+            "60",
+            "--hr",
+            "300",
+            "--vr",
+            "300",
+            "--lo",
+            "vertical",
+            "--iw",
+            QString::number(width),
+            "--ih",
+            QString::number(height),
+            "-m",
+            "inside",
+            "--ts",
+            "5"};
 }
 
 namespace {
@@ -119,7 +139,8 @@ Outcome interlaceOnTheCommandLine(const QString& folder, const QString& work) {
     if (!writeViews(work + "/views", 3, 240, 80))
         return {};
     QProcess process;
-    process.start(TESSALOOM_EXECUTABLE, interlacerArguments(work + "/views", folder + "/print.png", 2.4, 0.8));
+    process.start(TESSALOOM_EXECUTABLE,
+                  interlacerArguments(work + "/views", folder + "/print.png", 2.4, 0.8));
     process.waitForFinished(120000);
     Outcome outcome;
     outcome.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
@@ -168,17 +189,23 @@ const std::vector<Job>& all() {
         {"InterlacedPrint", {"print.png"}, "Cannot write the image file", interlacePrint},
         {"CommandLine", {"print.png"}, "Cannot write the image file", interlaceOnTheCommandLine},
         {"PitchTest", {"pitch.png"}, "Cannot write the image file", pitchTest},
-        {"Mp4", {"sweep.mp4"}, "Cannot write the video file",
+        {"Mp4",
+         {"sweep.mp4"},
+         "Cannot write the video file",
          [](const QString& folder, const QString& work) {
              Mp4VideoEncoder encoder(folder + "/sweep.mp4", 128, 96, 24, false, work + "/encoder");
              return encode(encoder);
          }},
-        {"Webm", {"sweep.webm"}, "Cannot write the video file",
+        {"Webm",
+         {"sweep.webm"},
+         "Cannot write the video file",
          [](const QString& folder, const QString& work) {
              WebmVideoEncoder encoder(folder + "/sweep.webm", 128, 96, 24, false, work + "/encoder");
              return encode(encoder);
          }},
-        {"PngSequence", {"sweep_001.png", "sweep_002.png"}, "Cannot write the image file",
+        {"PngSequence",
+         {"sweep_001.png", "sweep_002.png"},
+         "Cannot write the image file",
          [](const QString& folder, const QString&) {
              ImageVideoEncoder encoder(folder + "/sweep.png");
              return encode(encoder);

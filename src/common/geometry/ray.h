@@ -9,8 +9,12 @@
 class Ray {
 public:
     Ray(const Point& origin, const Direction& direction, double tMin, double tMax)
-        : origin(origin), direction(direction), tMin(tMin), tMax(tMax) {}
-    Ray(const Vector& v, double tMin, double tMax) : Ray(v.start, v.end - v.start, tMin, tMax) {}
+        : origin(origin)
+        , direction(direction)
+        , tMin(tMin)
+        , tMax(tMax) {}
+    Ray(const Vector& v, double tMin, double tMax)
+        : Ray(v.start, v.end - v.start, tMin, tMax) {}
     Ray(const Ray&) = default;
 
     Ray& operator=(const Ray& other) {

@@ -12,10 +12,13 @@ double backDistanceForCell(double angleOfView, double cellSize, double viewingDi
 }
 } // namespace
 
-SphericalLens::SphericalLens(double lensSize, double radiusOfCurvature, double thickness, double refractiveIndex,
-                             double angleOfView)
-    : m_lensSize(lensSize), m_radiusOfCurvature(radiusOfCurvature), m_thickness(thickness),
-      m_refractiveIndex(refractiveIndex), m_angleOfView(angleOfView) {}
+SphericalLens::SphericalLens(double lensSize, double radiusOfCurvature, double thickness,
+                             double refractiveIndex, double angleOfView)
+    : m_lensSize(lensSize)
+    , m_radiusOfCurvature(radiusOfCurvature)
+    , m_thickness(thickness)
+    , m_refractiveIndex(refractiveIndex)
+    , m_angleOfView(angleOfView) {}
 
 Ray SphericalLens::transmittedRay(double radiusOfCurvature, double refractiveIndex, double x, double y) {
     constexpr double infinity = std::numeric_limits<double>::infinity();

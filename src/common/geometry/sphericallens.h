@@ -27,10 +27,11 @@ public:
     // Lens whose best focus lies on a back plane backDistance behind its centre of curvature.
     static SphericalLens findOptimalLens(double refractiveIndex, double backDistance, double lensSize,
                                          double angleOfView);
-    static SphericalLens lensWithOptimalFocusOnBackPlane(double refractiveIndex, double angleOfView, double lensSize);
+    static SphericalLens lensWithOptimalFocusOnBackPlane(double refractiveIndex, double angleOfView,
+                                                         double lensSize);
     // Lens seen from viewingDistance whose projection onto the back plane is one cell.
-    static SphericalLens lensWithOptimalFocusOnBackPlane(double refractiveIndex, double angleOfView, double cellSize,
-                                                         double viewingDistance);
+    static SphericalLens lensWithOptimalFocusOnBackPlane(double refractiveIndex, double angleOfView,
+                                                         double cellSize, double viewingDistance);
     // The printed cell is the lens projected from the viewing point onto the back plane.
     static double toLensSize(double angleOfView, double cellSize, double viewingDistance);
     static double toCellSize(double angleOfView, double lensSize, double viewingDistance);

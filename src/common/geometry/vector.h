@@ -5,7 +5,9 @@
 // Segment from a start point to an end point.
 class Vector {
 public:
-    Vector(const Point& start, const Point& end) : start(start), end(end) {}
+    Vector(const Point& start, const Point& end)
+        : start(start)
+        , end(end) {}
 
     Point start;
     Point end;

@@ -21,7 +21,8 @@ void AdvancedWaitingWidget::setPrimaryStatusController(const std::shared_ptr<Sta
     bind(controller, m_form->primaryProgressBar);
 }
 
-void AdvancedWaitingWidget::setSecondaryStatusController(const std::shared_ptr<StatusController>& controller) {
+void AdvancedWaitingWidget::setSecondaryStatusController(
+    const std::shared_ptr<StatusController>& controller) {
     m_secondaryController = controller;
     bind(controller, m_form->secondaryProgressBar);
 }

@@ -3,7 +3,8 @@
 #include <QIcon>
 #include <QStyleFactory>
 
-CommonStyle::CommonStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+CommonStyle::CommonStyle()
+    : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
 
 CommonStyle::~CommonStyle() = default;
 

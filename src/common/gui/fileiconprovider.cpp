@@ -10,20 +10,13 @@ FileIconProvider::~FileIconProvider() = default;
 
 QIcon FileIconProvider::icon(IconType type) const {
     switch (type) {
-    case Computer:
-        return QIcon::fromTheme("computer");
-    case Desktop:
-        return QIcon::fromTheme("user-desktop");
-    case Trashcan:
-        return QIcon::fromTheme("edit-delete");
-    case Network:
-        return QIcon::fromTheme("folder-remote");
-    case Drive:
-        return QIcon::fromTheme("drive-harddisk");
-    case Folder:
-        return QIcon::fromTheme("folder");
-    case File:
-        return QIcon::fromTheme("document");
+    case Computer: return QIcon::fromTheme("computer");
+    case Desktop: return QIcon::fromTheme("user-desktop");
+    case Trashcan: return QIcon::fromTheme("edit-delete");
+    case Network: return QIcon::fromTheme("folder-remote");
+    case Drive: return QIcon::fromTheme("drive-harddisk");
+    case Folder: return QIcon::fromTheme("folder");
+    case File: return QIcon::fromTheme("document");
     }
     return QFileIconProvider::icon(type);
 }

@@ -38,8 +38,8 @@ void rememberFolderOf(const QString& path, const QString& settingsFile, const QS
 }
 
 bool endsWithOneOf(const QString& path, const QStringList& extensions) {
-    return std::ranges::any_of(extensions,
-                               [&path](const QString& ext) { return path.endsWith(ext, Qt::CaseInsensitive); });
+    return std::ranges::any_of(
+        extensions, [&path](const QString& ext) { return path.endsWith(ext, Qt::CaseInsensitive); });
 }
 
 bool nameMatchesOneOf(const QString& path, const QStringList& extensions) {
@@ -102,8 +102,9 @@ QString FileUtils::getSaveFile(QWidget* parent, const QString& caption, const QS
         if (!endsWithOneOf(path, extensions) && !dialog.saveSuffix().isEmpty())
             path += '.' + dialog.saveSuffix();
         if (QFileInfo::exists(path)) {
-            const QString question = QObject::tr("The file \"%1\" already exists.\nDo you want to replace it?")
-                                         .arg(QFileInfo(path).fileName());
+            const QString question =
+                QObject::tr("The file \"%1\" already exists.\nDo you want to replace it?")
+                    .arg(QFileInfo(path).fileName());
             if (SimpleMessageBox::question(parent, QObject::tr("Confirm Save"), question,
                                            QMessageBox::Yes | QMessageBox::No,
                                            QMessageBox::No) != QMessageBox::Yes)
@@ -115,7 +116,8 @@ QString FileUtils::getSaveFile(QWidget* parent, const QString& caption, const QS
 }
 
 QString FileUtils::getOpenFile(QWidget* parent, const QString& caption, const QString& settingsFile,
-                               const QString& settingsKey, const QString& filter, Customization customization) {
+                               const QString& settingsKey, const QString& filter,
+                               Customization customization) {
     FileIconProvider icons; // outlives the dialog that uses it
     QFileDialog dialog(parent, caption, rememberedFolder(settingsFile, settingsKey), filter);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -166,7 +168,8 @@ QString FileUtils::getOpenFolder(QWidget* parent, const QString& caption, const 
     return firstSelected(dialog);
 }
 
-FileUtils::Customization FileUtils::createCleanFolderDialogCustomization(const QString& text, Customization next) {
+FileUtils::Customization FileUtils::createCleanFolderDialogCustomization(const QString& text,
+                                                                         Customization next) {
     return [text, next](QFileDialog* dialog) {
         for (QLineEdit* edit : descendants<QLineEdit>(dialog))
             edit->hide();

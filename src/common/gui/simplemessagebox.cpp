@@ -25,19 +25,22 @@ QMessageBox::StandardButton SimpleMessageBox::showMessageBox(QMessageBox::Icon i
 }
 
 QMessageBox::StandardButton SimpleMessageBox::question(QWidget* parent, const QString& title,
-                                                       const QString& text, QMessageBox::StandardButtons buttons,
+                                                       const QString& text,
+                                                       QMessageBox::StandardButtons buttons,
                                                        QMessageBox::StandardButton defaultButton) {
     return showMessageBox(QMessageBox::Question, parent, title, text, buttons, defaultButton);
 }
 
 QMessageBox::StandardButton SimpleMessageBox::critical(QWidget* parent, const QString& title,
-                                                       const QString& text, QMessageBox::StandardButtons buttons,
+                                                       const QString& text,
+                                                       QMessageBox::StandardButtons buttons,
                                                        QMessageBox::StandardButton defaultButton) {
     return showMessageBox(QMessageBox::Critical, parent, title, text, buttons, defaultButton);
 }
 
 QMessageBox::StandardButton SimpleMessageBox::warning(QWidget* parent, const QString& title,
-                                                      const QString& text, QMessageBox::StandardButtons buttons,
+                                                      const QString& text,
+                                                      QMessageBox::StandardButtons buttons,
                                                       QMessageBox::StandardButton defaultButton) {
     return showMessageBox(QMessageBox::Warning, parent, title, text, buttons, defaultButton);
 }

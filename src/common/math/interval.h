@@ -5,7 +5,9 @@ template <typename T>
 class Interval {
 public:
     Interval() = default;
-    Interval(T start, T length) : m_start(start), m_length(length) {}
+    Interval(T start, T length)
+        : m_start(start)
+        , m_length(length) {}
     Interval(const Interval&) = default;
     Interval& operator=(const Interval&) = default;
     virtual ~Interval() = default;

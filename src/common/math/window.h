@@ -5,7 +5,11 @@ template <typename T>
 class Window {
 public:
     Window() = default;
-    Window(T x, T y, T width, T height) : m_x(x), m_y(y), m_width(width), m_height(height) {}
+    Window(T x, T y, T width, T height)
+        : m_x(x)
+        , m_y(y)
+        , m_width(width)
+        , m_height(height) {}
     Window(const Window&) = default;
     Window& operator=(const Window&) = default;
     virtual ~Window() = default;

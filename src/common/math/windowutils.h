@@ -22,7 +22,8 @@ template <typename T>
 Window<T> intersect(const Window<T>& a, const Window<T>& b) {
     const Interval<T> columns =
         intersect(Interval<T>(a.getX(), a.getWidth()), Interval<T>(b.getX(), b.getWidth()));
-    const Interval<T> rows = intersect(Interval<T>(a.getY(), a.getHeight()), Interval<T>(b.getY(), b.getHeight()));
+    const Interval<T> rows =
+        intersect(Interval<T>(a.getY(), a.getHeight()), Interval<T>(b.getY(), b.getHeight()));
     return Window<T>(columns.getStart(), rows.getStart(), columns.getLength(), rows.getLength());
 }
 

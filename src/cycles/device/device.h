@@ -7,8 +7,17 @@
 
 namespace ccl {
 
-enum DeviceType { DEVICE_NONE = 0, DEVICE_CPU, DEVICE_CUDA, DEVICE_MULTI, DEVICE_OPTIX, DEVICE_HIP, DEVICE_METAL,
-                  DEVICE_ONEAPI, DEVICE_DUMMY };
+enum DeviceType {
+    DEVICE_NONE = 0,
+    DEVICE_CPU,
+    DEVICE_CUDA,
+    DEVICE_MULTI,
+    DEVICE_OPTIX,
+    DEVICE_HIP,
+    DEVICE_METAL,
+    DEVICE_ONEAPI,
+    DEVICE_DUMMY
+};
 
 enum DeviceTypeMask : uint {
     DEVICE_MASK_CPU = 1u << DEVICE_CPU,

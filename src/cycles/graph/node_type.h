@@ -57,7 +57,9 @@ class NodeType {
 public:
     enum Kind { NONE, SHADER };
 
-    explicit NodeType(const char* name, Kind kind = NONE) : name(name), kind(kind) {}
+    explicit NodeType(const char* name, Kind kind = NONE)
+        : name(name)
+        , kind(kind) {}
 
     const SocketType* find_input(ustring inputName) const;
     const SocketType* find_output(ustring outputName) const;

@@ -46,7 +46,8 @@ private:
 
 class AttributeSet {
 public:
-    explicit AttributeSet(Geometry* owner) : geometry(owner) {}
+    explicit AttributeSet(Geometry* owner)
+        : geometry(owner) {}
 
     // Sized to the elements the geometry holds now.
     Attribute* add(AttributeStandard standard, ustring attributeName = ustring());

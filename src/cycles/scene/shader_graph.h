@@ -14,7 +14,9 @@ class ShaderOutput;
 
 class ShaderInput {
 public:
-    ShaderInput(const SocketType& socket, ShaderNode* parentNode) : socket_type(socket), parent(parentNode) {}
+    ShaderInput(const SocketType& socket, ShaderNode* parentNode)
+        : socket_type(socket)
+        , parent(parentNode) {}
     ustring name() const { return socket_type.ui_name; }
 
     const SocketType& socket_type;
@@ -24,7 +26,9 @@ public:
 
 class ShaderOutput {
 public:
-    ShaderOutput(const SocketType& socket, ShaderNode* parentNode) : socket_type(socket), parent(parentNode) {}
+    ShaderOutput(const SocketType& socket, ShaderNode* parentNode)
+        : socket_type(socket)
+        , parent(parentNode) {}
     ustring name() const { return socket_type.ui_name; }
 
     const SocketType& socket_type;

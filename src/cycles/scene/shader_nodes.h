@@ -28,8 +28,12 @@ public:
     TextureCoordinateNode();
 };
 
-enum NodeMappingType { NODE_MAPPING_TYPE_POINT = 0, NODE_MAPPING_TYPE_TEXTURE, NODE_MAPPING_TYPE_VECTOR,
-                       NODE_MAPPING_TYPE_NORMAL };
+enum NodeMappingType {
+    NODE_MAPPING_TYPE_POINT = 0,
+    NODE_MAPPING_TYPE_TEXTURE,
+    NODE_MAPPING_TYPE_VECTOR,
+    NODE_MAPPING_TYPE_NORMAL
+};
 
 class MappingNode : public ShaderNode {
 public:
@@ -37,8 +41,12 @@ public:
     MappingNode();
 };
 
-enum InterpolationType { INTERPOLATION_CLOSEST = 0, INTERPOLATION_LINEAR, INTERPOLATION_CUBIC,
-                         INTERPOLATION_SMART };
+enum InterpolationType {
+    INTERPOLATION_CLOSEST = 0,
+    INTERPOLATION_LINEAR,
+    INTERPOLATION_CUBIC,
+    INTERPOLATION_SMART
+};
 enum ExtensionType { EXTENSION_REPEAT = 0, EXTENSION_EXTEND, EXTENSION_CLIP, EXTENSION_MIRROR };
 
 class ImageTextureNode : public ShaderNode {
@@ -47,8 +55,12 @@ public:
     ImageTextureNode();
 };
 
-enum ClosureType { CLOSURE_BSDF_SHARP_GLASS_ID = 0, CLOSURE_BSDF_MICROFACET_BECKMANN_GLASS_ID,
-                   CLOSURE_BSDF_MICROFACET_GGX_GLASS_ID, CLOSURE_BSDF_MICROFACET_MULTI_GGX_GLASS_ID };
+enum ClosureType {
+    CLOSURE_BSDF_SHARP_GLASS_ID = 0,
+    CLOSURE_BSDF_MICROFACET_BECKMANN_GLASS_ID,
+    CLOSURE_BSDF_MICROFACET_GGX_GLASS_ID,
+    CLOSURE_BSDF_MICROFACET_MULTI_GGX_GLASS_ID
+};
 
 // Dielectric: the tracer treats it as a perfectly smooth surface (roughness is not modelled).
 class GlassBsdfNode : public ShaderNode {

@@ -14,7 +14,8 @@ class array {
 
 public:
     array() = default;
-    explicit array(std::size_t size) : m_items(size) {}
+    explicit array(std::size_t size)
+        : m_items(size) {}
 
     std::size_t size() const { return m_items.size(); }
     bool empty() const { return m_items.empty(); }

@@ -9,7 +9,8 @@ namespace ccl {
 class half {
 public:
     half() = default;
-    half(unsigned short bits) : m_bits(bits) {}
+    half(unsigned short bits)
+        : m_bits(bits) {}
     operator unsigned short() const { return m_bits; }
 
 private:
@@ -34,7 +35,8 @@ inline half float_to_half(float value) {
     if (magnitude >= 0x477ff000u) // rounds to above 65504
         return half(static_cast<unsigned short>(sign | 0x7c00u));
     if (magnitude < 0x38800000u) { // half subnormal or zero
-        const float scaled = std::bit_cast<float>(magnitude) * 16777216.0f; // 2^24: one unit per subnormal step
+        const float scaled =
+            std::bit_cast<float>(magnitude) * 16777216.0f; // 2^24: one unit per subnormal step
         const auto units = static_cast<std::uint32_t>(__builtin_rintf(scaled));
         return half(static_cast<unsigned short>(sign | units));
     }

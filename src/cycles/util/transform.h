@@ -12,15 +12,19 @@ struct Transform {
     float4 z;
 };
 
-inline Transform make_transform(float a, float b, float c, float d, float e, float f, float g, float h, float i,
-                                float j, float k, float l) {
+inline Transform make_transform(float a, float b, float c, float d, float e, float f, float g, float h,
+                                float i, float j, float k, float l) {
     return {{a, b, c, d}, {e, f, g, h}, {i, j, k, l}};
 }
 
 inline Transform transform_identity() { return make_transform(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0); }
 
-inline Transform transform_translate(float3 t) { return make_transform(1, 0, 0, t.x, 0, 1, 0, t.y, 0, 0, 1, t.z); }
-inline Transform transform_translate(float x, float y, float z) { return transform_translate(make_float3(x, y, z)); }
+inline Transform transform_translate(float3 t) {
+    return make_transform(1, 0, 0, t.x, 0, 1, 0, t.y, 0, 0, 1, t.z);
+}
+inline Transform transform_translate(float x, float y, float z) {
+    return transform_translate(make_float3(x, y, z));
+}
 
 // Rotation by `angle` radians about `axis` (normalised here), evaluated in single precision.
 inline Transform transform_rotate(float angle, float3 axis) {
@@ -50,7 +54,8 @@ inline bool operator==(const Transform& a, const Transform& b) {
 }
 
 inline float3 transform_point(const Transform* t, float3 p) {
-    return {t->x.x * p.x + t->x.y * p.y + t->x.z * p.z + t->x.w, t->y.x * p.x + t->y.y * p.y + t->y.z * p.z + t->y.w,
+    return {t->x.x * p.x + t->x.y * p.y + t->x.z * p.z + t->x.w,
+            t->y.x * p.x + t->y.y * p.y + t->y.z * p.z + t->y.w,
             t->z.x * p.x + t->z.y * p.y + t->z.z * p.z + t->z.w};
 }
 

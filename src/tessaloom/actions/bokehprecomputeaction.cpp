@@ -45,11 +45,13 @@ void BokehPrecomputeAction::onTriggered() {
     }
     const QList<std::shared_ptr<FileData>> views = getFilesToProcess();
     if (views.isEmpty()) {
-        showInformation(tr("All refocused images have already been generated with current parameters."), false);
+        showInformation(tr("All refocused images have already been generated with current parameters."),
+                        false);
         return;
     }
     QList<Item> items;
     for (const std::shared_ptr<FileData>& view : views)
         items.append(itemFor(view));
-    runBatch(items, bokehJob(focusParameters(*m_project), QSize(ImageFit::PREVIEW_SIDE, ImageFit::PREVIEW_SIDE)));
+    runBatch(items,
+             bokehJob(focusParameters(*m_project), QSize(ImageFit::PREVIEW_SIDE, ImageFit::PREVIEW_SIDE)));
 }

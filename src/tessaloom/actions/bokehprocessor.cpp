@@ -137,9 +137,9 @@ BokehProcessor::Futures BokehProcessor::run(const std::shared_ptr<FileData>& fil
             Outcome(Result{file->depthThumbnail(), file->depthImage(), QImage()}));
         // The blob and the path are taken now, on the caller's thread, with the
         // depth images handed out above.
-        QFuture<StoredDepth> storedDepth = ThreadUtils::run(
-            controller, [blob = file->depthImage(), path = file->filePath(),
-                         workingSize](std::shared_ptr<StatusController>) {
+        QFuture<StoredDepth> storedDepth =
+            ThreadUtils::run(controller, [blob = file->depthImage(), path = file->filePath(),
+                                          workingSize](std::shared_ptr<StatusController>) {
                 return prepareStoredDepth(blob, path, workingSize);
             });
         auto refocus = [storedDepth, workingSize, params, controller](

@@ -52,14 +52,17 @@ QWidget* waitingWidget(int copies, const std::shared_ptr<StatusController>& prim
 
 } // namespace
 
-CreateInterlacedImageAction::CreateInterlacedImageAction(QWidget* parent) : QAction(parent) {
+CreateInterlacedImageAction::CreateInterlacedImageAction(QWidget* parent)
+    : QAction(parent) {
     setText(tr("Interlace..."));
     setStatusTip(tr("Interlace"));
     setIcon(QIcon::fromTheme(QStringLiteral("cogs")));
     connect(this, &QAction::triggered, this, &CreateInterlacedImageAction::execute);
 }
 
-void CreateInterlacedImageAction::setModel(const std::shared_ptr<ProjectData>& project) { m_project = project; }
+void CreateInterlacedImageAction::setModel(const std::shared_ptr<ProjectData>& project) {
+    m_project = project;
+}
 
 QWidget* CreateInterlacedImageAction::parentWidget() const { return qobject_cast<QWidget*>(parent()); }
 
@@ -77,7 +80,8 @@ bool CreateInterlacedImageAction::validate() {
 }
 
 InterlacerWorkerPayload CreateInterlacedImageAction::createPayload(const ProjectData& project,
-                                                                   const QString& outputFile, bool keepHeight) {
+                                                                   const QString& outputFile,
+                                                                   bool keepHeight) {
     const PrintData& print = *project.print();
     const ImageData& image = *print.image();
     const PageLayout layout = LayoutUtils::convert(print);
@@ -95,7 +99,8 @@ InterlacerWorkerPayload CreateInterlacedImageAction::createPayload(const Project
     data.verticalResolution = number(print.verticalResolution());
     data.totalWidth = layout.getTotalWidth();
     data.totalHeight = layout.getTotalHeight();
-    // The print says how the lenses lie, the engine how it reads the picture: the two run the other way round.
+    // The print says how the lenses lie, the engine how it reads the picture: the two run the other way
+    // round.
     data.lensOrientation = print.lensOrientation() == LensOrientationData::VERTICAL ? 0 : 1;
     data.rows = static_cast<std::uint8_t>(print.rows());
     data.cols = static_cast<std::uint8_t>(print.cols());
@@ -114,8 +119,8 @@ void CreateInterlacedImageAction::execute() {
         return;
     QWidget* parent = parentWidget();
     const QString outputFile =
-        FileUtils::getSaveFile(parent, tr("Save"), Config::getSettingsFile(), SessionProperties::Files::LAST_OPEN_DIR,
-                               tr("Image (*.png)"));
+        FileUtils::getSaveFile(parent, tr("Save"), Config::getSettingsFile(),
+                               SessionProperties::Files::LAST_OPEN_DIR, tr("Image (*.png)"));
     if (outputFile.isEmpty())
         return;
     const bool keepHeight = setting(SessionProperties::Options::INTERLACER_TO_KEEP_HEIGHT);
@@ -156,10 +161,12 @@ void CreateInterlacedImageAction::execute() {
             return;
         // Out of the watcher's signal, which is deleting it.
         QTimer::singleShot(0, this, [this, failure] {
-            SimpleMessageBox::critical(parentWidget(), tr("Error"), *failure, QMessageBox::Ok, QMessageBox::Ok);
+            SimpleMessageBox::critical(parentWidget(), tr("Error"), *failure, QMessageBox::Ok,
+                                       QMessageBox::Ok);
         });
     });
-    const QFuture<void> future = QtConcurrent::run(QThreadPool::globalInstance(), &InterlacerWorker::start, worker);
+    const QFuture<void> future =
+        QtConcurrent::run(QThreadPool::globalInstance(), &InterlacerWorker::start, worker);
     RunningJobs::instance().add(future, {primary, secondary});
     watcher->setFuture(future);
     emit actionExecuted();

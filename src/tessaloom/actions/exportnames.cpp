@@ -23,7 +23,8 @@ QStringList stems(const QStringList& fileNames) {
     QStringList result;
     for (const QString& stem : wanted) {
         QString chosen = stem;
-        for (int number = 2; taken.contains(chosen) || (chosen != stem && wantedSet.contains(chosen)); ++number)
+        for (int number = 2; taken.contains(chosen) || (chosen != stem && wantedSet.contains(chosen));
+             ++number)
             chosen = QStringLiteral("%1-%2").arg(stem).arg(number);
         taken.insert(chosen);
         result.append(chosen);

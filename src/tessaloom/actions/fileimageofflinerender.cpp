@@ -5,7 +5,8 @@
 
 FileImageOfflineRender::FileImageOfflineRender(std::unique_ptr<FileImageRenderer> renderer,
                                                std::unique_ptr<ImageDenoiser> denoiser)
-    : m_renderer(std::move(renderer)), m_denoiser(std::move(denoiser)) {}
+    : m_renderer(std::move(renderer))
+    , m_denoiser(std::move(denoiser)) {}
 
 FileImageOfflineRender::~FileImageOfflineRender() = default;
 

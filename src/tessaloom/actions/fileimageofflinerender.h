@@ -15,9 +15,11 @@ class FileImageOfflineRender final : public OfflineRender {
 public:
     // Makes the render of a job: a scene built from the factory, rendered
     // with that many samples per pixel.
-    using Factory = std::function<std::unique_ptr<OfflineRender>(std::unique_ptr<SceneFactory>, unsigned short)>;
+    using Factory =
+        std::function<std::unique_ptr<OfflineRender>(std::unique_ptr<SceneFactory>, unsigned short)>;
 
-    FileImageOfflineRender(std::unique_ptr<FileImageRenderer> renderer, std::unique_ptr<ImageDenoiser> denoiser);
+    FileImageOfflineRender(std::unique_ptr<FileImageRenderer> renderer,
+                           std::unique_ptr<ImageDenoiser> denoiser);
     ~FileImageOfflineRender() override;
 
     static std::unique_ptr<OfflineRender> create(std::unique_ptr<SceneFactory> scene, unsigned short samples);

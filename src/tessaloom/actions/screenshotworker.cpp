@@ -29,15 +29,20 @@ ScreenshotWorker::ScreenshotWorker(std::unique_ptr<FileImageRenderer> renderer,
                                    std::unique_ptr<ImageDenoiser> denoiser, const QString& file,
                                    unsigned short width, unsigned short height,
                                    const ImageRenderingType& renderingType)
-    : ScreenshotWorker(std::make_unique<FileImageOfflineRender>(std::move(renderer), std::move(denoiser)), file,
-                       width, height, renderingType) {}
+    : ScreenshotWorker(std::make_unique<FileImageOfflineRender>(std::move(renderer), std::move(denoiser)),
+                       file, width, height, renderingType) {}
 
 ScreenshotWorker::ScreenshotWorker(std::unique_ptr<OfflineRender> render, const QString& file,
                                    unsigned short width, unsigned short height,
                                    const ImageRenderingType& renderingType)
-    : m_statusController(std::make_shared<StatusController>()),
-      m_innerController(std::make_shared<StatusController>()), m_render(std::move(render)), m_file(file),
-      m_width(width), m_height(height), m_renderingType(renderingType), m_denoiserEnabled(denoiserSetting()) {}
+    : m_statusController(std::make_shared<StatusController>())
+    , m_innerController(std::make_shared<StatusController>())
+    , m_render(std::move(render))
+    , m_file(file)
+    , m_width(width)
+    , m_height(height)
+    , m_renderingType(renderingType)
+    , m_denoiserEnabled(denoiserSetting()) {}
 
 ScreenshotWorker::~ScreenshotWorker() = default;
 
@@ -59,8 +64,9 @@ void ScreenshotWorker::report(const QString& message, int state, std::uint8_t va
 
 void ScreenshotWorker::onStarted() {
     m_render->setStatusController(m_innerController);
-    const auto connection = connect(m_statusController.get(), &StatusController::interrupted,
-                                    m_innerController.get(), &StatusController::interrupt, Qt::DirectConnection);
+    const auto connection =
+        connect(m_statusController.get(), &StatusController::interrupted, m_innerController.get(),
+                &StatusController::interrupt, Qt::DirectConnection);
     // A cancel that came before the connection would otherwise never reach the renderer.
     if (m_statusController->isInterrupted())
         m_innerController->interrupt();

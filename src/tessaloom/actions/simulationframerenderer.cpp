@@ -24,8 +24,8 @@ namespace {
 // Passes the inner reports on for the life of one step, in the reporting thread.
 class Forwarding final {
 public:
-    Forwarding(StatusController& inner, const std::shared_ptr<StatusController>& reports, const QString& message,
-               std::function<double(double)> value) {
+    Forwarding(StatusController& inner, const std::shared_ptr<StatusController>& reports,
+               const QString& message, std::function<double(double)> value) {
         m_connection = QObject::connect(
             &inner, &StatusController::status, reports.get(),
             [reports = reports.get(), message, value = std::move(value)](const Status& status) {
@@ -52,18 +52,23 @@ std::function<double(double)> share(double scale, double offset) {
 }
 } // namespace
 
-SimulationFrameRenderer::SimulationFrameRenderer(OfflineRender& render, std::shared_ptr<StatusController> inner,
+SimulationFrameRenderer::SimulationFrameRenderer(OfflineRender& render,
+                                                 std::shared_ptr<StatusController> inner,
                                                  std::shared_ptr<StatusController> reports,
                                                  std::shared_ptr<StatusController> job)
-    : m_render(render), m_inner(std::move(inner)), m_reports(std::move(reports)), m_job(std::move(job)) {}
+    : m_render(render)
+    , m_inner(std::move(inner))
+    , m_reports(std::move(reports))
+    , m_job(std::move(job)) {}
 
-QString SimulationFrameRenderer::renderingFailedMessage() {
-    return QObject::tr("Rendering failed");
+QString SimulationFrameRenderer::renderingFailedMessage() { return QObject::tr("Rendering failed"); }
+
+bool SimulationFrameRenderer::interrupted() const {
+    return m_job->isInterrupted() || m_inner->isInterrupted();
 }
 
-bool SimulationFrameRenderer::interrupted() const { return m_job->isInterrupted() || m_inner->isInterrupted(); }
-
-SimulationFrameRenderer::Result SimulationFrameRenderer::render(int width, int height, const Step& step) const {
+SimulationFrameRenderer::Result SimulationFrameRenderer::render(int width, int height,
+                                                                const Step& step) const {
     const Forwarding forwarding(*m_inner, m_reports, step.message, step.value);
     QImage image = m_render.render(width, height);
     // The renderer gives null both when interrupted and when no frame came; the controller tells which.
@@ -74,7 +79,8 @@ SimulationFrameRenderer::Result SimulationFrameRenderer::render(int width, int h
     return image;
 }
 
-SimulationFrameRenderer::Result SimulationFrameRenderer::denoised(const QImage& image, const Step& step) const {
+SimulationFrameRenderer::Result SimulationFrameRenderer::denoised(const QImage& image,
+                                                                  const Step& step) const {
     const Forwarding forwarding(*m_inner, m_reports, step.message, step.value);
     QImage result = m_render.denoise(image);
     if (interrupted())
@@ -104,8 +110,8 @@ SimulationFrameRenderer::Result SimulationFrameRenderer::anaglyph(int width, int
     if (!left)
         return left;
     camera.rotate(static_cast<float>(rotation - halfEyeAngle), axis);
-    Result right =
-        render(width, height, {QObject::tr("Generating right image..."), share(renderShare, 100 * renderShare)});
+    Result right = render(width, height,
+                          {QObject::tr("Generating right image..."), share(renderShare, 100 * renderShare)});
     if (!right)
         return right;
     if (denoise) {

@@ -21,7 +21,8 @@ double snapped(double length, double pixel) {
 }
 } // namespace
 
-SimulationSceneParameters::SimulationSceneParameters() : m_lens(0.0, 0.0, 0.0, 1.0, 0.0) {}
+SimulationSceneParameters::SimulationSceneParameters()
+    : m_lens(0.0, 0.0, 0.0, 1.0, 0.0) {}
 
 SimulationSceneParameters SimulationSceneParameters::fromProject(const ProjectData& project) {
     const PrintData& print = *project.print();
@@ -55,8 +56,8 @@ SimulationSceneParameters SimulationSceneParameters::fromProject(const ProjectDa
 
     const double angleOfView = FieldChecks::toNumberOrZero(simulation.angleOfView());
     scene.m_barHalfRange = static_cast<int>(std::round(angleOfView * 0.5));
-    scene.m_lens = SphericalLens::lensWithOptimalFocusOnBackPlane(refractiveIndex, angleOfView * RadiansPerDegree,
-                                                                  lensSize, scene.m_viewingDistance);
+    scene.m_lens = SphericalLens::lensWithOptimalFocusOnBackPlane(
+        refractiveIndex, angleOfView * RadiansPerDegree, lensSize, scene.m_viewingDistance);
     scene.m_imagePath = simulation.inputImageFileName();
     scene.m_borderSize = FieldChecks::toNumberOrZero(simulation.borderSize());
     scene.m_borderColor = QColor::fromString(simulation.borderColor());
@@ -67,9 +68,9 @@ SimulationSceneParameters SimulationSceneParameters::fromProject(const ProjectDa
 }
 
 std::unique_ptr<SceneFactory> SimulationSceneParameters::createFactory() const {
-    return std::make_unique<DefaultSceneFactory>(m_lens, m_viewingDistance, m_printWidth, m_printHeight, m_imagePath,
-                                                 m_imageScale, m_borderSize, m_borderColor, m_backgroundColor,
-                                                 m_orientation);
+    return std::make_unique<DefaultSceneFactory>(m_lens, m_viewingDistance, m_printWidth, m_printHeight,
+                                                 m_imagePath, m_imageScale, m_borderSize, m_borderColor,
+                                                 m_backgroundColor, m_orientation);
 }
 
 void SimulationSceneParameters::resetCamera(CameraController& camera) const {

@@ -49,8 +49,8 @@ QString SimulationVideoFiles::outputPath(const QString& chosenPath, const VideoF
 QString SimulationVideoFiles::framePath(const QString& path, unsigned int number) {
     const QFileInfo info(path);
     return QStringLiteral("%1/%2_%3.%4")
-        .arg(info.absolutePath(), info.completeBaseName(), QStringLiteral("%1").arg(number, 3, 10, QChar('0')),
-             info.suffix());
+        .arg(info.absolutePath(), info.completeBaseName(),
+             QStringLiteral("%1").arg(number, 3, 10, QChar('0')), info.suffix());
 }
 
 QList<QString> SimulationVideoFiles::frameFiles(const QString& path, unsigned int count) {
@@ -76,12 +76,15 @@ QStringList SimulationVideoFiles::existingFiles(const QString& path, const Video
     return existing;
 }
 
-std::unique_ptr<VideoEncoder> SimulationVideoFiles::createEncoder(const VideoFormat& format, const QString& path,
-                                                                  std::uint16_t width, std::uint16_t height,
-                                                                  bool backAndForth, const QString& workFolder) {
+std::unique_ptr<VideoEncoder> SimulationVideoFiles::createEncoder(const VideoFormat& format,
+                                                                  const QString& path, std::uint16_t width,
+                                                                  std::uint16_t height, bool backAndForth,
+                                                                  const QString& workFolder) {
     if (format == VideoFormat::MP4)
-        return std::make_unique<Mp4VideoEncoder>(path, width, height, FramesPerSecond, backAndForth, workFolder);
+        return std::make_unique<Mp4VideoEncoder>(path, width, height, FramesPerSecond, backAndForth,
+                                                 workFolder);
     if (format == VideoFormat::WEBM)
-        return std::make_unique<WebmVideoEncoder>(path, width, height, FramesPerSecond, backAndForth, workFolder);
+        return std::make_unique<WebmVideoEncoder>(path, width, height, FramesPerSecond, backAndForth,
+                                                  workFolder);
     return std::make_unique<ImageVideoEncoder>(path);
 }

@@ -37,8 +37,8 @@ public:
     static QStringList existingFiles(const QString& path, const VideoFormat& format, unsigned int frames);
 
     static std::unique_ptr<VideoEncoder> createEncoder(const VideoFormat& format, const QString& path,
-                                                       std::uint16_t width, std::uint16_t height, bool backAndForth,
-                                                       const QString& workFolder);
+                                                       std::uint16_t width, std::uint16_t height,
+                                                       bool backAndForth, const QString& workFolder);
 
     SimulationVideoFiles() = delete;
 };

@@ -33,9 +33,10 @@ SimulationVideoWorker::SimulationVideoWorker(std::unique_ptr<FileImageRenderer> 
                                              unsigned short width, unsigned short height,
                                              const ImageRenderingType& renderingType, bool autoLoad,
                                              const QString& file)
-    : SimulationVideoWorker(std::make_unique<FileImageOfflineRender>(std::move(renderer), std::move(denoiser)),
-                            std::move(encoder), startAngle, angleIncrement, frames, eyeAngle, width, height,
-                            renderingType, autoLoad, file) {}
+    : SimulationVideoWorker(
+          std::make_unique<FileImageOfflineRender>(std::move(renderer), std::move(denoiser)),
+          std::move(encoder), startAngle, angleIncrement, frames, eyeAngle, width, height, renderingType,
+          autoLoad, file) {}
 
 SimulationVideoWorker::SimulationVideoWorker(std::unique_ptr<OfflineRender> render,
                                              std::unique_ptr<VideoEncoder> encoder, double startAngle,
@@ -43,12 +44,21 @@ SimulationVideoWorker::SimulationVideoWorker(std::unique_ptr<OfflineRender> rend
                                              unsigned short width, unsigned short height,
                                              const ImageRenderingType& renderingType, bool autoLoad,
                                              const QString& file)
-    : m_primaryController(std::make_shared<StatusController>()),
-      m_secondaryController(std::make_shared<StatusController>()),
-      m_innerController(std::make_shared<StatusController>()), m_render(std::move(render)),
-      m_encoder(std::move(encoder)), m_startAngle(startAngle), m_angleIncrement(angleIncrement), m_frames(frames),
-      m_eyeAngle(eyeAngle), m_width(width), m_height(height), m_renderingType(renderingType), m_autoLoad(autoLoad),
-      m_file(file), m_denoiserEnabled(denoiserSetting()) {}
+    : m_primaryController(std::make_shared<StatusController>())
+    , m_secondaryController(std::make_shared<StatusController>())
+    , m_innerController(std::make_shared<StatusController>())
+    , m_render(std::move(render))
+    , m_encoder(std::move(encoder))
+    , m_startAngle(startAngle)
+    , m_angleIncrement(angleIncrement)
+    , m_frames(frames)
+    , m_eyeAngle(eyeAngle)
+    , m_width(width)
+    , m_height(height)
+    , m_renderingType(renderingType)
+    , m_autoLoad(autoLoad)
+    , m_file(file)
+    , m_denoiserEnabled(denoiserSetting()) {}
 
 SimulationVideoWorker::~SimulationVideoWorker() = default;
 
@@ -64,8 +74,8 @@ bool SimulationVideoWorker::interrupted() const {
     return m_primaryController->isInterrupted() || m_secondaryController->isInterrupted();
 }
 
-void SimulationVideoWorker::report(const std::shared_ptr<StatusController>& controller, const QString& message,
-                                   int state, std::uint8_t value) const {
+void SimulationVideoWorker::report(const std::shared_ptr<StatusController>& controller,
+                                   const QString& message, int state, std::uint8_t value) const {
     controller->setStatus(StatusBuilder::builder()
                               ->setMessage(message)
                               ->setState(static_cast<Status::State>(state))
@@ -80,8 +90,9 @@ SimulationFrameRenderer SimulationVideoWorker::frameRenderer() const {
 void SimulationVideoWorker::onStarted() {
     m_render->setStatusController(m_innerController);
     m_encoder->setStatusController(m_secondaryController);
-    const auto connection = connect(m_primaryController.get(), &StatusController::interrupted,
-                                    m_innerController.get(), &StatusController::interrupt, Qt::DirectConnection);
+    const auto connection =
+        connect(m_primaryController.get(), &StatusController::interrupted, m_innerController.get(),
+                &StatusController::interrupt, Qt::DirectConnection);
     if (m_primaryController->isInterrupted())
         m_innerController->interrupt();
 

@@ -29,14 +29,15 @@ class VideoEncoder;
 class SimulationVideoWorker final : public QObject {
     Q_OBJECT
 public:
-    SimulationVideoWorker(std::unique_ptr<FileImageRenderer> renderer, std::unique_ptr<ImageDenoiser> denoiser,
-                          std::unique_ptr<VideoEncoder> encoder, double startAngle, double angleIncrement,
-                          unsigned int frames, double eyeAngle, unsigned short width, unsigned short height,
+    SimulationVideoWorker(std::unique_ptr<FileImageRenderer> renderer,
+                          std::unique_ptr<ImageDenoiser> denoiser, std::unique_ptr<VideoEncoder> encoder,
+                          double startAngle, double angleIncrement, unsigned int frames, double eyeAngle,
+                          unsigned short width, unsigned short height,
                           const ImageRenderingType& renderingType, bool autoLoad, const QString& file);
     SimulationVideoWorker(std::unique_ptr<OfflineRender> render, std::unique_ptr<VideoEncoder> encoder,
                           double startAngle, double angleIncrement, unsigned int frames, double eyeAngle,
-                          unsigned short width, unsigned short height, const ImageRenderingType& renderingType,
-                          bool autoLoad, const QString& file);
+                          unsigned short width, unsigned short height,
+                          const ImageRenderingType& renderingType, bool autoLoad, const QString& file);
     ~SimulationVideoWorker() override;
 
     void setPrimaryStatusController(std::shared_ptr<StatusController> controller);

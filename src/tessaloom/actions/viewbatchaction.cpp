@@ -135,7 +135,8 @@ void ViewBatchAction::takePoolPlaceBack(bool released) {
         QThreadPool::globalInstance()->reserveThread();
 }
 
-ViewBatchAction::Item ViewBatchAction::itemFor(const std::shared_ptr<FileData>& view, const QString& outputName) {
+ViewBatchAction::Item ViewBatchAction::itemFor(const std::shared_ptr<FileData>& view,
+                                               const QString& outputName) {
     auto snapshot = std::make_shared<FileData>(*view);
     // Read and released on the runner's threads: it belongs to none.
     snapshot->moveToThread(nullptr);
@@ -150,7 +151,8 @@ QString ViewBatchAction::displayName(const FileData& view) {
 
 QString ViewBatchAction::selectOutputFolder() {
     SessionSettings* settings = SessionSettings::instance();
-    QString start = settings ? settings->value(SessionProperties::Files::LAST_EXPORT_DIR).toString() : QString();
+    QString start =
+        settings ? settings->value(SessionProperties::Files::LAST_EXPORT_DIR).toString() : QString();
     if (start.isEmpty() || !QFileInfo::exists(start))
         start = QDir::homePath();
     const QString folder =
@@ -165,27 +167,30 @@ bool ViewBatchAction::confirmFolder(const QString& folder) {
     const qsizetype files = QDir(folder).entryList(QDir::Files, QDir::NoSort).size();
     if (files == 0)
         return true;
-    const QString text = tr("The selected folder contains %1 file(s).\n\nDo you want to continue?").arg(files);
+    const QString text =
+        tr("The selected folder contains %1 file(s).\n\nDo you want to continue?").arg(files);
     return SimpleMessageBox::question(dialogParent(), tr("Folder not empty"), text,
-                                      QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+                                      QMessageBox::Yes | QMessageBox::No,
+                                      QMessageBox::No) == QMessageBox::Yes;
 }
 
 void ViewBatchAction::startWrite(const std::shared_ptr<BatchReport>& report, const QImage& image,
                                  const QString& path, const char* format, int quality, const Item& item) {
     const QString fileName = displayName(*item.snapshot);
     const qsizetype position = item.position;
-    report->addWrite(QtConcurrent::run(QThreadPool::globalInstance(), [report, image, path, format, quality,
-                                                                        fileName, position] {
+    report->addWrite(QtConcurrent::run(
+        QThreadPool::globalInstance(), [report, image, path, format, quality, fileName, position] {
         // Through a temporary file: two exports never leave a half-written or mixed file.
-        QSaveFile file(path);
-        const bool saved = file.open(QIODevice::WriteOnly) && image.save(&file, format, quality) && file.commit();
-        if (saved)
-            return;
-        qWarning().noquote() << "QImage::save() failed for:" << path;
-        report->takeBackDone();
-        const QString cause = file.errorString();
-        report->addFailure(position, fileName, tr("could not write %1 (%2)").arg(path, cause));
-    }));
+            QSaveFile file(path);
+            const bool saved =
+                file.open(QIODevice::WriteOnly) && image.save(&file, format, quality) && file.commit();
+            if (saved)
+                return;
+            qWarning().noquote() << "QImage::save() failed for:" << path;
+            report->takeBackDone();
+            const QString cause = file.errorString();
+            report->addFailure(position, fileName, tr("could not write %1 (%2)").arg(path, cause));
+        }));
 }
 
 ViewBatchAction::ViewFunction ViewBatchAction::depthJob(QSize size, const QString& folder) {
@@ -197,22 +202,25 @@ ViewBatchAction::ViewFunction ViewBatchAction::depthJob(QSize size, const QStrin
                     DepthProcessor::Outcome(std::unexpected(tr("Depth estimation was cancelled"))));
         if (!depth)
             return depth.error();
-        handOver->post([view = item.view, thumbnail = depth->depthThumbBlob, preview = depth->depthPreviewBlob] {
-            if (const std::shared_ptr<FileData> target = view.lock())
-                storeDepth(*target, thumbnail, preview);
-        });
+        handOver->post(
+            [view = item.view, thumbnail = depth->depthThumbBlob, preview = depth->depthPreviewBlob] {
+                if (const std::shared_ptr<FileData> target = view.lock())
+                    storeDepth(*target, thumbnail, preview);
+            });
         if (!folder.isEmpty())
-            startWrite(batchReport, depth->depth, QDir(folder).filePath(QStringLiteral("depth-%1.png").arg(item.outputName)),
-                       "PNG", -1, item);
+            startWrite(batchReport, depth->depth,
+                       QDir(folder).filePath(QStringLiteral("depth-%1.png").arg(item.outputName)), "PNG", -1,
+                       item);
         return std::nullopt;
     };
 }
 
 ViewBatchAction::ViewFunction ViewBatchAction::bokehJob(const FocusParameters& parameters, QSize size,
                                                         const QString& folder) {
-    return [parameters, size, folder](const Item& item, const std::shared_ptr<StatusController>& controller,
-                                      const std::shared_ptr<BatchHandOver>& handOver,
-                                      const std::shared_ptr<BatchReport>& batchReport) -> std::optional<QString> {
+    return [parameters, size,
+            folder](const Item& item, const std::shared_ptr<StatusController>& controller,
+                    const std::shared_ptr<BatchHandOver>& handOver,
+                    const std::shared_ptr<BatchReport>& batchReport) -> std::optional<QString> {
         const BokehProcessor::Futures futures = DepthPipelines::instance().runBokeh(
             controller, parameters.point, parameters.blurAmount, item.snapshot, size);
         const BokehProcessor::Outcome cancelled(std::unexpected(tr("Refocusing was cancelled")));
@@ -232,7 +240,8 @@ ViewBatchAction::ViewFunction ViewBatchAction::bokehJob(const FocusParameters& p
         });
         if (!folder.isEmpty())
             startWrite(batchReport, refocused->image,
-                       QDir(folder).filePath(QStringLiteral("focus-%1.jpg").arg(item.outputName)), "JPEG", 90, item);
+                       QDir(folder).filePath(QStringLiteral("focus-%1.jpg").arg(item.outputName)), "JPEG", 90,
+                       item);
         return std::nullopt;
     };
 }

@@ -90,8 +90,8 @@ protected:
     QString selectOutputFolder();
     bool confirmFolder(const QString& folder);
     // Starts the encoding and writing of one exported image on the global pool.
-    static void startWrite(const std::shared_ptr<BatchReport>& report, const QImage& image, const QString& path,
-                           const char* format, int quality, const Item& item);
+    static void startWrite(const std::shared_ptr<BatchReport>& report, const QImage& image,
+                           const QString& path, const char* format, int quality, const Item& item);
 
     // What a batch does with one view: compute at the size, store in the view and,
     // when a folder is given, write the full image there.

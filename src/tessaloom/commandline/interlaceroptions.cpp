@@ -21,7 +21,8 @@
 namespace {
 QString tr(const char* text) { return QCoreApplication::translate("main", text); }
 
-QCommandLineOption option(const QStringList& names, const char* description, const char* valueName = nullptr) {
+QCommandLineOption option(const QStringList& names, const char* description,
+                          const char* valueName = nullptr) {
     return valueName ? QCommandLineOption(names, tr(description), tr(valueName))
                      : QCommandLineOption(names, tr(description));
 }
@@ -38,11 +39,11 @@ QString fileSystemPath(const QString& path) { return path.startsWith(':') ? "./"
 // Whether path is one of the views, under its own name, through a link or as
 // another name of the same file.
 bool isOneOf(const QString& path, const QStringList& views) {
-    struct stat output {};
+    struct stat output{};
     if (::stat(QFile::encodeName(path).constData(), &output) != 0)
         return false;
     for (const QString& view : views) {
-        struct stat file {};
+        struct stat file{};
         if (::stat(QFile::encodeName(view).constData(), &file) == 0 && file.st_dev == output.st_dev &&
             file.st_ino == output.st_ino)
             return true;
@@ -61,38 +62,56 @@ InterlacerOptions::InterlacerOptions()
     , m_inputDir(option({"i", "input-dir"}, "The directory containing the files to interlace.", "dir"))
     , m_outputFile(option({"o", "output-file"}, "The name of the generated interlaced file.", "file"))
     , m_force(option({"f", "force"}, "Force output file overwrite."))
-    , m_opticalPitch(option({"op", "optical-pitch"}, "The lenticular sheet optical pitch in LPI (Lenses per Inch).",
-                            "pitch"))
+    , m_opticalPitch(option({"op", "optical-pitch"},
+                            "The lenticular sheet optical pitch in LPI (Lenses per Inch).", "pitch"))
     , m_mechanicalPitch(option({"mp", "mechanical-pitch"},
                                "The lenticular sheet mechanical pitch in LPI (Lenses per Inch).", "pitch"))
     , m_horizontalResolution(option({"hr", "horizontal-resolution"},
-                                    "The printing device horizontal resolution in PPI (pixels per inch).", "res"))
+                                    "The printing device horizontal resolution in PPI (pixels per inch).",
+                                    "res"))
     , m_verticalResolution(option({"vr", "vertical-resolution"},
                                   "The printing device vertical resolution in PPI (pixels per inch).", "res"))
-    , m_transitionSpeed(option({"ts", "transition-speed"},
-                               "The transition speed between two consecutive frames, from 0 (slow) to 10 (fast).",
-                               "speed"))
+    , m_transitionSpeed(
+          option({"ts", "transition-speed"},
+                 "The transition speed between two consecutive frames, from 0 (slow) to 10 (fast).", "speed"))
     , m_rows(option({"r", "rows"}, copiesDescription, "rows"))
     , m_cols(option({"c", "cols"}, copiesDescription, "cols"))
     , m_imageWidth(option({"iw", "image-width"}, "The print width in inches.", "width"))
     , m_imageHeight(option({"ih", "image-height"}, "The print height in inches.", "height"))
-    , m_lensOrientation(option({"lo", "lens-orientation"},
-                               "The direction of the lenticular lenses, either \"vertical\" or \"horizontal\".",
-                               "orientation"))
+    , m_lensOrientation(option(
+          {"lo", "lens-orientation"},
+          "The direction of the lenticular lenses, either \"vertical\" or \"horizontal\".", "orientation"))
     , m_marginsPosition(option({"m", "margins-position"},
                                "The print margins positions, either \"inside\" or \"outside\".", "position"))
     , m_marginWidth(option({"mw", "margin-width"}, "The print left/right margin width in inches.", "width"))
-    , m_marginHeight(option({"mh", "margin-height"}, "The print top/bottom margin height in inches.", "height"))
+    , m_marginHeight(
+          option({"mh", "margin-height"}, "The print top/bottom margin height in inches.", "height"))
     , m_autoBlend(option({"b", "auto-blend"}, "Enable auto blend."))
     , m_sideImagesToBlend(QCommandLineOption({"ib", "side-images-to-blend"}, QString(), tr("images")))
     , m_stretchImage(QCommandLineOption({"s", "stretch-image"}, QString())) {
     m_parser.setApplicationDescription("Tessaloom command line");
     m_parser.addHelpOption();
     m_parser.addVersionOption();
-    m_parser.addOptions({m_cmd, m_inputDir, m_outputFile, m_force, m_opticalPitch, m_mechanicalPitch,
-                         m_horizontalResolution, m_verticalResolution, m_transitionSpeed, m_rows, m_cols,
-                         m_imageWidth, m_imageHeight, m_lensOrientation, m_marginsPosition, m_marginWidth,
-                         m_marginHeight, m_autoBlend, m_sideImagesToBlend, m_stretchImage});
+    m_parser.addOptions({m_cmd,
+                         m_inputDir,
+                         m_outputFile,
+                         m_force,
+                         m_opticalPitch,
+                         m_mechanicalPitch,
+                         m_horizontalResolution,
+                         m_verticalResolution,
+                         m_transitionSpeed,
+                         m_rows,
+                         m_cols,
+                         m_imageWidth,
+                         m_imageHeight,
+                         m_lensOrientation,
+                         m_marginsPosition,
+                         m_marginWidth,
+                         m_marginHeight,
+                         m_autoBlend,
+                         m_sideImagesToBlend,
+                         m_stretchImage});
 }
 
 void InterlacerOptions::fail(const QString& message) { throw Rejection{message}; }
@@ -119,18 +138,17 @@ InterlacerWorkerPayload InterlacerOptions::checked(const QStringList& arguments)
     InterlacerWorkerPayload::Data data;
     data.inputFiles = inputFiles();
     data.outputFile = outputFile(data.inputFiles);
-    const double opticalPitch =
-        requiredNumber(m_opticalPitch, "Optical pitch", 1, 1000);
+    const double opticalPitch = requiredNumber(m_opticalPitch, "Optical pitch", 1, 1000);
     data.horizontalResolution = requiredNumber(m_horizontalResolution, "Horizontal resolution", 10, 10353);
     data.verticalResolution = requiredNumber(m_verticalResolution, "Vertical resolution", 10, 10353);
-    const QString orientation = choice(m_lensOrientation, "Lens orientation is mandatory.",
-                                       "Lest orientation must be either \"vertical\" or \"horizontal\".",
-                                       "vertical", "horizontal");
+    const QString orientation =
+        choice(m_lensOrientation, "Lens orientation is mandatory.",
+               "Lest orientation must be either \"vertical\" or \"horizontal\".", "vertical", "horizontal");
     const double width = requiredNumber(m_imageWidth, "Width", 0.5, 100);
     const double height = requiredNumber(m_imageHeight, "Height", 0.5, 100);
-    const QString position = choice(m_marginsPosition, "Margins position is mandatory.",
-                                    "Margins position must be either \"inside\" or \"outside\".", "inside",
-                                    "outside");
+    const QString position =
+        choice(m_marginsPosition, "Margins position is mandatory.",
+               "Margins position must be either \"inside\" or \"outside\".", "inside", "outside");
     const double marginWidth = optionalNumber(m_marginWidth, "Margin left/right");
     const double marginHeight = optionalNumber(m_marginHeight, "Margin top/bottom");
     const int rows = optionalInteger(m_rows, "Rows", 1, std::pair{1, 10});
@@ -150,8 +168,9 @@ InterlacerWorkerPayload InterlacerOptions::checked(const QStringList& arguments)
     const bool outside = position == "outside";
     checkExtraRanges(width, height, marginWidth, marginHeight, outside, sideImages);
 
-    const PageLayout layout = PageUtils::convert(width, height, marginWidth, marginHeight,
-                                                 outside ? MarginsPosition::OUTSIDE : MarginsPosition::INSIDE);
+    const PageLayout layout =
+        PageUtils::convert(width, height, marginWidth, marginHeight,
+                           outside ? MarginsPosition::OUTSIDE : MarginsPosition::INSIDE);
     data.cellSize = 1.0 / opticalPitch;
     data.totalWidth = layout.getTotalWidth();
     data.totalHeight = layout.getTotalHeight();
@@ -187,8 +206,8 @@ QStringList InterlacerOptions::inputFiles() {
     // read fails the job with its reason instead of leaving the print short.
     const QDir::Filters everyKind = QDir::Files | QDir::Dirs | QDir::System | QDir::NoDotAndDotDot;
     const QFileInfoList entries = QDir(folder.filePath())
-                                      .entryInfoList({"*.jpg", "*.jpeg", "*.png", "*.tif", "*.tiff"}, everyKind,
-                                                     QDir::Name | QDir::IgnoreCase);
+                                      .entryInfoList({"*.jpg", "*.jpeg", "*.png", "*.tif", "*.tiff"},
+                                                     everyKind, QDir::Name | QDir::IgnoreCase);
     if (entries.isEmpty())
         fail("Input directory does not contain images.");
     if (entries.size() > ImageProvider::MaximumImages)
@@ -240,7 +259,8 @@ double InterlacerOptions::requiredNumber(const QCommandLineOption& option, const
     if (!ok)
         fail(name + " is not a number.");
     if (!inRange(value, low, high))
-        fail(QStringLiteral("%1 must be between %2 and %3.").arg(name, QString::number(low), QString::number(high)));
+        fail(QStringLiteral("%1 must be between %2 and %3.")
+                 .arg(name, QString::number(low), QString::number(high)));
     return value;
 }
 
@@ -267,8 +287,8 @@ int InterlacerOptions::optionalInteger(const QCommandLineOption& option, const Q
     return value;
 }
 
-QString InterlacerOptions::choice(const QCommandLineOption& option, const QString& mandatory, const QString& invalid,
-                                  const QString& first, const QString& second) {
+QString InterlacerOptions::choice(const QCommandLineOption& option, const QString& mandatory,
+                                  const QString& invalid, const QString& first, const QString& second) {
     if (!m_parser.isSet(option))
         fail(mandatory);
     const QString value = m_parser.value(option).toLower();

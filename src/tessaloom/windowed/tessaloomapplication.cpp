@@ -5,7 +5,8 @@
 #include <QDir>
 #include <QLocale>
 
-TessaloomApplication::TessaloomApplication(int& argc, char** argv) : QApplication(argc, argv) {
+TessaloomApplication::TessaloomApplication(int& argc, char** argv)
+    : QApplication(argc, argv) {
     setOrganizationName(QStringLiteral("Marrowfield"));
     setApplicationName(QStringLiteral("Tessaloom"));
     setOrganizationDomain(QStringLiteral("marrowfield.example"));
@@ -16,7 +17,8 @@ TessaloomApplication::TessaloomApplication(int& argc, char** argv) : QApplicatio
 
 QStringList TessaloomApplication::translationFolders() {
     const QDir program(applicationDirPath());
-    return {program.absolutePath(), program.absoluteFilePath(QStringLiteral("../share/tessaloom/translations"))};
+    return {program.absolutePath(),
+            program.absoluteFilePath(QStringLiteral("../share/tessaloom/translations"))};
 }
 
 void TessaloomApplication::loadTranslator() {

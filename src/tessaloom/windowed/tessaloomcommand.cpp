@@ -76,10 +76,12 @@ int TessaloomCommand::execute(int argc, char** argv) {
     TessaloomApplication application(count, argv);
 
     if (!CommandUtils::homeDirSetup())
-        return criticalExit(QObject::tr("Critical Error"), QObject::tr("Cannot create application user directory!"));
+        return criticalExit(QObject::tr("Critical Error"),
+                            QObject::tr("Cannot create application user directory!"));
     SessionSettings::init(Config::getSettingsFile());
     if (!CommandUtils::defaultPropertiesSetup())
-        return criticalExit(QObject::tr("Critical Error"), QObject::tr("Cannot set default application properties!"));
+        return criticalExit(QObject::tr("Critical Error"),
+                            QObject::tr("Cannot set default application properties!"));
 
     TessaloomOptions options;
     options.process(application);
@@ -115,17 +117,21 @@ int TessaloomCommand::execute(int argc, char** argv) {
     const ErrorReport report = TemporaryDir::init(*SessionSettings::instance());
     if (!report.isEmpty())
         return criticalExit(report.title, report.messages.first());
-    qInfo().noquote() << "Root tmp directory: " +
-                             SessionSettings::instance()->value(SessionProperties::Files::SYSTEM_TMP_DIR).toString();
+    qInfo().noquote()
+        << "Root tmp directory: " +
+               SessionSettings::instance()->value(SessionProperties::Files::SYSTEM_TMP_DIR).toString();
 
     auto window = std::make_unique<TessaloomWindow>(project);
     window->showMaximized();
-    QObject::connect(&guard, &RunGuard::messageReceived, &guard, [&window](const QByteArray& message) {
-        qDebug().noquote() << "Loading project file" << QString::fromUtf8(message);
-        window->raise();
-        window->activateWindow();
-        window->loadFile(QString::fromUtf8(message));
-    }, Qt::DirectConnection);
+    QObject::connect(
+        &guard, &RunGuard::messageReceived, &guard,
+        [&window](const QByteArray& message) {
+            qDebug().noquote() << "Loading project file" << QString::fromUtf8(message);
+            window->raise();
+            window->activateWindow();
+            window->loadFile(QString::fromUtf8(message));
+        },
+        Qt::DirectConnection);
     QObject::connect(&termination, &TerminationSignals::received, window.get(),
                      [&window] { window->closeAnsweringYes(); });
 

@@ -92,7 +92,8 @@ TEST(SphericalLensTest, CellAndLensSizesAreInverse) {
         double cellSize;
         double viewingDistance;
     };
-    const Case cases[] = {{degrees(37.0), 1.0 / 28.0, 10.0}, {degrees(20.0), 1.0 / 60.0, 24.0}, {degrees(50), 0.1, 3.0}};
+    const Case cases[] = {
+        {degrees(37.0), 1.0 / 28.0, 10.0}, {degrees(20.0), 1.0 / 60.0, 24.0}, {degrees(50), 0.1, 3.0}};
     for (const Case& c : cases) {
         const double lensSize = SphericalLens::toLensSize(c.angle, c.cellSize, c.viewingDistance);
         EXPECT_LT(lensSize, c.cellSize);
@@ -108,9 +109,9 @@ TEST(LensUtilsTest, SheetStartAndOddLensCount) {
         double width, pitch, start;
         unsigned count;
     };
-    const Case cases[] = {{8, 4, -6, 3},      {9, 4, -6, 3},     {12, 4, -6, 3},
-                          {13, 4, -10, 5},    {4, 4, -2, 1},     {0.5, 1.0 / 28.0, -7.5 / 28.0, 15},
-                          {1e9, 1e-3, 0, 65535}, {10, 0, 0, 1},  {10, -1, 0, 1}};
+    const Case cases[] = {{8, 4, -6, 3},         {9, 4, -6, 3}, {12, 4, -6, 3},
+                          {13, 4, -10, 5},       {4, 4, -2, 1}, {0.5, 1.0 / 28.0, -7.5 / 28.0, 15},
+                          {1e9, 1e-3, 0, 65535}, {10, 0, 0, 1}, {10, -1, 0, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " / " << c.pitch);
         const auto [start, count] = LensUtils::sheetStartAndLensCount(c.width, c.pitch);
@@ -129,7 +130,10 @@ TEST(LensUtilsTest, NonFlippingAngle) {
         double expected;
     };
     const Case cases[] = {
-        {1, 0, 0.0}, {3, 1, 0.0}, {4, 2, 0.0}, {0, 0, 0.0},
+        {1, 0, 0.0},
+        {3, 1, 0.0},
+        {4, 2, 0.0},
+        {0, 0, 0.0},
         {10, 0, 0.8 * 2 * std::atan(0.9 * std::tan(angle / 2))},
         {10, 2, 0.8 * 2 * std::atan(0.5 * std::tan(angle / 2))},
     };

@@ -11,8 +11,9 @@
 
 namespace {
 
-const QStringList THEME_ICONS{"computer", "user-desktop",    "edit-delete",     "folder-remote", "drive-harddisk",
-                              "folder",   "document",        "image-x-generic", "application-icon"};
+const QStringList THEME_ICONS{"computer",      "user-desktop",    "edit-delete",
+                              "folder-remote", "drive-harddisk",  "folder",
+                              "document",      "image-x-generic", "application-icon"};
 
 // An icon theme of its own that holds every name the provider asks for, made current for the test.
 class FileIconProviderTest : public ::testing::Test {
@@ -26,7 +27,8 @@ protected:
                                              "[actions]\nSize=24\nType=Scalable\nMinSize=8\nMaxSize=512\n");
         for (const QString& name : THEME_ICONS)
             write(theme.filePath("actions/" + name + ".svg"),
-                  "<svg xmlns='http://www.w3.org/2000/svg' width='24' height='24'><rect width='24' height='24'/>"
+                  "<svg xmlns='http://www.w3.org/2000/svg' width='24' height='24'><rect width='24' "
+                  "height='24'/>"
                   "</svg>");
         QIcon::setThemeSearchPaths({m_root.path()});
         QIcon::setThemeName("probe-icons");
@@ -58,9 +60,12 @@ TEST_F(FileIconProviderTest, IconTypesTakeTheirThemeNames) {
         QAbstractFileIconProvider::IconType type;
         QString name;
     } cases[] = {
-        {QAbstractFileIconProvider::Computer, "computer"},      {QAbstractFileIconProvider::Desktop, "user-desktop"},
-        {QAbstractFileIconProvider::Trashcan, "edit-delete"},   {QAbstractFileIconProvider::Network, "folder-remote"},
-        {QAbstractFileIconProvider::Drive, "drive-harddisk"},   {QAbstractFileIconProvider::Folder, "folder"},
+        {QAbstractFileIconProvider::Computer, "computer"},
+        {QAbstractFileIconProvider::Desktop, "user-desktop"},
+        {QAbstractFileIconProvider::Trashcan, "edit-delete"},
+        {QAbstractFileIconProvider::Network, "folder-remote"},
+        {QAbstractFileIconProvider::Drive, "drive-harddisk"},
+        {QAbstractFileIconProvider::Folder, "folder"},
         {QAbstractFileIconProvider::File, "document"},
     };
     const FileIconProvider provider;
@@ -76,10 +81,17 @@ TEST_F(FileIconProviderTest, FilesTakeTheirIconBySuffixAndFoldersTheFolderIcon) 
         QString file;
         QString name;
     } cases[] = {
-        {"photo.TIFF", "image-x-generic"},    {"a.jpeg", "image-x-generic"},     {"b.jpg", "image-x-generic"},
-        {"c.tif", "image-x-generic"},         {"d.Png", "image-x-generic"},      {"holiday.tessaloom", "application-icon"},
-        {"holiday.TESSALOOM", "application-icon"}, {"README", "document"},       {"readme.txt", "document"},
-        {"clip.webm", "document"},            {"archive.tar.gz", "document"},
+        {"photo.TIFF", "image-x-generic"},
+        {"a.jpeg", "image-x-generic"},
+        {"b.jpg", "image-x-generic"},
+        {"c.tif", "image-x-generic"},
+        {"d.Png", "image-x-generic"},
+        {"holiday.tessaloom", "application-icon"},
+        {"holiday.TESSALOOM", "application-icon"},
+        {"README", "document"},
+        {"readme.txt", "document"},
+        {"clip.webm", "document"},
+        {"archive.tar.gz", "document"},
     };
     const FileIconProvider provider;
     for (const auto& c : cases)

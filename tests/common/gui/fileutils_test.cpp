@@ -39,7 +39,9 @@ protected:
     void remember(const QString& path) const {
         QSettings(settingsFile(), QSettings::IniFormat).setValue(KEY, path);
     }
-    QString remembered() const { return QSettings(settingsFile(), QSettings::IniFormat).value(KEY).toString(); }
+    QString remembered() const {
+        return QSettings(settingsFile(), QSettings::IniFormat).value(KEY).toString();
+    }
     static void touch(const QString& path) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
@@ -143,7 +145,8 @@ TEST_F(FileUtilsTest, ADeletedOrUnsetFolderOpensTheHomeFolder) {
         ModalHelper modal;
         modal.cancel().cancel();
         EXPECT_EQ(save("Image (*.png)"), "");
-        EXPECT_EQ(FileUtils::getOpenFile(nullptr, "Open", settingsFile(), "neverStored", "Image (*.png)"), "");
+        EXPECT_EQ(FileUtils::getOpenFile(nullptr, "Open", settingsFile(), "neverStored", "Image (*.png)"),
+                  "");
         EXPECT_EQ(modal.seen(0).folder, QDir::homePath());
         EXPECT_EQ(modal.seen(1).folder, QDir::homePath());
     }
@@ -191,7 +194,8 @@ TEST_F(FileUtilsTest, OpenFilesRemembersTheFolderEvenWhenEveryFileIsDropped) {
     modal.answer([this](QWidget* window) {
         chooseAmongAllFiles(window, {QDir(otherFolder()).filePath("notes.txt")});
     });
-    EXPECT_EQ(FileUtils::getOpenFiles(nullptr, "Load Images", settingsFile(), KEY, IMAGES_FILTER), QStringList());
+    EXPECT_EQ(FileUtils::getOpenFiles(nullptr, "Load Images", settingsFile(), KEY, IMAGES_FILTER),
+              QStringList());
     EXPECT_EQ(remembered(), otherFolder());
 }
 
@@ -207,8 +211,8 @@ TEST_F(FileUtilsTest, OpenFolderStartsWhereAskedAndStoresNothing) {
 
 TEST_F(FileUtilsTest, CleanFolderChooserShowsOnlyThePathSelectorTheViewAndTheButtons) {
     int nextCalls = 0;
-    const FileUtils::Customization customization =
-        FileUtils::createCleanFolderDialogCustomization("Export", [&nextCalls](QFileDialog*) { ++nextCalls; });
+    const FileUtils::Customization customization = FileUtils::createCleanFolderDialogCustomization(
+        "Export", [&nextCalls](QFileDialog*) { ++nextCalls; });
     ModalHelper modal;
     modal.answer([](QWidget* window) {
         for (auto* edit : window->findChildren<QLineEdit*>())

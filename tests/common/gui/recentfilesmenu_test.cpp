@@ -16,7 +16,9 @@ const QString KEY = QStringLiteral("recentFiles");
 class RecentFilesMenuTest : public ::testing::Test {
 protected:
     QString settingsFile() const { return m_dir.filePath("settings.ini"); }
-    void store(const QStringList& list) const { QSettings(settingsFile(), QSettings::IniFormat).setValue(KEY, list); }
+    void store(const QStringList& list) const {
+        QSettings(settingsFile(), QSettings::IniFormat).setValue(KEY, list);
+    }
     QStringList stored() const {
         return QSettings(settingsFile(), QSettings::IniFormat).value(KEY).toStringList();
     }
@@ -46,11 +48,15 @@ TEST_F(RecentFilesMenuTest, TheLatestFileMovesToTheFrontAndTheListKeepsTheMaxCou
         QString adjusted;
         QStringList expected;
     } steps[] = {
-        {"/p/f.tessaloom", {"/p/f.tessaloom", "/p/a.tessaloom", "/p/b.tessaloom", "/p/c.tessaloom", "/p/d.tessaloom"}},
-        {"/p/c.tessaloom", {"/p/c.tessaloom", "/p/f.tessaloom", "/p/a.tessaloom", "/p/b.tessaloom", "/p/d.tessaloom"}},
-        {"/p/c.tessaloom", {"/p/c.tessaloom", "/p/f.tessaloom", "/p/a.tessaloom", "/p/b.tessaloom", "/p/d.tessaloom"}},
+        {"/p/f.tessaloom",
+         {"/p/f.tessaloom", "/p/a.tessaloom", "/p/b.tessaloom", "/p/c.tessaloom", "/p/d.tessaloom"}},
+        {"/p/c.tessaloom",
+         {"/p/c.tessaloom", "/p/f.tessaloom", "/p/a.tessaloom", "/p/b.tessaloom", "/p/d.tessaloom"}},
+        {"/p/c.tessaloom",
+         {"/p/c.tessaloom", "/p/f.tessaloom", "/p/a.tessaloom", "/p/b.tessaloom", "/p/d.tessaloom"}},
         // Two spellings of one file are two entries.
-        {"/P/c.tessaloom", {"/P/c.tessaloom", "/p/c.tessaloom", "/p/f.tessaloom", "/p/a.tessaloom", "/p/b.tessaloom"}},
+        {"/P/c.tessaloom",
+         {"/P/c.tessaloom", "/p/c.tessaloom", "/p/f.tessaloom", "/p/a.tessaloom", "/p/b.tessaloom"}},
         {"/p//c.tessaloom",
          {"/p//c.tessaloom", "/P/c.tessaloom", "/p/c.tessaloom", "/p/f.tessaloom", "/p/a.tessaloom"}},
     };
@@ -60,8 +66,8 @@ TEST_F(RecentFilesMenuTest, TheLatestFileMovesToTheFrontAndTheListKeepsTheMaxCou
         EXPECT_EQ(shownEntries(menu).size(), 5);
         EXPECT_TRUE(menu.isEnabled());
     }
-    EXPECT_EQ(shownTexts(menu), (QStringList{"c.tessaloom", "c.tessaloom", "c.tessaloom", "f.tessaloom",
-                                             "a.tessaloom"}));
+    EXPECT_EQ(shownTexts(menu),
+              (QStringList{"c.tessaloom", "c.tessaloom", "c.tessaloom", "f.tessaloom", "a.tessaloom"}));
 }
 
 TEST_F(RecentFilesMenuTest, AnEntryShowsTheFileNameAndEmitsTheFullPath) {

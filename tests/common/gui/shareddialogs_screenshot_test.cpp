@@ -51,7 +51,8 @@ protected:
 void waitForListing(QWidget* window, int entries) {
     auto* view = window->findChild<QListView*>("listView");
     ASSERT_NE(view, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([view, entries] { return view->model()->rowCount(view->rootIndex()) >= entries; }));
+    EXPECT_TRUE(
+        QTest::qWaitFor([view, entries] { return view->model()->rowCount(view->rootIndex()) >= entries; }));
 }
 
 } // namespace

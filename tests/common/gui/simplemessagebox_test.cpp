@@ -13,8 +13,8 @@
 
 namespace {
 
-using Show = std::function<QMessageBox::StandardButton(QWidget*, const QString&, const QString&,
-                                                       QMessageBox::StandardButtons, QMessageBox::StandardButton)>;
+using Show = std::function<QMessageBox::StandardButton(
+    QWidget*, const QString&, const QString&, QMessageBox::StandardButtons, QMessageBox::StandardButton)>;
 
 int fortyX(const QWidget& widget) {
     return QFontMetrics(widget.font()).horizontalAdvance(QString(40, QLatin1Char('X')));
@@ -34,10 +34,10 @@ TEST(SimpleMessageBoxTest, EachKindShowsItsIconTitleTextAndButtonsAndReturnsTheP
     } cases[] = {
         {"question", &SimpleMessageBox::question, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
          QMessageBox::No, "Yes", QMessageBox::Yes},
-        {"question, No", &SimpleMessageBox::question, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
-         QMessageBox::No, "No", QMessageBox::No},
-        {"critical", &SimpleMessageBox::critical, QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok, "OK",
-         QMessageBox::Ok},
+        {"question, No", &SimpleMessageBox::question, QMessageBox::Question,
+         QMessageBox::Yes | QMessageBox::No, QMessageBox::No, "No", QMessageBox::No},
+        {"critical", &SimpleMessageBox::critical, QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok,
+         "OK", QMessageBox::Ok},
         {"warning", &SimpleMessageBox::warning, QMessageBox::Warning, QMessageBox::Ok | QMessageBox::Cancel,
          QMessageBox::Ok, "Cancel", QMessageBox::Cancel},
         {"information", &SimpleMessageBox::information, QMessageBox::Information, QMessageBox::Ok,
@@ -84,7 +84,7 @@ TEST(SimpleMessageBoxTest, AOneWordBoxIsAtLeastFortyXWide) {
 TEST(SimpleMessageBoxTest, EscapeOnAQuestionAnswersNo) {
     ModalHelper modal;
     modal.answer([](QWidget* box) { QTest::keyClick(box, Qt::Key_Escape); });
-    EXPECT_EQ(SimpleMessageBox::question(nullptr, "Confirm Save", "Replace?", QMessageBox::Yes | QMessageBox::No,
-                                         QMessageBox::No),
+    EXPECT_EQ(SimpleMessageBox::question(nullptr, "Confirm Save", "Replace?",
+                                         QMessageBox::Yes | QMessageBox::No, QMessageBox::No),
               QMessageBox::No);
 }

@@ -95,7 +95,8 @@ TEST_F(ThemeBundle, StyleSheetsAreAsciiAndParse) {
         QFile file(QString::fromLatin1(path));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path;
         const QByteArray bytes = file.readAll();
-        EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](char c) { return c > 0 && c < 0x7f; })) << path;
+        EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](char c) { return c > 0 && c < 0x7f; }))
+            << path;
 
         warnings.clear();
         const QtMessageHandler previous = qInstallMessageHandler(collectWarnings);

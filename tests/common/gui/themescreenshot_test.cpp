@@ -96,14 +96,16 @@ TEST_F(ThemeScreenshot, DisabledToolButton) {
         bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         for (const char* name : {"zoom-in", "edit-delete", "document-save"}) {
             QAction* enabled = bar->addAction(QIcon::fromTheme(name), QString::fromLatin1(name));
-            QAction* disabled = bar->addAction(QIcon::fromTheme(name), QStringLiteral("%1 (disabled)").arg(name));
+            QAction* disabled =
+                bar->addAction(QIcon::fromTheme(name), QStringLiteral("%1 (disabled)").arg(name));
             disabled->setEnabled(false);
             Q_UNUSED(enabled);
             bar->addSeparator();
         }
         layout->addWidget(bar);
         window.setMinimumWidth(bar->sizeHint().width() + 24);
-        EXPECT_FALSE(WindowShot::save(&window, QStringLiteral("tool-button-disabled-%1").arg(lookName)).isEmpty());
+        EXPECT_FALSE(
+            WindowShot::save(&window, QStringLiteral("tool-button-disabled-%1").arg(lookName)).isEmpty());
     }
 }
 

@@ -183,9 +183,9 @@ TEST_F(ThemeUtilsTest, MappedStandardPixmapsComeFromTheCurrentTheme) {
 TEST_F(ThemeUtilsTest, UnmappedStandardPixmapsAreFusions) {
     ThemeUtils::setTheme(Dark);
     const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
-    for (const auto pixmap : {QStyle::SP_DriveCDIcon, QStyle::SP_TitleBarCloseButton, QStyle::SP_DirOpenIcon,
-                              QStyle::SP_DialogHelpButton, QStyle::SP_LineEditClearButton,
-                              QStyle::SP_MediaPlay}) {
+    for (const auto pixmap :
+         {QStyle::SP_DriveCDIcon, QStyle::SP_TitleBarCloseButton, QStyle::SP_DirOpenIcon,
+          QStyle::SP_DialogHelpButton, QStyle::SP_LineEditClearButton, QStyle::SP_MediaPlay}) {
         EXPECT_TRUE(CommonStyle::themeIconName(pixmap).isEmpty()) << pixmap;
         const QIcon icon = QApplication::style()->standardIcon(pixmap);
         const QIcon expected = fusion->standardIcon(pixmap);
@@ -203,15 +203,17 @@ TEST_F(ThemeUtilsTest, DarkDisabledIconsAreFlatGreyWithTheirAlpha) {
 
     QStyleOption option;
     option.palette = QApplication::palette();
-    const QImage disabled =
-        style.generatedIconPixmap(QIcon::Disabled, pixmap, &option).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage disabled = style.generatedIconPixmap(QIcon::Disabled, pixmap, &option)
+                                .toImage()
+                                .convertToFormat(QImage::Format_ARGB32);
     EXPECT_EQ(disabled.pixel(0, 0), qRgba(128, 128, 128, 128));
     EXPECT_EQ(disabled.pixel(1, 0), qRgba(128, 128, 128, 255));
 
     const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
     for (const auto mode : {QIcon::Normal, QIcon::Active, QIcon::Selected})
         EXPECT_EQ(style.generatedIconPixmap(mode, pixmap, &option).toImage(),
-                  fusion->generatedIconPixmap(mode, pixmap, &option).toImage()) << mode;
+                  fusion->generatedIconPixmap(mode, pixmap, &option).toImage())
+            << mode;
 }
 
 TEST_F(ThemeUtilsTest, LightDisabledIconsAreFusions) {
@@ -237,7 +239,9 @@ TEST_F(ThemeUtilsTest, IconsComeOnlyFromTheProgramsThemes) {
         QFile index(desktop.filePath(QStringLiteral("%1/index.theme").arg(theme)));
         ASSERT_TRUE(index.open(QIODevice::WriteOnly));
         index.write(QStringLiteral("[Icon Theme]\nName=%1\nDirectories=24x24/actions\n\n"
-                                   "[24x24/actions]\nSize=24\nType=Fixed\n").arg(theme).toLatin1());
+                                   "[24x24/actions]\nSize=24\nType=Fixed\n")
+                        .arg(theme)
+                        .toLatin1());
         QImage square(24, 24, QImage::Format_ARGB32);
         square.fill(Qt::red);
         ASSERT_TRUE(square.save(folder + QStringLiteral("/edit-copy.png")));

@@ -47,7 +47,8 @@ struct Double final : Bars {
     AdvancedWaitingWidget w;
     QWidget* widget() override { return &w; }
     QList<QProgressBar*> bars() override {
-        return {w.findChild<QProgressBar*>("primaryProgressBar"), w.findChild<QProgressBar*>("secondaryProgressBar")};
+        return {w.findChild<QProgressBar*>("primaryProgressBar"),
+                w.findChild<QProgressBar*>("secondaryProgressBar")};
     }
     QList<std::shared_ptr<StatusController>> controllers() override {
         return {w.getPrimaryStatusController(), w.getSecondaryStatusController()};
@@ -205,7 +206,8 @@ TEST_P(WaitingWidgetsTest, AReportsStateNeverClosesOrChangesTheWidget) {
     const auto controllers = freshControllers(m_bars->bars().size());
     m_bars->give(controllers);
     m_bars->widget()->show();
-    for (const Status::State state : {Status::Completed, Status::Interrupted, Status::Failed, Status::Running}) {
+    for (const Status::State state :
+         {Status::Completed, Status::Interrupted, Status::Failed, Status::Running}) {
         for (const auto& c : controllers)
             c->setStatus(report("Step", 50, state));
         QCoreApplication::processEvents();

@@ -34,21 +34,20 @@ TEST(WindowUtilsTest, IntersectUnsignedWindows) {
 }
 
 TEST(WindowUtilsTest, IntersectSignedWindowsAndIntervals) {
-    EXPECT_EQ(WindowUtils::intersect(Window<int>(-10, -5, 20, 10), Window<int>(0, 0, 30, 30)), Window<int>(0, 0, 10, 5));
-    EXPECT_EQ(WindowUtils::intersect(Window<int>(-10, 0, 5, 5), Window<int>(0, 0, 5, 5)), Window<int>(0, 0, 0, 5));
+    EXPECT_EQ(WindowUtils::intersect(Window<int>(-10, -5, 20, 10), Window<int>(0, 0, 30, 30)),
+              Window<int>(0, 0, 10, 5));
+    EXPECT_EQ(WindowUtils::intersect(Window<int>(-10, 0, 5, 5), Window<int>(0, 0, 5, 5)),
+              Window<int>(0, 0, 0, 5));
     struct Case {
         Interval<int> a, b, expected;
     };
     const Case cases[] = {
-        {{0, 10}, {5, 10}, {5, 5}},
-        {{5, 10}, {0, 10}, {5, 5}},
-        {{0, 10}, {10, 3}, {10, 0}},
-        {{0, 3}, {10, 3}, {10, 0}},
-        {{-4, 8}, {-2, 2}, {-2, 2}},
+        {{0, 10}, {5, 10}, {5, 5}}, {{5, 10}, {0, 10}, {5, 5}},  {{0, 10}, {10, 3}, {10, 0}},
+        {{0, 3}, {10, 3}, {10, 0}}, {{-4, 8}, {-2, 2}, {-2, 2}},
     };
     for (const Case& c : cases) {
         const Interval<int> result = WindowUtils::intersect(c.a, c.b);
-        EXPECT_EQ(result, c.expected) << c.a.getStart() << "+" << c.a.getLength() << " and " << c.b.getStart() << "+"
-                                      << c.b.getLength();
+        EXPECT_EQ(result, c.expected) << c.a.getStart() << "+" << c.a.getLength() << " and " << c.b.getStart()
+                                      << "+" << c.b.getLength();
     }
 }

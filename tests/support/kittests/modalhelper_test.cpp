@@ -14,7 +14,8 @@ using namespace std::chrono_literals;
 namespace {
 
 int ask(const QString& title) {
-    return QMessageBox::question(nullptr, title, "Replace it?", QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    return QMessageBox::question(nullptr, title, "Replace it?", QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No);
 }
 
 } // namespace

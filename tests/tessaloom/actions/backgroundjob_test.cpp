@@ -103,14 +103,15 @@ TEST_P(BackgroundJobTest, ResumesOnceAndShowsAFailureInOneBox) {
 
 INSTANTIATE_TEST_SUITE_P(
     Endings, BackgroundJobTest,
-    ::testing::Values(Ending{"completed", {report(Status::Completed)}, {}, false, {}},
-                      Ending{"silent", {}, {}, false, {}},
-                      Ending{"failedTwice",
-                             {report(Status::Failed, "disk full"), report(Status::Failed, "again")},
-                             {}, false, "disk full"},
-                      Ending{"failedAfterTheFuture", {}, report(Status::Failed, "late"), false, "late"},
-                      Ending{"failedWhileAStageWasInterrupted",
-                             {report(Status::Failed, "broken off")}, {}, true, {}}),
+    ::testing::Values(
+        Ending{"completed", {report(Status::Completed)}, {}, false, {}}, Ending{"silent", {}, {}, false, {}},
+        Ending{"failedTwice",
+               {report(Status::Failed, "disk full"), report(Status::Failed, "again")},
+               {},
+               false,
+               "disk full"},
+        Ending{"failedAfterTheFuture", {}, report(Status::Failed, "late"), false, "late"},
+        Ending{"failedWhileAStageWasInterrupted", {report(Status::Failed, "broken off")}, {}, true, {}}),
     [](const ::testing::TestParamInfo<Ending>& info) { return info.param.name; });
 
 } // namespace

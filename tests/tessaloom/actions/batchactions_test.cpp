@@ -71,7 +71,8 @@ protected:
     }
 
     // Finishes every run the batch starts, failing those the function gives a reason for.
-    static void finishEveryRun(const FakePipelines& pipelines, const std::function<QString(const FileData&)>& reason) {
+    static void finishEveryRun(const FakePipelines& pipelines,
+                               const std::function<QString(const FileData&)>& reason) {
         const bool done = QTest::qWaitFor(
             [&] {
                 for (const FakePipelines::Call& call : pipelines.calls()) {
@@ -118,8 +119,9 @@ TEST_F(BatchActionsTest, ViewsToProcessAreTheUnmarkedOnesEnabledOrNot) {
         bool depth;
         bool bokeh;
     };
-    for (const Row& row : {Row{"a", true, false, false}, Row{"b", false, false, false}, Row{"c", true, true, false},
-                           Row{"d", false, true, true}, Row{"e", true, false, true}}) {
+    for (const Row& row :
+         {Row{"a", true, false, false}, Row{"b", false, false, false}, Row{"c", true, true, false},
+          Row{"d", false, true, true}, Row{"e", true, false, true}}) {
         auto file = view(row.name, row.enabled);
         file->setDepthThumbnailGenerated(row.depth);
         file->setBokehImageGenerated(row.bokeh);

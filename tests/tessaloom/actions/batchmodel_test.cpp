@@ -133,7 +133,8 @@ TEST_F(BatchModelTest, WithoutTheModelTheClosingBoxSaysSo) {
     waitForBatches();
     EXPECT_EQ(title, "Precompute depth maps");
     EXPECT_TRUE(text.startsWith("Processed 0 of 3 images; 3 failed:")) << text.toStdString();
-    EXPECT_TRUE(text.contains("view1.png: Depth model not found: depth_anything_v2_vits.onnx")) << text.toStdString();
+    EXPECT_TRUE(text.contains("view1.png: Depth model not found: depth_anything_v2_vits.onnx"))
+        << text.toStdString();
 }
 
 } // namespace

@@ -124,7 +124,9 @@ protected:
 
     QString path(const QString& name) const { return m_dir.filePath(name); }
 
-    static void setSetting(const QString& key, bool value) { SessionSettings::instance()->setValue(key, value); }
+    static void setSetting(const QString& key, bool value) {
+        SessionSettings::instance()->setValue(key, value);
+    }
 
     SimpleDialog* progressDialog() const { return window.findChild<SimpleDialog*>(); }
 
@@ -203,7 +205,8 @@ TEST_F(CreateInterlacedImageActionTest, PayloadFromThePrint) {
                  files.append(view(QString("/views/%1.png").arg(i), i != 2 && i != 4));
          },
          [](const InterlacerWorkerPayload& payload) {
-             EXPECT_EQ(payload.inputFiles(), (QList<QString>{"/views/1.png", "/views/3.png", "/views/5.png"}));
+             EXPECT_EQ(payload.inputFiles(),
+                       (QList<QString>{"/views/1.png", "/views/3.png", "/views/5.png"}));
          }},
         {"outside margins widen the page",
          [](ProjectData& p) {
@@ -318,11 +321,12 @@ TEST_F(CreateInterlacedImageActionTest, WritesThePrintOfTheCommandLine) {
 
         const QString commandLine = path(QString("command-%1-%2.png").arg(c.rows).arg(c.keepHeight));
         QProcess process;
-        process.start(TESSALOOM_EXECUTABLE, QStringList{"--cmd", "interlace", "-i", path("views"), "-o", commandLine,
-                                                        "--op", "20", "--hr", "100", "--vr", "100", "--lo",
-                                                        "vertical", "--iw", "1.2", "--ih", "1.6", "-m", "inside",
-                                                        "--mw", "0.1", "--ts", "10", "-b"} +
-                                                c.options);
+        process.start(TESSALOOM_EXECUTABLE,
+                      QStringList{"--cmd", "interlace", "-i",   path("views"), "-o",  commandLine, "--op",
+                                  "20",    "--hr",      "100",  "--vr",        "100", "--lo",      "vertical",
+                                  "--iw",  "1.2",       "--ih", "1.6",         "-m",  "inside",    "--mw",
+                                  "0.1",   "--ts",      "10",   "-b"} +
+                          c.options);
         ASSERT_TRUE(process.waitForFinished(60000));
         ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
 
@@ -350,10 +354,12 @@ TEST_F(CreateInterlacedImageActionTest, TransitionSpeedGivesThePrintOfTheSlider)
 
         const QString commandLine = path(QString("speed-%1.png").arg(speed));
         QProcess process;
-        process.start(TESSALOOM_EXECUTABLE, QStringList{"--cmd", "interlace", "-i", path("views"), "-o", commandLine,
-                                                        "--op", "20", "--hr", "100", "--vr", "100", "--lo",
-                                                        "vertical", "--iw", "1.2", "--ih", "1.6", "-m", "inside",
-                                                        "--mw", "0.1", "--ts", QString::number(speed), "-b", "-s"});
+        process.start(TESSALOOM_EXECUTABLE,
+                      QStringList{"--cmd", "interlace", "-i",   path("views"), "-o",   commandLine,
+                                  "--op",  "20",        "--hr", "100",         "--vr", "100",
+                                  "--lo",  "vertical",  "--iw", "1.2",         "--ih", "1.6",
+                                  "-m",    "inside",    "--mw", "0.1",         "--ts", QString::number(speed),
+                                  "-b",    "-s"});
         ASSERT_TRUE(process.waitForFinished(60000));
         ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
         const QImage mine(windowed);
@@ -411,8 +417,8 @@ TEST_F(CreateInterlacedImageActionTest, AProjectReplacedMeanwhileIsLeftAlone) {
 }
 
 TEST_F(CreateInterlacedImageActionTest, CancelOrCloseBeforeTheWriteLeavesNoFile) {
-    const std::pair<const char*, int> cases[] = {{"Cancel, one bar", 1}, {"Cancel, two bars", 2},
-                                                 {"dialog closed", 1}};
+    const std::pair<const char*, int> cases[] = {
+        {"Cancel, one bar", 1}, {"Cancel, two bars", 2}, {"dialog closed", 1}};
     for (const auto& [name, rows] : cases) {
         SCOPED_TRACE(name);
         project->print()->setRows(rows);
@@ -488,7 +494,8 @@ TEST_F(CreateInterlacedImageActionTest, ViewsThatAreNotRegularFilesAreReportedWi
         specialfiles::releaseReaders(folder + "/b.png");
         QTRY_VERIFY_WITH_TIMEOUT(modal.allAnswered(), 20000);
         EXPECT_EQ(modal.seen().last().title, "Error");
-        EXPECT_EQ(modal.seen().last().text, QString("Cannot read view %1/b.png: %2").arg(folder, kind.reason));
+        EXPECT_EQ(modal.seen().last().text,
+                  QString("Cannot read view %1/b.png: %2").arg(folder, kind.reason));
         EXPECT_EQ(progressDialog(), nullptr);
         QTRY_COMPARE_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount(), 0, 5000);
         EXPECT_FALSE(QFile::exists(path(QString("print%1.png").arg(k))));

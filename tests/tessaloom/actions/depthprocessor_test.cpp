@@ -74,17 +74,20 @@ TEST_F(DepthProcessorTest, ReadsLargeViewsWithinTheBudgetAndNamesTheRefusal) {
     file.write(craftedpng::bytes(300000, 300000));
     file.close();
     const QString megabytes = QString::number(double(MemoryBudget::bytes()) / 1e6, 'f', 0);
-    const auto refused = DepthProcessor(std::make_shared<StatusController>()).run(viewAt(huge), QSize(200, 200)).result();
+    const auto refused =
+        DepthProcessor(std::make_shared<StatusController>()).run(viewAt(huge), QSize(200, 200)).result();
     ASSERT_FALSE(refused.has_value());
-    EXPECT_EQ(refused.error(), "Failed to load image: " + huge +
-                                   ": it declares 300000 x 300000 pixels, which need 360000 MB, more than the " +
-                                   megabytes + " MB the image library may use");
+    EXPECT_EQ(refused.error(),
+              "Failed to load image: " + huge +
+                  ": it declares 300000 x 300000 pixels, which need 360000 MB, more than the " + megabytes +
+                  " MB the image library may use");
 
     const QString large = QDir(m_models.path()).filePath("large.png");
     ASSERT_TRUE(nearLeftPhoto(1200, 900).save(large, "PNG"));
     const int limit = QImageReader::allocationLimit();
     QImageReader::setAllocationLimit(1);
-    const auto loaded = DepthProcessor(std::make_shared<StatusController>()).loadImage(viewAt(large)).result();
+    const auto loaded =
+        DepthProcessor(std::make_shared<StatusController>()).loadImage(viewAt(large)).result();
     QImageReader::setAllocationLimit(limit);
     ASSERT_TRUE(loaded.has_value()) << loaded.error().toStdString();
     EXPECT_EQ(loaded->size(), QSize(1200, 900));

@@ -50,7 +50,8 @@ public:
     };
 
     explicit FakeOfflineRender(std::shared_ptr<Record> record, double distance = 25.0)
-        : m_record(std::move(record)), m_controller(std::make_shared<CameraController>()) {
+        : m_record(std::move(record))
+        , m_controller(std::make_shared<CameraController>()) {
         m_camera.set(*m_camera.type->find_input(ccl::ustring("fov")), 0.6981317f);
         m_camera.set(*m_camera.type->find_input(ccl::ustring("matrix")),
                      ccl::make_transform(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, -static_cast<float>(distance)));
@@ -59,7 +60,8 @@ public:
 
     // A factory for the actions' render seam that hands out fakes sharing one record.
     static auto factory(std::shared_ptr<Record> record, std::shared_ptr<int> samples = nullptr) {
-        return [record, samples](std::unique_ptr<SceneFactory>, unsigned short count) -> std::unique_ptr<OfflineRender> {
+        return [record, samples](std::unique_ptr<SceneFactory>,
+                                 unsigned short count) -> std::unique_ptr<OfflineRender> {
             if (samples)
                 *samples = count;
             return std::make_unique<FakeOfflineRender>(record);
@@ -72,8 +74,9 @@ public:
 
     QImage render(int width, int height) override {
         const int call = static_cast<int>(m_record->renders.size());
-        m_record->renders.append({m_controller->rotation(), m_controller->rotationAxis(), QSize(width, height),
-                                  m_controller->zoom(), m_controller->panX(), m_controller->panY()});
+        m_record->renders.append({m_controller->rotation(), m_controller->rotationAxis(),
+                                  QSize(width, height), m_controller->zoom(), m_controller->panX(),
+                                  m_controller->panY()});
         reportInner();
         if (call == m_record->interruptInRender && m_record->interrupt)
             m_record->interrupt->interrupt();

@@ -38,13 +38,15 @@ public:
 
         void finishDepth(const QString& error = {}) const {
             if (bokeh)
-                finish(*depthStage, error.isEmpty() ? Outcome(depthBlobs(*file)) : Outcome(std::unexpected(error)));
+                finish(*depthStage,
+                       error.isEmpty() ? Outcome(depthBlobs(*file)) : Outcome(std::unexpected(error)));
             else
                 finish(*depthOnly, error.isEmpty() ? DepthProcessor::Outcome(depthResult(*file))
                                                    : DepthProcessor::Outcome(std::unexpected(error)));
         }
         void finishRefocus(const QString& error = {}) const {
-            finish(*refocusStage, error.isEmpty() ? Outcome(refocused(*file)) : Outcome(std::unexpected(error)));
+            finish(*refocusStage,
+                   error.isEmpty() ? Outcome(refocused(*file)) : Outcome(std::unexpected(error)));
         }
     };
 
@@ -57,7 +59,8 @@ public:
                 finish(*call.depthStage, Outcome(std::unexpected(QStringLiteral("left open"))));
                 finish(*call.refocusStage, Outcome(std::unexpected(QStringLiteral("left open"))));
             } else {
-                finish(*call.depthOnly, DepthProcessor::Outcome(std::unexpected(QStringLiteral("left open"))));
+                finish(*call.depthOnly,
+                       DepthProcessor::Outcome(std::unexpected(QStringLiteral("left open"))));
             }
         }
     }

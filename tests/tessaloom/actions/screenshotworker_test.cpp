@@ -25,9 +25,9 @@ std::vector<Report> reports(const StatusRecorder& recorder) {
 
 struct Job {
     explicit Job(const ImageRenderingType& type, bool denoise, const QString& name = "shot.png")
-        : record(std::make_shared<FakeOfflineRender::Record>()),
-          worker(std::make_unique<FakeOfflineRender>(record), folder.filePath(name), 40, 30, type),
-          recorder(controller) {
+        : record(std::make_shared<FakeOfflineRender::Record>())
+        , worker(std::make_unique<FakeOfflineRender>(record), folder.filePath(name), 40, 30, type)
+        , recorder(controller) {
         worker.setStatusController(controller);
         worker.setDenoiserEnabled(denoise);
     }
@@ -63,8 +63,18 @@ TEST(ScreenshotWorkerTest, InnerProgressFillsEachStepsShareOfTheBar) {
         {"anaglyph, denoised",
          &ImageRenderingType::COLOR_ANAGLYPH,
          true,
-         {{left, 0}, {left, 9}, {left, 25}, {right, 25}, {right, 34}, {right, 50}, {leftDenoise, 50},
-          {leftDenoise, 59}, {leftDenoise, 75}, {rightDenoise, 75}, {rightDenoise, 84}, {rightDenoise, 100}}},
+         {{left, 0},
+          {left, 9},
+          {left, 25},
+          {right, 25},
+          {right, 34},
+          {right, 50},
+          {leftDenoise, 50},
+          {leftDenoise, 59},
+          {leftDenoise, 75},
+          {rightDenoise, 75},
+          {rightDenoise, 84},
+          {rightDenoise, 100}}},
         {"anaglyph",
          &ImageRenderingType::GRAYSCALE_ANAGLYPH,
          false,
@@ -80,7 +90,8 @@ TEST(ScreenshotWorkerTest, InnerProgressFillsEachStepsShareOfTheBar) {
         expected.emplace_back("Process completed", 0);
         EXPECT_EQ(reports(job.recorder), expected);
         EXPECT_EQ(job.last().getState(), Status::Completed);
-        EXPECT_EQ(job.record->denoises, c.denoise ? (c.type == &ImageRenderingType::SINGLE_IMAGE ? 1 : 2) : 0);
+        EXPECT_EQ(job.record->denoises,
+                  c.denoise ? (c.type == &ImageRenderingType::SINGLE_IMAGE ? 1 : 2) : 0);
         EXPECT_EQ(QImageReader(job.file()).size(), QSize(40, 30));
         // Forwarded reports keep the inner state and description.
         EXPECT_EQ(job.recorder.statuses().front().getState(), Status::Running);
@@ -92,7 +103,9 @@ TEST(ScreenshotWorkerTest, InnerProgressFillsEachStepsShareOfTheBar) {
 // print (25 cos 0.1 once turned by 0.1); red takes the left eye.
 TEST(ScreenshotWorkerTest, AnaglyphEyesFlankTheLiveTurnAndRedIsLeft) {
     Job job(ImageRenderingType::COLOR_ANAGLYPH, false);
-    job.record->image = [](int call) { return FakeOfflineRender::Record::flat(call == 0 ? Qt::white : Qt::black); };
+    job.record->image = [](int call) {
+        return FakeOfflineRender::Record::flat(call == 0 ? Qt::white : Qt::black);
+    };
     auto render = std::make_unique<FakeOfflineRender>(job.record, 25.0);
     render->cameraController()->rotate(0.1f, CameraController::X);
     ScreenshotWorker worker(std::move(render), job.file(), 40, 30, ImageRenderingType::COLOR_ANAGLYPH);
@@ -153,13 +166,16 @@ TEST(ScreenshotWorkerTest, WritesTheFormatOfTheSuffixOrFailsWithTheReason) {
         Job job(ImageRenderingType::SINGLE_IMAGE, false, name);
         job.worker.onStarted();
         EXPECT_EQ(job.last().getState(), Status::Completed);
-        const QByteArray format = QByteArray(name).mid(5) == "jpg" ? "jpeg" : QByteArray(name).mid(5) == "tif" ? "tiff" : "png";
+        const QByteArray format = QByteArray(name).mid(5) == "jpg"   ? "jpeg"
+                                  : QByteArray(name).mid(5) == "tif" ? "tiff"
+                                                                     : "png";
         EXPECT_EQ(QImageReader(job.file(name)).format(), format);
     }
 
     Job job(ImageRenderingType::SINGLE_IMAGE, false, "missing/folder/shot.png");
     job.worker.onStarted();
     EXPECT_EQ(job.last().getState(), Status::Failed);
-    EXPECT_TRUE(job.last().getMessage().startsWith("Cannot write the image file \"" + job.file("missing/folder/shot.png")))
+    EXPECT_TRUE(job.last().getMessage().startsWith("Cannot write the image file \"" +
+                                                   job.file("missing/folder/shot.png")))
         << job.last().getMessage().toStdString();
 }

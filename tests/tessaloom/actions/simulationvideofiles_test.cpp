@@ -69,7 +69,7 @@ TEST(SimulationVideoFilesTest, EncoderFollowsTheFormat) {
     };
     EXPECT_NE(dynamic_cast<Mp4VideoEncoder*>(encoder(VideoFormat::MP4).get()), nullptr);
     EXPECT_NE(dynamic_cast<WebmVideoEncoder*>(encoder(VideoFormat::WEBM).get()), nullptr);
-    for (const VideoFormat* format : {&VideoFormat::JPEG_SEQUENCE, &VideoFormat::PNG_SEQUENCE,
-                                      &VideoFormat::TIFF_SEQUENCE})
+    for (const VideoFormat* format :
+         {&VideoFormat::JPEG_SEQUENCE, &VideoFormat::PNG_SEQUENCE, &VideoFormat::TIFF_SEQUENCE})
         EXPECT_NE(dynamic_cast<ImageVideoEncoder*>(encoder(*format).get()), nullptr);
 }

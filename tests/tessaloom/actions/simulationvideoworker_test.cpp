@@ -28,7 +28,8 @@ public:
         bool failBegin = false;
         bool failEnd = false;
     };
-    explicit RecordingEncoder(std::shared_ptr<Record> record) : m_record(std::move(record)) {}
+    explicit RecordingEncoder(std::shared_ptr<Record> record)
+        : m_record(std::move(record)) {}
     void begin() override {
         ++m_record->begins;
         if (m_record->failBegin)
@@ -46,14 +47,15 @@ private:
 };
 
 struct Job {
-    Job(unsigned frames, const ImageRenderingType& type = ImageRenderingType::SINGLE_IMAGE, double eyeAngle = 0.1,
-        bool autoLoad = false)
-        : record(std::make_shared<FakeOfflineRender::Record>()),
-          encoderRecord(std::make_shared<RecordingEncoder::Record>()),
-          worker(std::make_unique<FakeOfflineRender>(record),
-                 std::make_unique<RecordingEncoder>(encoderRecord), -0.3, 0.025,
-                 frames, eyeAngle, 16, 12, type, autoLoad, folder.filePath("clip.png")),
-          primaryRecorder(primary), secondaryRecorder(secondary) {
+    Job(unsigned frames, const ImageRenderingType& type = ImageRenderingType::SINGLE_IMAGE,
+        double eyeAngle = 0.1, bool autoLoad = false)
+        : record(std::make_shared<FakeOfflineRender::Record>())
+        , encoderRecord(std::make_shared<RecordingEncoder::Record>())
+        , worker(std::make_unique<FakeOfflineRender>(record),
+                 std::make_unique<RecordingEncoder>(encoderRecord), -0.3, 0.025, frames, eyeAngle, 16, 12,
+                 type, autoLoad, folder.filePath("clip.png"))
+        , primaryRecorder(primary)
+        , secondaryRecorder(secondary) {
         worker.setPrimaryStatusController(primary);
         worker.setSecondaryStatusController(secondary);
         worker.setDenoiserEnabled(false);
@@ -156,9 +158,10 @@ TEST(SimulationVideoWorkerTest, EndsInterruptedOrFailedWithoutRetrying) {
 TEST(SimulationVideoWorkerTest, SequenceIsReadBackFromItsNumberedFiles) {
     QTemporaryDir folder;
     const QString path = folder.filePath("clip.png");
-    SimulationVideoWorker worker(std::make_unique<FakeOfflineRender>(std::make_shared<FakeOfflineRender::Record>()),
-                                 std::make_unique<ImageVideoEncoder>(path), -0.3, 0.025, 12, 0.1, 16, 12,
-                                 ImageRenderingType::SINGLE_IMAGE, true, path);
+    SimulationVideoWorker worker(
+        std::make_unique<FakeOfflineRender>(std::make_shared<FakeOfflineRender::Record>()),
+        std::make_unique<ImageVideoEncoder>(path), -0.3, 0.025, 12, 0.1, 16, 12,
+        ImageRenderingType::SINGLE_IMAGE, true, path);
     worker.setDenoiserEnabled(false);
     std::vector<QImage> frames;
     QObject::connect(&worker, &SimulationVideoWorker::videoLoaded, &worker,
@@ -177,7 +180,8 @@ TEST(SimulationVideoWorkerTest, SequenceIsReadBackFromItsNumberedFiles) {
     broken.worker.onStarted();
     EXPECT_EQ(broken.last().getState(), Status::Failed);
     EXPECT_EQ(broken.last().getMessage(),
-              "Failed to load image: " + SimulationVideoFiles::framePath(broken.folder.filePath("clip.png"), 1));
+              "Failed to load image: " +
+                  SimulationVideoFiles::framePath(broken.folder.filePath("clip.png"), 1));
 }
 
 // The real renderer at one sample, no denoiser: videos the reader opens again.
@@ -193,8 +197,8 @@ TEST(SimulationVideoWorkerTest, RealRenderWritesVideosTheReaderOpens) {
         ASSERT_TRUE(QDir().mkpath(work));
         SimulationVideoWorker worker(
             std::move(render),
-            SimulationVideoFiles::createEncoder(*format, path, 640, 360, false, work + "/encoder"), -0.1, 0.05, 4,
-            0.1, 640, 360, ImageRenderingType::SINGLE_IMAGE, true, path);
+            SimulationVideoFiles::createEncoder(*format, path, 640, 360, false, work + "/encoder"), -0.1,
+            0.05, 4, 0.1, 640, 360, ImageRenderingType::SINGLE_IMAGE, true, path);
         worker.setDenoiserEnabled(false);
         auto primary = std::make_shared<StatusController>();
         worker.setPrimaryStatusController(primary);

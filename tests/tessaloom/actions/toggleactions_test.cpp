@@ -27,11 +27,13 @@ class SignalLog {
 public:
     template <typename Action> explicit SignalLog(Action& action) {
         QObject::connect(&action, &Action::generationStarted, &m_context, [this] { m_events << "started"; });
-        QObject::connect(&action, &Action::generationCompleted, &m_context,
-                         [this](const std::shared_ptr<FileData>& file) { m_events << "completed " + file->fileName(); });
+        QObject::connect(
+            &action, &Action::generationCompleted, &m_context,
+            [this](const std::shared_ptr<FileData>& file) { m_events << "completed " + file->fileName(); });
         QObject::connect(&action, &Action::generationFailed, &m_context,
                          [this](const QString& error) { m_events << "failed " + error; });
-        QObject::connect(&action, &Action::generationCancelled, &m_context, [this] { m_events << "cancelled"; });
+        QObject::connect(&action, &Action::generationCancelled, &m_context,
+                         [this] { m_events << "cancelled"; });
     }
     QStringList take() { return std::exchange(m_events, {}); }
 

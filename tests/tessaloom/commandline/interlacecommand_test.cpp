@@ -43,8 +43,7 @@ void writeView(const QString& path, QRgb colour, QSize size = {16, 16}) {
 }
 
 // Starts the real executable with the interlacer switch and the given options.
-std::unique_ptr<QProcess> startInterlacer(const QStringList& options,
-                                          const QProcessEnvironment& environment,
+std::unique_ptr<QProcess> startInterlacer(const QStringList& options, const QProcessEnvironment& environment,
                                           const QString& workingDirectory = {}) {
     auto process = std::make_unique<QProcess>();
     process->setProcessEnvironment(environment);
@@ -84,10 +83,11 @@ protected:
 
     // A valid command line; each entry can be replaced or dropped (empty value list).
     std::map<QString, QStringList> validOptions() const {
-        return {{"-i", {views()}},       {"-o", {path("out/print.png")}}, {"--op", {"20"}},
-                {"--hr", {"100"}},       {"--vr", {"100"}},              {"--lo", {"vertical"}},
-                {"--iw", {"1"}},         {"--ih", {"0.8"}},              {"-m", {"inside"}},
-                {"--ts", {"5"}}};
+        return {{"-i", {views()}},  {"-o", {path("out/print.png")}},
+                {"--op", {"20"}},   {"--hr", {"100"}},
+                {"--vr", {"100"}},  {"--lo", {"vertical"}},
+                {"--iw", {"1"}},    {"--ih", {"0.8"}},
+                {"-m", {"inside"}}, {"--ts", {"5"}}};
     }
 
     static QStringList flatten(const std::map<QString, QStringList>& options) {
@@ -229,7 +229,8 @@ TEST_F(InterlaceCommandTest, TransitionSpeedIsTheSlidersPosition) {
         auto options = validOptions();
         options.erase("--ts");
         InterlacerOptions parser;
-        const auto payload = parser.check(QStringList{"prog"} + flatten(options) + QStringList{"--ts", c.speed});
+        const auto payload =
+            parser.check(QStringList{"prog"} + flatten(options) + QStringList{"--ts", c.speed});
         if (!c.weight) {
             ASSERT_FALSE(payload.has_value());
             EXPECT_EQ(payload.error(), "Transition speed must be a number from 0 to 10.");
@@ -348,7 +349,7 @@ TEST_F(InterlaceCommandTest, UnreadableViewFailsWithExitTwo) {
     const RunResult result = runInterlacer(flatten(validOptions()));
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_TRUE(result.errorText.trimmed().section('\n', -1).startsWith("Cannot read view " + views() +
-                                                                      "/c.png: it cannot be decoded"))
+                                                                        "/c.png: it cannot be decoded"))
         << result.errorText.toStdString();
     EXPECT_FALSE(QFile::exists(path("out/print.png")));
 }
@@ -425,11 +426,13 @@ TEST_F(InterlaceCommandTest, NamesStartingWithAColonAreFilesInTheWorkingFolder) 
     auto options = validOptions();
     options["-i"] = {":views"};
     options["-o"] = {":print.png"};
-    const RunResult first = runInterlacer(flatten(options), QProcessEnvironment::systemEnvironment(), m_dir.path());
+    const RunResult first =
+        runInterlacer(flatten(options), QProcessEnvironment::systemEnvironment(), m_dir.path());
     EXPECT_EQ(first.exitCode, 0) << first.errorText.toStdString();
     EXPECT_EQ(QImage(folder + ":print.png").size(), QSize(100, 16));
-    EXPECT_EQ(runInterlacer(flatten(options), QProcessEnvironment::systemEnvironment(), m_dir.path()).firstLine,
-              "Output file already exists.");
+    EXPECT_EQ(
+        runInterlacer(flatten(options), QProcessEnvironment::systemEnvironment(), m_dir.path()).firstLine,
+        "Output file already exists.");
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               (QStringList{":print.png", ":views"}));
 }
@@ -451,7 +454,8 @@ TEST_F(InterlaceCommandTest, ViewsThatAreNotRegularFilesFailFastWithTheirReason)
         options["-o"] = {folder + "/out/print.png"};
         QElapsedTimer timer;
         timer.start();
-        const RunResult result = runInterlacer(flatten(options), QProcessEnvironment::systemEnvironment(), {}, 20000);
+        const RunResult result =
+            runInterlacer(flatten(options), QProcessEnvironment::systemEnvironment(), {}, 20000);
         std::cout << kind.name << ": ended after " << timer.elapsed() << " ms\n";
         specialfiles::releaseReaders(folder + "/b.png");
         EXPECT_EQ(result.exitCode, 2);
@@ -465,7 +469,7 @@ TEST_F(InterlaceCommandTest, ViewsThatAreNotRegularFilesFailFastWithTheirReason)
 namespace {
 // The kind of file at path, after following links; 0 when there is none.
 mode_t kindOf(const QString& path) {
-    struct stat status {};
+    struct stat status{};
     return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & S_IFMT : 0;
 }
 } // namespace
@@ -481,7 +485,8 @@ TEST_F(InterlaceCommandTest, OutputsThatAreNotRegularFilesOrViewsAreRefusedAndLe
     ASSERT_TRUE(specialfiles::makeLink(path("fifo.png"), path("fifolink.png")));
     ASSERT_TRUE(QDir(m_dir.path()).mkdir("folder.png"));
     ASSERT_TRUE(specialfiles::makeLink(views() + "/a.png", path("viewlink.png")));
-    ASSERT_EQ(::link(QFile::encodeName(views() + "/b.png").constData(), QFile::encodeName(path("hard.png")).constData()),
+    ASSERT_EQ(::link(QFile::encodeName(views() + "/b.png").constData(),
+                     QFile::encodeName(path("hard.png")).constData()),
               0);
     QFile view(views() + "/a.png");
     ASSERT_TRUE(view.open(QIODevice::ReadOnly));
@@ -494,9 +499,12 @@ TEST_F(InterlaceCommandTest, OutputsThatAreNotRegularFilesOrViewsAreRefusedAndLe
         const char* plain;
         const char* forced;
     } cases[] = {
-        {path("fifo.png"), S_IFIFO, "Output file is not a regular file.", "Output file is not a regular file."},
-        {path("fifolink.png"), S_IFIFO, "Output file is not a regular file.", "Output file is not a regular file."},
-        {path("null.png"), S_IFCHR, "Output file is not a regular file.", "Output file is not a regular file."},
+        {path("fifo.png"), S_IFIFO, "Output file is not a regular file.",
+         "Output file is not a regular file."},
+        {path("fifolink.png"), S_IFIFO, "Output file is not a regular file.",
+         "Output file is not a regular file."},
+        {path("null.png"), S_IFCHR, "Output file is not a regular file.",
+         "Output file is not a regular file."},
         {path("folder.png"), S_IFDIR, "Output file already exists.", "Output file is a directory."},
         {views() + "/a.png", S_IFREG, "Output file is one of the input images.",
          "Output file is one of the input images."},
@@ -513,7 +521,8 @@ TEST_F(InterlaceCommandTest, OutputsThatAreNotRegularFilesOrViewsAreRefusedAndLe
             auto options = validOptions();
             options["-o"] = {c.output};
             options["-f"] = force ? QStringList{""} : QStringList{};
-            const RunResult result = runInterlacer(flatten(options), QProcessEnvironment::systemEnvironment(), {}, 20000);
+            const RunResult result =
+                runInterlacer(flatten(options), QProcessEnvironment::systemEnvironment(), {}, 20000);
             EXPECT_EQ(result.exitCode, 1);
             EXPECT_EQ(result.firstLine, force ? c.forced : c.plain) << result.errorText.toStdString();
             EXPECT_TRUE(result.errorText.section('\n', 2).startsWith("Usage: "));
@@ -545,7 +554,8 @@ TEST_F(InterlaceCommandTest, MoreViewsThanTheEngineCanIndexAreRefused) {
     options["-i"] = {path("many")};
     const RunResult result = runInterlacer(flatten(options));
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.firstLine, "Input directory contains more than 65535 images.") << result.errorText.toStdString();
+    EXPECT_EQ(result.firstLine, "Input directory contains more than 65535 images.")
+        << result.errorText.toStdString();
     EXPECT_FALSE(QFile::exists(path("out/print.png")));
 }
 
@@ -554,7 +564,8 @@ TEST_F(InterlaceCommandTest, JpegAndTiffViewsAreInterlacedInNameOrder) {
     const struct {
         const char* name;
         const char* format;
-    } files[] = {{"a.jpg", "JPEG"}, {"B.jpeg", "JPEG"}, {"c.TIF", "TIFF"}, {"d.tiff", "TIFF"}, {"e.png", "PNG"}};
+    } files[] = {
+        {"a.jpg", "JPEG"}, {"B.jpeg", "JPEG"}, {"c.TIF", "TIFF"}, {"d.tiff", "TIFF"}, {"e.png", "PNG"}};
     for (const auto& file : files) {
         QImage image(16, 16, QImage::Format_RGB32);
         image.fill(qRgb(200, 100, 50));
@@ -562,7 +573,8 @@ TEST_F(InterlaceCommandTest, JpegAndTiffViewsAreInterlacedInNameOrder) {
     }
     auto options = validOptions();
     options["-i"] = {path("five")};
-    const InterlacerWorkerPayload payload = InterlaceCommand::parseArguments(QStringList{"prog"} + flatten(options));
+    const InterlacerWorkerPayload payload =
+        InterlaceCommand::parseArguments(QStringList{"prog"} + flatten(options));
     QStringList names;
     for (const QString& file : payload.inputFiles())
         names << QFileInfo(file).fileName();

@@ -26,8 +26,10 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ModeSwitchTest,
     ::testing::Values(SwitchCase{{"prog", "--cmd", "interlace", "-i", "views"}, 1},
                       SwitchCase{{"prog", "-i", "views", "--cmd", "interlace"}, 3},
-                      SwitchCase{{"prog", "--cmd", "INTERLACE"}, 1}, SwitchCase{{"prog", "--cmd", "Interlace"}, 1},
-                      SwitchCase{{"prog", "--CMD", "interlace"}, -1}, SwitchCase{{"prog", "--cmd=interlace"}, -1},
+                      SwitchCase{{"prog", "--cmd", "INTERLACE"}, 1},
+                      SwitchCase{{"prog", "--cmd", "Interlace"}, 1},
+                      SwitchCase{{"prog", "--CMD", "interlace"}, -1},
+                      SwitchCase{{"prog", "--cmd=interlace"}, -1},
                       SwitchCase{{"prog", "project.tessaloom", "--cmd"}, -1}, SwitchCase{{"prog"}, -1},
                       SwitchCase{{"prog", "--cmd", "interlace", "--cmd", "interlace"}, 1},
                       SwitchCase{{"--cmd", "interlace"}, 0}));

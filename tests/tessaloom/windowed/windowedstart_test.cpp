@@ -18,7 +18,8 @@ struct Finished {
     QString output;
 };
 
-Finished runToEnd(const WindowedUser& user, const QStringList& arguments, const QString& workingDirectory = {}) {
+Finished runToEnd(const WindowedUser& user, const QStringList& arguments,
+                  const QString& workingDirectory = {}) {
     QProcess process;
     user.start(process, arguments, workingDirectory);
     EXPECT_TRUE(process.waitForFinished(60000));
@@ -57,9 +58,10 @@ TEST(WindowedStartTest, FreshUserGetsDefaultsLogAndTemporaryFolder) {
     EXPECT_TRUE(log.section('\n', 0, 0).contains("Log initialized")) << log.toStdString();
     EXPECT_TRUE(log.contains("Default locale: it_IT"));
     // The settings reach the file when the running program syncs them.
-    const QStringList defaults{"onlineSamples",     "offlineSamples", "depthToolMaxParallax",   "bokehQuality",
-                               "theme",             "interlacerToKeepHeight", "denoiserEnabled",
-                               "autoLoadInterlacedImage", "autoLoadVideo", "framesPerDegree", "length-unit"};
+    const QStringList defaults{
+        "onlineSamples", "offlineSamples",         "depthToolMaxParallax", "bokehQuality",
+        "theme",         "interlacerToKeepHeight", "denoiserEnabled",      "autoLoadInterlacedImage",
+        "autoLoadVideo", "framesPerDegree",        "length-unit"};
     EXPECT_TRUE(waitFor([&] {
         QSettings settings(user.settingsFile(), QSettings::IniFormat);
         return settings.contains("deleteDir") &&
@@ -161,7 +163,8 @@ TEST(WindowedStartTest, TerminationSignalsEndTheWindowAsAClosing) {
             return !runFolder.isEmpty();
         }));
         ASSERT_TRUE(QDir(runFolder).exists());
-        const QString server = user.path("runtime") + "/" + RunGuard::userKey(QStringLiteral("tessaloom-guard"));
+        const QString server =
+            user.path("runtime") + "/" + RunGuard::userKey(QStringLiteral("tessaloom-guard"));
         ASSERT_TRUE(QFile::exists(server));
 
         ASSERT_EQ(::kill(pid_t(process.processId()), signalNumber), 0);

@@ -12,7 +12,9 @@ const QString WebHost = QStringLiteral("marrowfield.example");
 constexpr int FirstYear = 2016;
 } // namespace
 
-AboutWidget::AboutWidget(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::AboutWidget>()) {
+AboutWidget::AboutWidget(QWidget* parent)
+    : QWidget(parent)
+    , ui(std::make_unique<Ui::AboutWidget>()) {
     ui->setupUi(this);
     updateView();
     ui->tabWidget->setCurrentWidget(ui->creditsTab);

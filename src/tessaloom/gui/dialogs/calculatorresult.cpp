@@ -25,9 +25,7 @@ LengthUnitData unit() {
 
 } // namespace
 
-QString unitLabel() {
-    return unit().label();
-}
+QString unitLabel() { return unit().label(); }
 
 QString format(std::optional<double> inches) {
     if (!inches || !std::isfinite(*inches))
@@ -35,16 +33,10 @@ QString format(std::optional<double> inches) {
     return QLocale().toString(unit().fromInches(*inches), 'f', 2);
 }
 
-double input(const QString& stored) {
-    return FieldChecks::toNumberOrZero(stored);
-}
+double input(const QString& stored) { return FieldChecks::toNumberOrZero(stored); }
 
-double radians(double degrees) {
-    return degrees * radiansPerDegree;
-}
+double radians(double degrees) { return degrees * radiansPerDegree; }
 
-bool usableAngle(double radians) {
-    return radians > 0 && radians < largestAngle;
-}
+bool usableAngle(double radians) { return radians > 0 && radians < largestAngle; }
 
 } // namespace CalculatorResult

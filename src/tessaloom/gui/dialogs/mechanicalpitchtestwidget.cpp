@@ -100,10 +100,6 @@ void MechanicalPitchTestWidget::showVerticalResolution() {
     DialogFields::showNumber(ui->verticalResolutionField, m_model->verticalResolution());
 }
 
-void MechanicalPitchTestWidget::showWidth() {
-    ui->widthField->setValue(m_model->width());
-}
+void MechanicalPitchTestWidget::showWidth() { ui->widthField->setValue(m_model->width()); }
 
-void MechanicalPitchTestWidget::showHeight() {
-    ui->heightField->setValue(m_model->height());
-}
+void MechanicalPitchTestWidget::showHeight() { ui->heightField->setValue(m_model->height()); }

@@ -112,13 +112,9 @@ void OpticalPitchTestWidget::showVerticalResolution() {
     DialogFields::showNumber(ui->verticalResolutionField, m_model->verticalResolution());
 }
 
-void OpticalPitchTestWidget::showWidth() {
-    ui->widthField->setValue(m_model->width());
-}
+void OpticalPitchTestWidget::showWidth() { ui->widthField->setValue(m_model->width()); }
 
-void OpticalPitchTestWidget::showHeight() {
-    ui->heightField->setValue(m_model->height());
-}
+void OpticalPitchTestWidget::showHeight() { ui->heightField->setValue(m_model->height()); }
 
 void OpticalPitchTestWidget::commitType(int index) {
     if (m_model)

@@ -35,17 +35,21 @@ bool canHoldTemporaryFolders(const QString& folder) {
 // Loading never writes: the controls are loaded with their signals blocked, and
 // a stored value a control cannot show is shown at the nearest one it can, but
 // stays stored until the user changes the control.
-OptionsWidget::OptionsWidget(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::OptionsWidget>()) {
+OptionsWidget::OptionsWidget(QWidget* parent)
+    : QWidget(parent)
+    , ui(std::make_unique<Ui::OptionsWidget>()) {
     ui->setupUi(this);
     connectSlider(ui->onlineSamplesSlider, ui->onlineSamplesValueLabel, Options::ONLINE_SAMPLES);
     connectSlider(ui->offlineSamplesSlider, ui->offlineSamplesValueLabel, Options::OFFLINE_SAMPLES);
-    connectSlider(ui->depthToolParallaxSlider, ui->depthToolParallaxValueLabel, Options::DEPTH_TOOL_MAX_PARALLAX);
+    connectSlider(ui->depthToolParallaxSlider, ui->depthToolParallaxValueLabel,
+                  Options::DEPTH_TOOL_MAX_PARALLAX);
     setUpBokehQuality();
     connectSlider(ui->framesPerDegreeSlider, ui->framesPerDegreeValueLabel, Options::FRAMES_PER_DEGREE);
 
     loadSlider(ui->onlineSamplesSlider, ui->onlineSamplesValueLabel, Options::ONLINE_SAMPLES);
     loadSlider(ui->offlineSamplesSlider, ui->offlineSamplesValueLabel, Options::OFFLINE_SAMPLES);
-    loadSlider(ui->depthToolParallaxSlider, ui->depthToolParallaxValueLabel, Options::DEPTH_TOOL_MAX_PARALLAX);
+    loadSlider(ui->depthToolParallaxSlider, ui->depthToolParallaxValueLabel,
+               Options::DEPTH_TOOL_MAX_PARALLAX);
     loadBokehQuality();
     loadSlider(ui->framesPerDegreeSlider, ui->framesPerDegreeValueLabel, Options::FRAMES_PER_DEGREE);
 
@@ -97,9 +101,8 @@ void OptionsWidget::setUpBokehQuality() {
     box->addItem(tr("Low"), 1);
     box->addItem(tr("Medium"), 3);
     box->addItem(tr("High"), 5);
-    connect(box, &QComboBox::currentIndexChanged, this, [box](int index) {
-        settings().setValue(Options::BOKEH_QUALITY, box->itemData(index).toInt());
-    });
+    connect(box, &QComboBox::currentIndexChanged, this,
+            [box](int index) { settings().setValue(Options::BOKEH_QUALITY, box->itemData(index).toInt()); });
 }
 
 void OptionsWidget::setUpTheme() {
@@ -147,10 +150,11 @@ void OptionsWidget::chooseTmpDir() {
     if (folder.isEmpty())
         return;
     if (!canHoldTemporaryFolders(folder)) {
-        SimpleMessageBox::critical(this, tr("Error"),
-                                   tr("Cannot write to the folder\n%1\nThe temp directory stays\n%2")
-                                       .arg(QDir::toNativeSeparators(folder), QDir::toNativeSeparators(current)),
-                                   QMessageBox::Ok, QMessageBox::Ok);
+        SimpleMessageBox::critical(
+            this, tr("Error"),
+            tr("Cannot write to the folder\n%1\nThe temp directory stays\n%2")
+                .arg(QDir::toNativeSeparators(folder), QDir::toNativeSeparators(current)),
+            QMessageBox::Ok, QMessageBox::Ok);
         return;
     }
     ui->tmpDirField->setText(folder);

@@ -58,13 +58,9 @@ QuiltViewModel::QuiltViewModel(std::shared_ptr<QuiltData> quilt, std::shared_ptr
     connect(m_quilt.get(), &QuiltData::layoutChanged, this, &QuiltViewModel::layoutChanged);
 }
 
-QuiltLayout QuiltViewModel::layout() const {
-    return m_quilt->layout();
-}
+QuiltLayout QuiltViewModel::layout() const { return m_quilt->layout(); }
 
-void QuiltViewModel::setLayout(const QuiltLayout& layout) {
-    m_quilt->setLayout(layout);
-}
+void QuiltViewModel::setLayout(const QuiltLayout& layout) { m_quilt->setLayout(layout); }
 
 void QuiltViewModel::setRows(int rows) {
     if (rows == m_rows)

@@ -93,18 +93,10 @@ void QuiltWidget::showLayout() {
     ui->layoutComboBox->setCurrentIndex(ui->layoutComboBox->findData(m_model->layout().id()));
 }
 
-void QuiltWidget::showRows() {
-    ui->rowsField->setText(QString::number(m_model->rows()));
-}
+void QuiltWidget::showRows() { ui->rowsField->setText(QString::number(m_model->rows())); }
 
-void QuiltWidget::showCols() {
-    ui->colsField->setText(QString::number(m_model->cols()));
-}
+void QuiltWidget::showCols() { ui->colsField->setText(QString::number(m_model->cols())); }
 
-void QuiltWidget::showBlockWidth() {
-    ui->blockWidthField->setText(m_model->blockWidth());
-}
+void QuiltWidget::showBlockWidth() { ui->blockWidthField->setText(m_model->blockWidth()); }
 
-void QuiltWidget::showBlockHeight() {
-    ui->blockHeightField->setText(m_model->blockHeight());
-}
+void QuiltWidget::showBlockHeight() { ui->blockHeightField->setText(m_model->blockHeight()); }

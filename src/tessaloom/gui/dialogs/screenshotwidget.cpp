@@ -24,7 +24,9 @@ void setFieldText(QLineEdit* field, const QString& text) {
 }
 } // namespace
 
-ScreenshotWidget::ScreenshotWidget(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::ScreenshotWidget>()) {
+ScreenshotWidget::ScreenshotWidget(QWidget* parent)
+    : QWidget(parent)
+    , ui(std::make_unique<Ui::ScreenshotWidget>()) {
     ui->setupUi(this);
     connect(ui->generateButton, &QPushButton::clicked, this, &ScreenshotWidget::generate);
     setUpSizeField(ui->widthField);

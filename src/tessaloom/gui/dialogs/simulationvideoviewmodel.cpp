@@ -38,8 +38,10 @@ std::uint16_t toCount(qsizetype value) {
 }
 } // namespace
 
-SimulationVideoViewModel::SimulationVideoViewModel(const std::shared_ptr<ProjectData>& project, QObject* parent)
-    : QObject(parent), m_videoData(project->simulation()->simulationVideo()) {
+SimulationVideoViewModel::SimulationVideoViewModel(const std::shared_ptr<ProjectData>& project,
+                                                   QObject* parent)
+    : QObject(parent)
+    , m_videoData(project->simulation()->simulationVideo()) {
     relaySignals();
     computeSweeps(*project);
     updateAutoFrames();
@@ -48,7 +50,8 @@ SimulationVideoViewModel::SimulationVideoViewModel(const std::shared_ptr<Project
 void SimulationVideoViewModel::relaySignals() {
     const SimulationVideoData* data = m_videoData.get();
     connect(data, &SimulationVideoData::formatChanged, this, &SimulationVideoViewModel::formatChanged);
-    connect(data, &SimulationVideoData::resolutionChanged, this, &SimulationVideoViewModel::resolutionChanged);
+    connect(data, &SimulationVideoData::resolutionChanged, this,
+            &SimulationVideoViewModel::resolutionChanged);
     connect(data, &SimulationVideoData::backAndForthEnabledChanged, this,
             &SimulationVideoViewModel::backAndForthEnabledChanged);
     connect(data, &SimulationVideoData::renderingTypeChanged, this,
@@ -92,7 +95,9 @@ void SimulationVideoViewModel::setResolution(const VideoResolution& resolution) 
 
 bool SimulationVideoViewModel::isBackAndForthEnabled() const { return m_videoData->isBackAndForthEnabled(); }
 
-void SimulationVideoViewModel::setBackAndForthEnabled(bool enabled) { m_videoData->setBackAndForthEnabled(enabled); }
+void SimulationVideoViewModel::setBackAndForthEnabled(bool enabled) {
+    m_videoData->setBackAndForthEnabled(enabled);
+}
 
 ImageRenderingType SimulationVideoViewModel::renderingType() const { return m_videoData->renderingType(); }
 
@@ -118,7 +123,9 @@ void SimulationVideoViewModel::setNoFlippingEnabled(bool enabled) {
 
 bool SimulationVideoViewModel::isAutoFramesEnabled() const { return m_videoData->isAutoFramesEnabled(); }
 
-void SimulationVideoViewModel::setAutoFramesEnabled(bool enabled) { m_videoData->setAutoFramesEnabled(enabled); }
+void SimulationVideoViewModel::setAutoFramesEnabled(bool enabled) {
+    m_videoData->setAutoFramesEnabled(enabled);
+}
 
 int SimulationVideoViewModel::autoFrames() const { return m_autoParams.frames(); }
 

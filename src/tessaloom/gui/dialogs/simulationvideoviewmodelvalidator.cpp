@@ -9,7 +9,8 @@ constexpr int MaxFrames = 100;
 
 SimulationVideoViewModelValidator::SimulationVideoViewModelValidator(const SimulationVideoViewModel* model,
                                                                      QObject* parent)
-    : QObject(parent), m_model(model) {}
+    : QObject(parent)
+    , m_model(model) {}
 
 void SimulationVideoViewModelValidator::validate() {
     if (!m_model)

@@ -12,7 +12,8 @@ class SimulationVideoViewModelValidator final : public QObject, public Validator
     Q_OBJECT
 public:
     // The model is not owned and may be null (then validate changes nothing).
-    explicit SimulationVideoViewModelValidator(const SimulationVideoViewModel* model, QObject* parent = nullptr);
+    explicit SimulationVideoViewModelValidator(const SimulationVideoViewModel* model,
+                                               QObject* parent = nullptr);
 
     void validate() override;
 

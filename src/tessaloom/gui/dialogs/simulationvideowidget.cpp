@@ -29,7 +29,8 @@ bool playsBackAndForth(const VideoFormat& format) {
 } // namespace
 
 SimulationVideoWidget::SimulationVideoWidget(QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui::SimulationVideoWidget>()) {
+    : QWidget(parent)
+    , ui(std::make_unique<Ui::SimulationVideoWidget>()) {
     ui->setupUi(this);
     fillComboBoxes();
     ui->framesField->setValidator(new IntValidator(MinFrames, MaxTypedFrames, this));
@@ -50,7 +51,8 @@ void SimulationVideoWidget::fillComboBoxes() {
 
 void SimulationVideoWidget::connectControls() {
     connect(ui->formatComboBox, &QComboBox::currentIndexChanged, this, [this] {
-        if (const VideoFormat* format = EnumComboBox::current<VideoFormat>(ui->formatComboBox); format && m_model)
+        if (const VideoFormat* format = EnumComboBox::current<VideoFormat>(ui->formatComboBox);
+            format && m_model)
             m_model->setFormat(*format);
     });
     connect(ui->resolutionComboBox, &QComboBox::currentIndexChanged, this, [this] {
@@ -67,7 +69,8 @@ void SimulationVideoWidget::connectControls() {
             m_model->setFrames(text);
     });
     connect(ui->renderingTypeComboBox, &QComboBox::currentIndexChanged, this, [this] {
-        if (const auto* type = EnumComboBox::current<ImageRenderingType>(ui->renderingTypeComboBox); type && m_model)
+        if (const auto* type = EnumComboBox::current<ImageRenderingType>(ui->renderingTypeComboBox);
+            type && m_model)
             m_model->setRenderingType(*type);
     });
     connect(ui->noFlipCheckBox, &QCheckBox::checkStateChanged, this, [this] {

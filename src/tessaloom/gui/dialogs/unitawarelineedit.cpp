@@ -97,9 +97,7 @@ QString UnitAwareLineEdit::value() const {
     return QString::number(m_unit->toInches(*length), 'g', 10);
 }
 
-QString UnitAwareLineEdit::currentUnitLabel() const {
-    return m_unit->label();
-}
+QString UnitAwareLineEdit::currentUnitLabel() const { return m_unit->label(); }
 
 void UnitAwareLineEdit::followUnitSetting(const QString& key, const QVariant& unitName) {
     if (key != SessionProperties::Options::LENGTH_UNIT)

@@ -5,7 +5,8 @@
 #include "tessaloom/gui/views/anaglyphlistview.h"
 #include "tessaloom/gui/views/imagelistviewmodel.h"
 
-AnaglyphListDepthToolMediator::AnaglyphListDepthToolMediator(ImageListViewModel* model, AnaglyphListView* view,
+AnaglyphListDepthToolMediator::AnaglyphListDepthToolMediator(ImageListViewModel* model,
+                                                             AnaglyphListView* view,
                                                              DepthToolPlugin* depthTool, QObject* parent)
     : QObject(parent)
     , m_model(model)

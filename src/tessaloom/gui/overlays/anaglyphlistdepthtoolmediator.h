@@ -15,8 +15,8 @@ class ImageListViewModel;
 class AnaglyphListDepthToolMediator final : public QObject {
     Q_OBJECT
 public:
-    AnaglyphListDepthToolMediator(ImageListViewModel* model, AnaglyphListView* view, DepthToolPlugin* depthTool,
-                                  QObject* parent = nullptr);
+    AnaglyphListDepthToolMediator(ImageListViewModel* model, AnaglyphListView* view,
+                                  DepthToolPlugin* depthTool, QObject* parent = nullptr);
     ~AnaglyphListDepthToolMediator() override;
 
     void itemLeftSelectionChanged(const QModelIndex& index);

@@ -49,6 +49,7 @@ ErrorReport BandingsToggleAction::getErrors() const { return m_validator.getErro
 void BandingsToggleAction::updateIcon() {
     if (!m_printData)
         return;
-    m_iconName = m_printData->lensOrientation() == LensOrientationData::VERTICAL ? VERTICAL_ICON : HORIZONTAL_ICON;
+    m_iconName =
+        m_printData->lensOrientation() == LensOrientationData::VERTICAL ? VERTICAL_ICON : HORIZONTAL_ICON;
     setIcon(QIcon::fromTheme(m_iconName));
 }

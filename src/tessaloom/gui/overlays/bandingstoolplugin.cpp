@@ -30,7 +30,9 @@ void BandingsToolPlugin::createActions() {
     connect(m_toggleAction, &QAction::toggled, this, [this](bool checked) { setEnabled(checked); });
 }
 
-void BandingsToolPlugin::setModel(const std::shared_ptr<PrintData>& model) { m_toggleAction->setModel(model); }
+void BandingsToolPlugin::setModel(const std::shared_ptr<PrintData>& model) {
+    m_toggleAction->setModel(model);
+}
 
 void BandingsToolPlugin::reset() { repaint(); }
 
@@ -70,7 +72,8 @@ std::optional<BandingsToolPlugin::Layout> BandingsToolPlugin::layout() const {
     result.centre = (result.vertical ? m_imageWidget->width() : m_imageWidget->height()) / 2;
     result.halfSize = size / 2;
     result.acrossSize = result.vertical ? picture.height() : picture.width();
-    result.acrossStart = ((result.vertical ? m_imageWidget->height() : m_imageWidget->width()) - result.acrossSize) / 2;
+    result.acrossStart =
+        ((result.vertical ? m_imageWidget->height() : m_imageWidget->width()) - result.acrossSize) / 2;
 
     const double start = -(n + 0.5) * period;
     const double scale = size / length;
@@ -92,8 +95,9 @@ QList<QRect> BandingsToolPlugin::stripes() const {
     for (qsizetype i = 0; i + 1 < bands->edges.size(); ++i) {
         const int nearEdge = bands->centre + bands->edges[i];
         const int farEdge = bands->centre + bands->edges[i + 1];
-        result.append(bands->vertical ? QRect(QPoint(nearEdge, bands->acrossStart), QPoint(farEdge, acrossEnd))
-                                      : QRect(QPoint(bands->acrossStart, nearEdge), QPoint(acrossEnd, farEdge)));
+        result.append(bands->vertical
+                          ? QRect(QPoint(nearEdge, bands->acrossStart), QPoint(farEdge, acrossEnd))
+                          : QRect(QPoint(bands->acrossStart, nearEdge), QPoint(acrossEnd, farEdge)));
     }
     return result;
 }
@@ -134,9 +138,8 @@ void BandingsToolPlugin::paint(QPaintEvent*) {
     // stripes cost one draw.
     const QImage line = bandLine(*bands);
     const int from = bands->centre - bands->halfSize;
-    const QRect target = bands->vertical
-                             ? QRect(from, bands->acrossStart, line.width(), bands->acrossSize)
-                             : QRect(bands->acrossStart, from, bands->acrossSize, line.height());
+    const QRect target = bands->vertical ? QRect(from, bands->acrossStart, line.width(), bands->acrossSize)
+                                         : QRect(bands->acrossStart, from, bands->acrossSize, line.height());
     QPainter painter(m_imageWidget);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.drawImage(target, line);

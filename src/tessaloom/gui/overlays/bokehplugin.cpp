@@ -85,8 +85,10 @@ void BokehPlugin::setModel(const std::shared_ptr<ProjectData>& model) {
     if (m_connectedPrint)
         connect(m_connectedPrint.get(), &PrintData::dataChanged, this, &BokehPlugin::onPrintDataChanged);
     if (m_connectedBokeh) {
-        connect(m_connectedBokeh.get(), &BokehData::blurAmountChanged, this, &BokehPlugin::onBlurAmountChanged);
-        connect(m_connectedBokeh.get(), &BokehData::focusPointChanged, this, &BokehPlugin::onFocusPointChanged);
+        connect(m_connectedBokeh.get(), &BokehData::blurAmountChanged, this,
+                &BokehPlugin::onBlurAmountChanged);
+        connect(m_connectedBokeh.get(), &BokehData::focusPointChanged, this,
+                &BokehPlugin::onFocusPointChanged);
     }
     m_validator.setModel(m_model);
     loadFromModel();
@@ -101,7 +103,9 @@ void BokehPlugin::setEnabled(bool enabled) {
 
 bool BokehPlugin::isValid() const { return m_validator.isValid(); }
 
-ErrorReport BokehPlugin::getErrors() const { return {m_validator.getErrors().messages, tr("Focus Tool requirements")}; }
+ErrorReport BokehPlugin::getErrors() const {
+    return {m_validator.getErrors().messages, tr("Focus Tool requirements")};
+}
 
 void BokehPlugin::reset() {
     if (!m_model)
@@ -375,7 +379,8 @@ void BokehPlugin::paint(QPaintEvent*) {
     const QRect area = getVisibleArea();
     const QPoint cross = locationToPoint(m_crossLocation);
     if (isNearCross() && m_state == IDLE)
-        PluginDrawingUtils::drawSelectionCircle(&painter, cross.x(), cross.y(), 64, QColor(0, 0, 0, 64), Qt::white);
+        PluginDrawingUtils::drawSelectionCircle(&painter, cross.x(), cross.y(), 64, QColor(0, 0, 0, 64),
+                                                Qt::white);
     PluginDrawingUtils::drawCross(&painter, cross.x(), cross.y(), QString(), Qt::black, Qt::white, true);
 
     const int top = area.top();

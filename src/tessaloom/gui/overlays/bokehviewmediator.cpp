@@ -32,7 +32,8 @@ BokehViewMediator::BokehViewMediator(BokehPlugin* focusPlugin, BokehToggleAction
     connect(action, &BokehToggleAction::statusUpdate, this, &BokehViewMediator::onStatusUpdate);
     connect(thumbListViewMediator, &ThumbListViewMediator::currentFileChanged, this,
             &BokehViewMediator::onCurrentFileChanged);
-    connect(focusPlugin, &BokehPlugin::focusParametersChanged, this, &BokehViewMediator::onFocusParametersChanged);
+    connect(focusPlugin, &BokehPlugin::focusParametersChanged, this,
+            &BokehViewMediator::onFocusParametersChanged);
     connect(bokehPlugin, &BokehPlugin::controlsToggled, this,
             [this](bool enabled) { this->previewFilter->setSingleCellMode(enabled); });
 }
@@ -115,9 +116,8 @@ void BokehViewMediator::onStatusUpdate(const Status& status) {
     if (status.getState() != Status::Initial && status.getState() != Status::Running)
         return;
     const int percent = status.getValue();
-    const QString text = percent >= 1 && percent <= 99
-                             ? tr("%1 %2%").arg(status.getMessage()).arg(percent)
-                             : status.getMessage();
+    const QString text = percent >= 1 && percent <= 99 ? tr("%1 %2%").arg(status.getMessage()).arg(percent)
+                                                       : status.getMessage();
     statusMessagePlugin->setMessage(text);
 }
 

@@ -185,9 +185,9 @@ std::optional<DepthToolPlugin::Geometry> DepthToolPlugin::geometry() const {
     result.distance = FieldChecks::toNumberOrZero(simulation.interlacingDistance());
     const double angle = FieldChecks::toNumberOrZero(simulation.angleOfView()) * std::numbers::pi / 180.0;
     result.stereoBase = StereoUtils::simplifiedStereoBase(angle, result.distance);
-    result.depthPerLens = StereoUtils::lenticularDepthOfField(FieldChecks::toNumberOrZero(print.opticalPitch()),
-                                                             FieldChecks::toNumberOrZero(print.horizontalResolution()),
-                                                             angle);
+    result.depthPerLens =
+        StereoUtils::lenticularDepthOfField(FieldChecks::toNumberOrZero(print.opticalPitch()),
+                                            FieldChecks::toNumberOrZero(print.horizontalResolution()), angle);
     result.views = static_cast<int>(files->size());
     result.disabled = files->getTotalDisabledImages();
     const bool usable = result.distance > 0.0 && std::isfinite(result.distance) && result.stereoBase > 0.0 &&
@@ -256,8 +256,8 @@ std::optional<int> DepthToolPlugin::findClosestCross() const {
         const QPoint mid = locationToPoint({(left.x + right.x) / 2.0, (left.y + right.y) / 2.0});
         if (mid == NO_POINT)
             continue;
-        const double distance = std::hypot(double(mid.x() - m_lastMousePosition.x()),
-                                           double(mid.y() - m_lastMousePosition.y()));
+        const double distance =
+            std::hypot(double(mid.x() - m_lastMousePosition.x()), double(mid.y() - m_lastMousePosition.y()));
         if (distance < best) {
             best = distance;
             closest = i;
@@ -275,11 +275,12 @@ void DepthToolPlugin::updateCrossLocation(int target) {
     const double z0 = m_startLocation.z;
     if (!(z0 < g->distance))
         return;
-    const double parallax = std::clamp((z0 + m_depthOffset) / g->depthPerLens, -double(m_maxParallax),
-                                       double(m_maxParallax));
+    const double parallax =
+        std::clamp((z0 + m_depthOffset) / g->depthPerLens, -double(m_maxParallax), double(m_maxParallax));
     const double z = std::min(parallax * g->depthPerLens, MAX_DEPTH_SHARE * g->distance);
     m_depthOffset = z - z0;
-    m_crosses[target] = {x0 - (x0 - mid) * (z - z0) / (g->distance - z0), m_startLocation.y + m_moveOffset.y, z};
+    m_crosses[target] = {x0 - (x0 - mid) * (z - z0) / (g->distance - z0), m_startLocation.y + m_moveOffset.y,
+                         z};
 }
 
 double DepthToolPlugin::getDepthControllerValue(const QMouseEvent* event) const {
@@ -293,7 +294,8 @@ double DepthToolPlugin::getDepthControllerValue(const QMouseEvent* event) const 
 
 QString DepthToolPlugin::formatLength(double inches) const {
     const SessionSettings* settings = SessionSettings::instance();
-    const QString name = settings ? settings->value(SessionProperties::Options::LENGTH_UNIT).toString() : QString();
+    const QString name =
+        settings ? settings->value(SessionProperties::Options::LENGTH_UNIT).toString() : QString();
     const LengthUnitData unit = LengthUnitData::getByName(name);
     return QString::number(unit.fromInches(inches), 'f', 3) + " " + unit.label();
 }
@@ -413,10 +415,12 @@ void DepthToolPlugin::paintCross(QPainter& painter, const Location3D& cross, int
                                  const QPoint& right) {
     if (left == NO_POINT || right == NO_POINT)
         return;
-    const bool hovered = m_lastMousePosition.x() > RULER_STRIP_WIDTH && m_state == IDLE && findClosestCross() == index;
+    const bool hovered =
+        m_lastMousePosition.x() > RULER_STRIP_WIDTH && m_state == IDLE && findClosestCross() == index;
     if (hovered) {
-        PluginDrawingUtils::drawSelectionCircle(&painter, (left.x() + right.x()) / 2, (left.y() + right.y()) / 2,
-                                                static_cast<int>(CROSS_GRAB_DISTANCE), HOVER_OUTER, Qt::white);
+        PluginDrawingUtils::drawSelectionCircle(
+            &painter, (left.x() + right.x()) / 2, (left.y() + right.y()) / 2,
+            static_cast<int>(CROSS_GRAB_DISTANCE), HOVER_OUTER, Qt::white);
     }
     const QString label = formatLength(cross.z);
     const bool active = index == m_activeCross;
@@ -435,8 +439,8 @@ void DepthToolPlugin::paintParallaxRuler(QPainter& painter, const QFont& font) {
     for (int i = 1 - m_maxParallax; i <= m_maxParallax - 1; ++i)
         markers.append({toPixel(height * 0.5 * (i / maximum + 1.0) + top).value_or(top), QString::number(i)});
     PluginDrawingUtils::drawVerticalRuler(&painter, area, RULER_STRIP_WIDTH,
-                                          m_imageWidget->palette().color(QPalette::Base), RULER_GRAY, RULER_GRAY,
-                                          markers);
+                                          m_imageWidget->palette().color(QPalette::Base), RULER_GRAY,
+                                          RULER_GRAY, markers);
     const double parallax = depthToParallax(m_crosses[m_activeCross].z);
     const std::optional<int> y = toPixel(height * 0.5 * (parallax / maximum + 1.0) + top);
     if (!y)
@@ -471,8 +475,8 @@ void DepthToolPlugin::paint(QPaintEvent*) {
 
     paintCross(painter, a, back, al, ar);
     if (m_rulerEnabled) {
-        const double distance = std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) +
-                                          (a.z - b.z) * (a.z - b.z));
+        const double distance =
+            std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
         const QString label = formatLength(distance);
         if (ar != NO_POINT && br != NO_POINT)
             PluginDrawingUtils::drawLine(&painter, ar, br, label, RULER_RED, CYAN, Qt::DotLine);

@@ -81,7 +81,9 @@ void DepthViewMediator::onGenerationStarted() {
     statusMessagePlugin->setEnabled(true);
 }
 
-void DepthViewMediator::onStatusUpdate(const Status& status) { statusMessagePlugin->setMessage(status.getMessage()); }
+void DepthViewMediator::onStatusUpdate(const Status& status) {
+    statusMessagePlugin->setMessage(status.getMessage());
+}
 
 void DepthViewMediator::onGenerationCompleted(std::shared_ptr<FileData> file) {
     statusMessagePlugin->setEnabled(false);

@@ -79,8 +79,10 @@ std::optional<MarginsPlugin::Geometry> MarginsPlugin::geometry() const {
     // A hand-edited negative margin can leave no page to map onto.
     if (picture.isEmpty() || !(layout.getTotalWidth() > 0.0) || !(layout.getTotalHeight() > 0.0))
         return std::nullopt;
-    const std::optional<int> cw = contentPixels(picture.width(), layout.getContentWidth(), layout.getTotalWidth());
-    const std::optional<int> ch = contentPixels(picture.height(), layout.getContentHeight(), layout.getTotalHeight());
+    const std::optional<int> cw =
+        contentPixels(picture.width(), layout.getContentWidth(), layout.getTotalWidth());
+    const std::optional<int> ch =
+        contentPixels(picture.height(), layout.getContentHeight(), layout.getTotalHeight());
     if (!cw || !ch)
         return std::nullopt;
     const int width = m_imageWidget->width();

@@ -21,8 +21,8 @@ QSize PluginDrawingUtils::boldLabelSize(QPainter* painter, const QString& label)
     return QFontMetrics(font).size(Qt::AlignLeft, label);
 }
 
-void PluginDrawingUtils::drawText(QPainter* painter, const QRect& rect, const QString& text, const QColor& color,
-                                  Layer layer) {
+void PluginDrawingUtils::drawText(QPainter* painter, const QRect& rect, const QString& text,
+                                  const QColor& color, Layer layer) {
     setPen(painter, color, 1.0);
     painter->setBrush(color);
     if (layer == FOREGROUND) {
@@ -46,11 +46,12 @@ void PluginDrawingUtils::drawCross(QPainter* painter, int x, int y, const QStrin
         painter->drawEllipse(QRect(x - 3, y - 3, 6, 6));
     }
     const QSize size = boldLabelSize(painter, label);
-    drawText(painter, QRect(x - 10, y - 20 - size.height(), size.width(), size.height()), label, color, layer);
+    drawText(painter, QRect(x - 10, y - 20 - size.height(), size.width(), size.height()), label, color,
+             layer);
 }
 
-void PluginDrawingUtils::drawCross(QPainter* painter, int x, int y, const QString& label, const QColor& background,
-                                   const QColor& foreground, bool selected) {
+void PluginDrawingUtils::drawCross(QPainter* painter, int x, int y, const QString& label,
+                                   const QColor& background, const QColor& foreground, bool selected) {
     const QPainter::CompositionMode mode = painter->compositionMode();
     painter->setCompositionMode(QPainter::CompositionMode_Multiply);
     drawCross(painter, x, y, label, background, selected, BACKGROUND);
@@ -59,8 +60,8 @@ void PluginDrawingUtils::drawCross(QPainter* painter, int x, int y, const QStrin
     painter->setCompositionMode(mode);
 }
 
-void PluginDrawingUtils::drawRulerHandle(QPainter* painter, int x, int y, const QString& label, const QColor& color,
-                                         Layer layer) {
+void PluginDrawingUtils::drawRulerHandle(QPainter* painter, int x, int y, const QString& label,
+                                         const QColor& color, Layer layer) {
     setPen(painter, color, penWidth(layer));
     painter->setBrush(color);
     for (const QLine& line : RULER_HANDLE_LINES_COORDINATES)
@@ -99,8 +100,8 @@ void PluginDrawingUtils::drawLine(QPainter* painter, const QPointF& a, const QPo
     painter->setCompositionMode(mode);
 }
 
-void PluginDrawingUtils::drawVerticalRuler(QPainter* painter, const QRect& rect, int width, const QColor& background,
-                                           const QColor& edge, const QColor& ticks,
+void PluginDrawingUtils::drawVerticalRuler(QPainter* painter, const QRect& rect, int width,
+                                           const QColor& background, const QColor& edge, const QColor& ticks,
                                            const QList<RulerMarker>& markers) {
     const QFontMetrics metrics = painter->fontMetrics();
     const int left = rect.left();

@@ -26,8 +26,12 @@ public:
     static constexpr double FOREGROUND_PEN_WIDTH = 2.0;
     static constexpr double BACKGROUND_PEN_WIDTH = 4.0;
     static constexpr std::array<QLine, 2> CROSS_LINES_COORDINATES{{{-16, 0, 16, 0}, {0, -16, 0, 16}}};
-    static constexpr std::array<QLine, 6> RULER_HANDLE_LINES_COORDINATES{
-        {{2, 0, 20, 0}, {11, -15, 6, -10}, {11, -15, 16, -10}, {11, 15, 6, 10}, {11, 15, 16, 10}, {11, -15, 11, 15}}};
+    static constexpr std::array<QLine, 6> RULER_HANDLE_LINES_COORDINATES{{{2, 0, 20, 0},
+                                                                          {11, -15, 6, -10},
+                                                                          {11, -15, 16, -10},
+                                                                          {11, 15, 6, 10},
+                                                                          {11, 15, 16, 10},
+                                                                          {11, -15, 11, 15}}};
     static constexpr std::array<QPoint, 4> JITTER_COORDINATES{{{1, 0}, {-1, 0}, {0, 1}, {0, -1}}};
 
     PluginDrawingUtils() = delete;
@@ -41,8 +45,8 @@ public:
                           const QColor& foreground, bool selected);
     static void drawRulerHandle(QPainter* painter, int x, int y, const QString& label, const QColor& color,
                                 Layer layer);
-    static void drawRulerHandle(QPainter* painter, int x, int y, const QString& label, const QColor& background,
-                                const QColor& foreground);
+    static void drawRulerHandle(QPainter* painter, int x, int y, const QString& label,
+                                const QColor& background, const QColor& foreground);
     // The label is drawn opaque whatever the colour's alpha.
     static void drawLine(QPainter* painter, const QPointF& a, const QPointF& b, const QString& label,
                          const QColor& color, Qt::PenStyle style, Layer layer);
@@ -61,7 +65,8 @@ public:
 
 private:
     static double penWidth(Layer layer);
-    static void setPen(QPainter* painter, const QColor& color, double width, Qt::PenStyle style = Qt::SolidLine);
+    static void setPen(QPainter* painter, const QColor& color, double width,
+                       Qt::PenStyle style = Qt::SolidLine);
     // Sets the painter's own font in bold and returns the label's measured size.
     static QSize boldLabelSize(QPainter* painter, const QString& label);
 };

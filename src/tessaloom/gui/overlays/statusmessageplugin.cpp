@@ -28,7 +28,8 @@ void StatusMessagePlugin::paint(QPaintEvent*) {
     rect.moveCenter(getVisibleArea().center());
     painter.setFont(font);
     PluginDrawingUtils::drawText(&painter, rect, m_message, QColor(0, 0, 0), PluginDrawingUtils::BACKGROUND);
-    PluginDrawingUtils::drawText(&painter, rect, m_message, QColor(255, 255, 255), PluginDrawingUtils::FOREGROUND);
+    PluginDrawingUtils::drawText(&painter, rect, m_message, QColor(255, 255, 255),
+                                 PluginDrawingUtils::FOREGROUND);
     painter.end();
 }
 

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-ToolActionMediator::ToolActionMediator(QAction* originalViewAction, QAction* bandingsAction, QAction* depthAction,
-                                       QAction* refocusAction, QObject* parent)
+ToolActionMediator::ToolActionMediator(QAction* originalViewAction, QAction* bandingsAction,
+                                       QAction* depthAction, QAction* refocusAction, QObject* parent)
     : QObject(parent)
     , m_originalViewAction(originalViewAction)
     , m_bandingsAction(bandingsAction)
@@ -31,7 +31,8 @@ void ToolActionMediator::onTriggered(QAction* action) {
         }
         return;
     }
-    const bool anyChecked = std::ranges::any_of(actions, [](const QAction* other) { return other->isChecked(); });
+    const bool anyChecked =
+        std::ranges::any_of(actions, [](const QAction* other) { return other->isChecked(); });
     if (!anyChecked)
         m_originalViewAction->setChecked(true);
 }

@@ -7,7 +7,8 @@
 #include <QPainterPath>
 
 BasicCurveWidget::BasicCurveWidget(QWidget* parent)
-    : QWidget(parent), m_curve(std::make_shared<TransitionCurve>(TransitionCurve::PIECEWISE_LINEAR, 0.5)) {}
+    : QWidget(parent)
+    , m_curve(std::make_shared<TransitionCurve>(TransitionCurve::PIECEWISE_LINEAR, 0.5)) {}
 
 BasicCurveWidget::~BasicCurveWidget() = default;
 

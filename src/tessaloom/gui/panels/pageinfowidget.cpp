@@ -14,7 +14,8 @@ int roundAway(double value) { return static_cast<int>(std::round(value)); }
 int matchParity(int size, int reference) { return (size - reference) % 2 != 0 ? size + 1 : size; }
 } // namespace
 
-PageInfoWidget::PageInfoWidget(QWidget* parent) : QWidget(parent) {}
+PageInfoWidget::PageInfoWidget(QWidget* parent)
+    : QWidget(parent) {}
 
 void PageInfoWidget::setPrintWidth(double width) {
     m_printWidth = width;

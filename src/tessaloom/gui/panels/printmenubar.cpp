@@ -24,9 +24,7 @@ constexpr int maximumLength = 10;
 constexpr int sliderSteps = 10;
 
 // A recomputed margin as the project stores it: six significant digits, C form.
-QString marginText(double margin) {
-    return LocaleUtils::toStandardNumber(QString::number(margin, 'g', 6));
-}
+QString marginText(double margin) { return LocaleUtils::toStandardNumber(QString::number(margin, 'g', 6)); }
 
 template <typename Choice> void fill(QComboBox* box) {
     box->clear();
@@ -47,7 +45,8 @@ PrintMenuBar::PrintMenuBar(QAction* loadImagesAction, QAction* interlaceAction, 
     using Self = PrintMenuBar;
     const NumberRange resolution{99999, 3, "10", "10353"};
     const NumberRange pitch{9999, 5, "1", "1000"};
-    setUpNumberField(ui->horizontalResolutionField, resolution, &Self::horizontalResolutionFieldEditingFinished);
+    setUpNumberField(ui->horizontalResolutionField, resolution,
+                     &Self::horizontalResolutionFieldEditingFinished);
     setUpNumberField(ui->verticalResolutionField, resolution, &Self::verticalResolutionFieldEditingFinished);
     setUpNumberField(ui->opticalPitchField, pitch, &Self::opticalPitchFieldEditingFinished);
     setUpNumberField(ui->mechanicalPitchField, pitch, &Self::mechanicalPitchFieldEditingFinished);
@@ -62,14 +61,16 @@ PrintMenuBar::PrintMenuBar(QAction* loadImagesAction, QAction* interlaceAction, 
     ui->interlaceButton->setText(interlaceAction->text());
     connect(ui->interlaceButton, &QPushButton::clicked, interlaceAction, &QAction::trigger);
 
-    connect(ui->sideImagesToBlendField, &QSpinBox::valueChanged, this, &Self::sideImagesToBlendEditingFinished);
+    connect(ui->sideImagesToBlendField, &QSpinBox::valueChanged, this,
+            &Self::sideImagesToBlendEditingFinished);
     connect(ui->autoBlendCheckBox, &QCheckBox::checkStateChanged, this, &Self::storeAutoBlend);
     fillChoices();
     setUpLengthField(ui->marginWidthField, 0, &Self::marginWidthFieldEditingFinished);
     setUpLengthField(ui->marginHeightField, 0, &Self::marginHeightFieldEditingFinished);
 
     // All length fields follow one setting, so the width field speaks for the four labels.
-    for (QLabel* label : {ui->widthUnitLabel, ui->heightUnitLabel, ui->marginWidthUnitLabel, ui->marginHeightUnitLabel}) {
+    for (QLabel* label :
+         {ui->widthUnitLabel, ui->heightUnitLabel, ui->marginWidthUnitLabel, ui->marginHeightUnitLabel}) {
         label->setText(ui->widthField->currentUnitLabel());
         connect(ui->widthField, &UnitAwareLineEdit::unitLabelChanged, label, &QLabel::setText);
     }
@@ -78,7 +79,8 @@ PrintMenuBar::PrintMenuBar(QAction* loadImagesAction, QAction* interlaceAction, 
 
 PrintMenuBar::~PrintMenuBar() = default;
 
-void PrintMenuBar::setUpNumberField(QLineEdit* field, const NumberRange& range, void (PrintMenuBar::*handler)()) {
+void PrintMenuBar::setUpNumberField(QLineEdit* field, const NumberRange& range,
+                                    void (PrintMenuBar::*handler)()) {
     DialogFields::setUpNumber(field, this, 0, range.top, range.decimals, range.placeholderMinimum,
                               range.placeholderMaximum);
     connect(field, &QLineEdit::editingFinished, this, handler);
@@ -94,9 +96,11 @@ void PrintMenuBar::setUpLengthField(UnitAwareLineEdit* field, double placeholder
 // The boxes are filled before their signals are connected, so construction stores nothing.
 void PrintMenuBar::fillChoices() {
     fill<LensOrientationData>(ui->lensOrientationComboBox);
-    connect(ui->lensOrientationComboBox, &QComboBox::currentIndexChanged, this, &PrintMenuBar::storeLensOrientation);
+    connect(ui->lensOrientationComboBox, &QComboBox::currentIndexChanged, this,
+            &PrintMenuBar::storeLensOrientation);
     fill<MarginsPositionData>(ui->marginsPositionComboBox);
-    connect(ui->marginsPositionComboBox, &QComboBox::currentIndexChanged, this, &PrintMenuBar::marginsPositionChanged);
+    connect(ui->marginsPositionComboBox, &QComboBox::currentIndexChanged, this,
+            &PrintMenuBar::marginsPositionChanged);
 }
 
 void PrintMenuBar::setModel(const std::shared_ptr<ProjectData>& project) {
@@ -176,7 +180,9 @@ void PrintMenuBar::showNumber(QLineEdit* field, TextGetter getter) {
     DialogFields::showNumber(field, (print().*getter)());
 }
 
-void PrintMenuBar::showLength(UnitAwareLineEdit* field, TextGetter getter) { field->setValue((print().*getter)()); }
+void PrintMenuBar::showLength(UnitAwareLineEdit* field, TextGetter getter) {
+    field->setValue((print().*getter)());
+}
 
 void PrintMenuBar::showAutoBlend() {
     const QSignalBlocker blocker(ui->autoBlendCheckBox);
@@ -226,7 +232,8 @@ void PrintMenuBar::horizontalResolutionFieldEditingFinished() {
 }
 
 void PrintMenuBar::verticalResolutionFieldEditingFinished() {
-    commitNumber(ui->verticalResolutionField, &PrintData::verticalResolution, &PrintData::setVerticalResolution);
+    commitNumber(ui->verticalResolutionField, &PrintData::verticalResolution,
+                 &PrintData::setVerticalResolution);
 }
 
 void PrintMenuBar::opticalPitchFieldEditingFinished() {
@@ -280,14 +287,14 @@ void PrintMenuBar::marginWidthFieldEditingFinished() {
 }
 
 void PrintMenuBar::marginHeightFieldEditingFinished() {
-    commitMargin(ui->marginHeightField, &PrintData::marginHeight, &PrintData::setMarginHeight, &PrintData::height,
-                 &PrintMenuBar::updateWidthsForLockedProportions);
+    commitMargin(ui->marginHeightField, &PrintData::marginHeight, &PrintData::setMarginHeight,
+                 &PrintData::height, &PrintMenuBar::updateWidthsForLockedProportions);
 }
 
 // A margin wider than half its page side is refused silently: the field shows
 // the stored margin again.
-void PrintMenuBar::commitMargin(UnitAwareLineEdit* field, TextGetter getter, TextSetter setter, TextGetter page,
-                                void (PrintMenuBar::*lockedProportions)()) {
+void PrintMenuBar::commitMargin(UnitAwareLineEdit* field, TextGetter getter, TextSetter setter,
+                                TextGetter page, void (PrintMenuBar::*lockedProportions)()) {
     if (!m_project)
         return;
     const QString typed = field->value();
@@ -356,7 +363,8 @@ void PrintMenuBar::storeAutoBlend() {
 // The left end of the slider is the slow transition: weight 1.
 void PrintMenuBar::storeTransitionWeight(int position) {
     if (m_project)
-        image().setTransitionCurveWeight(QString::number(double(sliderSteps - position) / sliderSteps, 'g', 6));
+        image().setTransitionCurveWeight(
+            QString::number(double(sliderSteps - position) / sliderSteps, 'g', 6));
 }
 
 // Locked proportions: with inside margins the content keeps the page's shape,

@@ -62,7 +62,8 @@ private:
     };
 
     void setUpNumberField(QLineEdit* field, const NumberRange& range, void (PrintMenuBar::*handler)());
-    void setUpLengthField(UnitAwareLineEdit* field, double placeholderMinimum, void (PrintMenuBar::*handler)());
+    void setUpLengthField(UnitAwareLineEdit* field, double placeholderMinimum,
+                          void (PrintMenuBar::*handler)());
     void fillChoices();
     void connectRefreshRules();
 

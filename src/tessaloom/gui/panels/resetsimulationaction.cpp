@@ -5,7 +5,8 @@
 #include <QIcon>
 
 ResetSimulationAction::ResetSimulationAction(QObject* parent)
-    : QAction(parent), m_mediator(std::make_shared<SimulationMediator>()) {
+    : QAction(parent)
+    , m_mediator(std::make_shared<SimulationMediator>()) {
     setText(tr("Reset"));
     setStatusTip(tr("Reset"));
     setIcon(QIcon::fromTheme(QStringLiteral("zoom-fit-best")));

@@ -35,8 +35,9 @@ unsigned short toSize(const QString& text) {
 } // namespace
 
 ScreenshotAction::ScreenshotAction(QWidget* parent)
-    : QAction(parent), m_mediator(std::make_shared<SimulationMediator>()),
-      m_renderFactory(&FileImageOfflineRender::create) {
+    : QAction(parent)
+    , m_mediator(std::make_shared<SimulationMediator>())
+    , m_renderFactory(&FileImageOfflineRender::create) {
     setText(tr("Screenshot"));
     setStatusTip(tr("Generate a screenshot of the simulation"));
     setIcon(QIcon::fromTheme(QStringLiteral("screenshot")));

@@ -12,12 +12,15 @@
 #include <QImageReader>
 #include <QSignalBlocker>
 
-SimulationMenuBar::SimulationMenuBar(QAction* loadInterlacedImageAction, QAction* simulateAction, QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui::SimulationMenuBar>()) {
+SimulationMenuBar::SimulationMenuBar(QAction* loadInterlacedImageAction, QAction* simulateAction,
+                                     QWidget* parent)
+    : QWidget(parent)
+    , ui(std::make_unique<Ui::SimulationMenuBar>()) {
     ui->setupUi(this);
     loadInterlacedImageAction->setParent(this);
     simulateAction->setParent(this);
-    connect(ui->loadInterlacedImageButton, &QPushButton::clicked, loadInterlacedImageAction, &QAction::trigger);
+    connect(ui->loadInterlacedImageButton, &QPushButton::clicked, loadInterlacedImageAction,
+            &QAction::trigger);
     ui->simulateButton->setText(simulateAction->text());
     connect(ui->simulateButton, &QPushButton::clicked, simulateAction, &QAction::trigger);
     ui->imageInfoField->setObjectName(QStringLiteral("ImageInfoField"));
@@ -33,7 +36,8 @@ void SimulationMenuBar::setUpFields() {
             &SimulationMenuBar::interlacingDistanceFieldEditingFinished);
 
     ui->angleOfViewField->setValidator(new DoubleValidator(0, 99, 5, this));
-    ui->angleOfViewField->setPlaceholderText(QStringLiteral("%1 - %2").arg(QStringLiteral("10"), QStringLiteral("70")));
+    ui->angleOfViewField->setPlaceholderText(
+        QStringLiteral("%1 - %2").arg(QStringLiteral("10"), QStringLiteral("70")));
     ui->angleOfViewField->setMaxLength(10);
     connect(ui->angleOfViewField, &QLineEdit::editingFinished, this,
             &SimulationMenuBar::angleOfViewFieldEditingFinished);
@@ -41,14 +45,15 @@ void SimulationMenuBar::setUpFields() {
     const QString unit = ui->interlacingDistanceField->currentUnitLabel();
     ui->interlacingDistanceUnitLabel->setText(unit);
     ui->frameUnitLabel->setText(unit);
-    connect(ui->interlacingDistanceField, &UnitAwareLineEdit::unitLabelChanged, ui->interlacingDistanceUnitLabel,
-            &QLabel::setText);
+    connect(ui->interlacingDistanceField, &UnitAwareLineEdit::unitLabelChanged,
+            ui->interlacingDistanceUnitLabel, &QLabel::setText);
     connect(ui->interlacingDistanceField, &UnitAwareLineEdit::unitLabelChanged, ui->frameUnitLabel,
             &QLabel::setText);
 
     ui->frameField->setRange(0, 99, 5, 0, 5);
     ui->frameField->setMaxLength(10);
-    connect(ui->frameField, &QLineEdit::editingFinished, this, &SimulationMenuBar::borderSizeFieldEditingFinished);
+    connect(ui->frameField, &QLineEdit::editingFinished, this,
+            &SimulationMenuBar::borderSizeFieldEditingFinished);
 
     ui->frameColorPanel->setFrameSize(4);
     // Colours compare as colours: "#FFFFFF" and "#ffffff" are one colour and no edit.
@@ -138,8 +143,8 @@ void SimulationMenuBar::refreshImageInfo() {
     if (reader.format().isEmpty())
         return;
     const QSize size = reader.size();
-    const QString name = ui->imageInfoField->fontMetrics().elidedText(QFileInfo(path).fileName(), Qt::ElideRight,
-                                                                      ui->imageInfoField->width());
+    const QString name = ui->imageInfoField->fontMetrics().elidedText(
+        QFileInfo(path).fileName(), Qt::ElideRight, ui->imageInfoField->width());
     ui->imageInfoField->setText(
         QStringLiteral("%1<br>%2 x %3").arg(name.toHtmlEscaped()).arg(size.width()).arg(size.height()));
     ui->imageInfoField->show();
@@ -165,7 +170,8 @@ void SimulationMenuBar::setModel(const std::shared_ptr<ProjectData>& model) {
         return;
     SimulationData* data = m_project->simulation().get();
     connect(data, &SimulationData::angleOfViewChanged, this, &SimulationMenuBar::refreshAngleOfView);
-    connect(data, &SimulationData::interlacingDistanceChanged, this, &SimulationMenuBar::refreshInterlacingDistance);
+    connect(data, &SimulationData::interlacingDistanceChanged, this,
+            &SimulationMenuBar::refreshInterlacingDistance);
     connect(data, &SimulationData::borderSizeChanged, this, &SimulationMenuBar::refreshBorderSize);
     connect(data, &SimulationData::borderColorChanged, this, &SimulationMenuBar::refreshBorderColor);
     connect(data, &SimulationData::backgroundColorChanged, this, &SimulationMenuBar::refreshBackgroundColor);

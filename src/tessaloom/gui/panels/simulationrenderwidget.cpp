@@ -39,7 +39,8 @@ void setBar(QScrollBar* bar, int minimum, int maximum, int value) {
 } // namespace
 
 SimulationRenderWidget::SimulationRenderWidget(QWidget* parent)
-    : QWidget(parent), m_mediator(std::make_shared<SimulationMediator>()) {
+    : QWidget(parent)
+    , m_mediator(std::make_shared<SimulationMediator>()) {
     createComponents();
     createActions();
     createToolBars();
@@ -190,7 +191,8 @@ void SimulationRenderWidget::createScene() {
 
 void SimulationRenderWidget::setSimulationMediator(std::shared_ptr<SimulationMediator> mediator) {
     m_mediator = std::move(mediator);
-    connect(m_mediator.get(), &SimulationMediator::pause, this, [this](bool paused) { m_display->pause(paused); });
+    connect(m_mediator.get(), &SimulationMediator::pause, this,
+            [this](bool paused) { m_display->pause(paused); });
     connect(m_mediator.get(), &SimulationMediator::create, this, [this] {
         SessionSettings* settings = SessionSettings::instance();
         const unsigned samples =

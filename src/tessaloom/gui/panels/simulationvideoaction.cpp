@@ -40,8 +40,9 @@ QVariant setting(const QString& key, const QVariant& fallback) {
 } // namespace
 
 SimulationVideoAction::SimulationVideoAction(QWidget* parent)
-    : QAction(parent), m_mediator(std::make_shared<SimulationMediator>()),
-      m_renderFactory(&FileImageOfflineRender::create) {
+    : QAction(parent)
+    , m_mediator(std::make_shared<SimulationMediator>())
+    , m_renderFactory(&FileImageOfflineRender::create) {
     setText(tr("Video..."));
     setStatusTip(tr("Generate a video of the simulation"));
     setIcon(QIcon::fromTheme(QStringLiteral("video")));
@@ -89,8 +90,9 @@ QString SimulationVideoAction::displayFileSelectionDialog(int frames) {
     const VideoFormat format = m_project->simulation()->simulationVideo()->format();
     for (;;) {
         const QString chosen = FileUtils::getSaveFile(
-            parentWidget(), tr("Generate video"), Config::getSettingsFile(), SessionProperties::Files::LAST_OPEN_DIR,
-            SimulationVideoFiles::filter(format), SimulationVideoFiles::defaultFileName(format));
+            parentWidget(), tr("Generate video"), Config::getSettingsFile(),
+            SessionProperties::Files::LAST_OPEN_DIR, SimulationVideoFiles::filter(format),
+            SimulationVideoFiles::defaultFileName(format));
         if (chosen.isEmpty())
             return {};
         const QString path = SimulationVideoFiles::outputPath(chosen, format);
@@ -106,7 +108,8 @@ QString SimulationVideoAction::displayFileSelectionDialog(int frames) {
 bool SimulationVideoAction::confirmReplacing(const QStringList& files) {
     const QString text = tr("The file \"%1\" already exists.\nDo you want to replace it?")
                              .arg(QFileInfo(files.first()).fileName());
-    return SimpleMessageBox::question(parentWidget(), tr("Confirm Save"), text, QMessageBox::Yes | QMessageBox::No,
+    return SimpleMessageBox::question(parentWidget(), tr("Confirm Save"), text,
+                                      QMessageBox::Yes | QMessageBox::No,
                                       QMessageBox::No) == QMessageBox::Yes;
 }
 
@@ -129,15 +132,15 @@ void SimulationVideoAction::createVideo(const QString& path, const VideoParams& 
     const std::uint16_t height = video.resolution().getHeight();
     const double distance = FieldChecks::toNumberOrZero(m_project->simulation()->interlacingDistance());
     const double eyeAngle = VideoUtils::eyesAngle(VideoUtils::STANDARD_EYES_DISTANCE, distance);
-    std::unique_ptr<VideoEncoder> encoder =
-        SimulationVideoFiles::createEncoder(video.format(), path, width, height, video.isBackAndForthEnabled(),
-                                            TemporaryDir::getPath(QStringLiteral("encoder")));
+    std::unique_ptr<VideoEncoder> encoder = SimulationVideoFiles::createEncoder(
+        video.format(), path, width, height, video.isBackAndForthEnabled(),
+        TemporaryDir::getPath(QStringLiteral("encoder")));
     const bool autoLoad = setting(SessionProperties::Options::AUTO_LOAD_VIDEO, true).toBool();
 
     auto* worker = new SimulationVideoWorker(std::move(render), std::move(encoder), params.startAngle(),
                                              params.angleIncrement(),
-                                             static_cast<unsigned int>(std::max(params.frames(), 0)), eyeAngle,
-                                             width, height, video.renderingType(), autoLoad, path);
+                                             static_cast<unsigned int>(std::max(params.frames(), 0)),
+                                             eyeAngle, width, height, video.renderingType(), autoLoad, path);
     worker->setPrimaryStatusController(primary);
     worker->setSecondaryStatusController(secondary);
     worker->setDenoiserEnabled(setting(SessionProperties::Options::DENOISER_ENABLED, true).toBool());

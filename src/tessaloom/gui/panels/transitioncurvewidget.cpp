@@ -10,12 +10,15 @@
 
 #include <cmath>
 
-TransitionCurveWidget::TransitionCurveWidget(QWidget* parent) : QWidget(parent), ui(new Ui_TransitionCurveWidget) {
+TransitionCurveWidget::TransitionCurveWidget(QWidget* parent)
+    : QWidget(parent)
+    , ui(new Ui_TransitionCurveWidget) {
     ui->setupUi(this);
     ui->weightSlider->setValue(50);
     ui->basicCurveWidget->setCurve(std::make_shared<TransitionCurve>(TransitionCurve::RATIONAL_BEZIER, 0.5));
     connect(ui->weightSlider, &QSlider::valueChanged, this, &TransitionCurveWidget::onWeightSliderChanged);
-    connect(ui->typeCheckBox, &QCheckBox::checkStateChanged, this, &TransitionCurveWidget::onTypeCheckboxChanged);
+    connect(ui->typeCheckBox, &QCheckBox::checkStateChanged, this,
+            &TransitionCurveWidget::onTypeCheckboxChanged);
 }
 
 TransitionCurveWidget::~TransitionCurveWidget() { delete ui; }
@@ -27,9 +30,10 @@ void TransitionCurveWidget::setModel(const std::shared_ptr<ImageData>& model) {
     m_model = model;
     if (!m_model)
         return;
-    m_modelConnections = {
-        connect(m_model.get(), &ImageData::transitionCurveWeightChanged, this, &TransitionCurveWidget::updateView),
-        connect(m_model.get(), &ImageData::transitionCurveTypeChanged, this, &TransitionCurveWidget::updateView)};
+    m_modelConnections = {connect(m_model.get(), &ImageData::transitionCurveWeightChanged, this,
+                                  &TransitionCurveWidget::updateView),
+                          connect(m_model.get(), &ImageData::transitionCurveTypeChanged, this,
+                                  &TransitionCurveWidget::updateView)};
     updateView();
 }
 

@@ -33,7 +33,8 @@ int clampedIndex(int index, const VideoTabWidget::Frames& frames) {
 }
 } // namespace
 
-VideoTabWidget::VideoTabWidget(QWidget* parent) : QWidget(parent) {
+VideoTabWidget::VideoTabWidget(QWidget* parent)
+    : QWidget(parent) {
     m_preview1 = new ImagePreviewWidget(this);
     m_preview2 = new ImagePreviewWidget(this);
     m_splitPreview = new SplitImagePreviewWidget(m_preview1, m_preview2, this);
@@ -61,7 +62,8 @@ void VideoTabWidget::createToolbar() {
     toolbar->setContextMenuPolicy(Qt::PreventContextMenu);
     toolbar->addSeparator();
 
-    const auto modeAction = [this](const char* icon, const QString& text, const QString& tip, const char* name) {
+    const auto modeAction = [this](const char* icon, const QString& text, const QString& tip,
+                                   const char* name) {
         auto* action = new QAction(QIcon::fromTheme(QString::fromLatin1(icon)), text, this);
         action->setToolTip(tip);
         action->setCheckable(true);
@@ -70,8 +72,8 @@ void VideoTabWidget::createToolbar() {
     };
     m_image1Action = modeAction("image-1", tr("Image 1"), tr("Image 1"), "videoImage1Action");
     m_image2Action = modeAction("image-2", tr("Image 2"), tr("Image 2"), "videoImage2Action");
-    m_horizontalSplitAction =
-        modeAction("image-h-split", tr("Horizontal Split"), tr("Horizontal split"), "videoHorizontalSplitAction");
+    m_horizontalSplitAction = modeAction("image-h-split", tr("Horizontal Split"), tr("Horizontal split"),
+                                         "videoHorizontalSplitAction");
     m_verticalSplitAction =
         modeAction("image-v-split", tr("Vertical Split"), tr("Vertical split"), "videoVerticalSplitAction");
     m_image1Action->setChecked(true);
@@ -141,8 +143,8 @@ void VideoTabWidget::loadFiles(int view, const QStringList& paths) {
     }
     const QString first = paths.first();
     startLoad(2, video ? Loader([first](std::shared_ptr<StatusController> controller) {
-        return VideoReader::readVideoFile(first, std::move(controller));
-    })
+                  return VideoReader::readVideoFile(first, std::move(controller));
+              })
                        : Loader([paths](std::shared_ptr<StatusController> controller) {
                              return VideoReader::readImageSequence(paths, std::move(controller));
                          }));
@@ -285,9 +287,8 @@ void VideoTabWidget::startDisplay(int index) {
         const double zoom = preview->currentScale();
         const QSize size(static_cast<int>(frame.width() * zoom), static_cast<int>(frame.height() * zoom));
         m_displayPending[view - 1] = true;
-        displayWatcherOf(view).setFuture(QtConcurrent::run([frame, size] {
-            return frame.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        }));
+        displayWatcherOf(view).setFuture(QtConcurrent::run(
+            [frame, size] { return frame.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation); }));
     }
 }
 
@@ -301,8 +302,8 @@ void VideoTabWidget::onDisplayFinished(int view) {
     const QImage scaled = future.resultCount() > 0 ? future.result() : QImage();
     const Frames& frames = framesOf(view);
     if (!frames.empty())
-        previewOf(view)->setPreScaledImage(frames[static_cast<std::size_t>(clampedIndex(m_currentFrame, frames))],
-                                           scaled);
+        previewOf(view)->setPreScaledImage(
+            frames[static_cast<std::size_t>(clampedIndex(m_currentFrame, frames))], scaled);
     const int other = view == 1 ? 2 : 1;
     if (m_currentFrame != m_requestedFrame && !m_displayPending[other - 1])
         startDisplay(m_requestedFrame);

@@ -56,7 +56,9 @@ public:
     QAction* verticalSplitAction() const { return m_verticalSplitAction; }
     QMenu* hamburgerMenu() const { return m_hamburgerMenu; }
     // True from the start of a load or a scale of either view until its result is handled.
-    bool isBusy() const { return m_loadPending[0] || m_loadPending[1] || m_displayPending[0] || m_displayPending[1]; }
+    bool isBusy() const {
+        return m_loadPending[0] || m_loadPending[1] || m_displayPending[0] || m_displayPending[1];
+    }
 
 signals:
     void frames1Loaded();
@@ -83,8 +85,12 @@ private:
 
     Frames& framesOf(int view) { return view == 1 ? m_frames1 : m_frames2; }
     ImagePreviewWidget* previewOf(int view) const { return view == 1 ? m_preview1 : m_preview2; }
-    QFutureWatcher<LoadResult>& loadWatcherOf(int view) { return view == 1 ? m_loadWatcher1 : m_loadWatcher2; }
-    QFutureWatcher<QImage>& displayWatcherOf(int view) { return view == 1 ? m_displayWatcher1 : m_displayWatcher2; }
+    QFutureWatcher<LoadResult>& loadWatcherOf(int view) {
+        return view == 1 ? m_loadWatcher1 : m_loadWatcher2;
+    }
+    QFutureWatcher<QImage>& displayWatcherOf(int view) {
+        return view == 1 ? m_displayWatcher1 : m_displayWatcher2;
+    }
     std::shared_ptr<StatusController>& controllerOf(int view) {
         return view == 1 ? m_statusController1 : m_statusController2;
     }

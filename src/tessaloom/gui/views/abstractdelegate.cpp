@@ -12,7 +12,9 @@ AbstractDelegate::AbstractDelegate(QObject* parent)
 
 AbstractDelegate::~AbstractDelegate() = default;
 
-QSize AbstractDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const { return m_sizeHint(); }
+QSize AbstractDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
+    return m_sizeHint();
+}
 
 QSize AbstractDelegate::sizeHint() const { return m_sizeHint(); }
 
@@ -26,8 +28,8 @@ QSize AbstractDelegate::m_sizeHint() const {
 QRect AbstractDelegate::imageArea(const QRect& itemRect, const QSize& imageSize) {
     const int m = std::max(imageSize.width(), imageSize.height());
     const int off = (std::min(itemRect.width(), itemRect.height()) - m) / 2;
-    return {itemRect.left() + off + (m - imageSize.width()) / 2, itemRect.top() + off + (m - imageSize.height()) / 2,
-            imageSize.width(), imageSize.height()};
+    return {itemRect.left() + off + (m - imageSize.width()) / 2,
+            itemRect.top() + off + (m - imageSize.height()) / 2, imageSize.width(), imageSize.height()};
 }
 
 void AbstractDelegate::drawOverlay(QPainter* painter, const QRect& itemRect, const QRect& imageRect,
@@ -49,8 +51,8 @@ void AbstractDelegate::drawOverlay(QPainter* painter, const QRect& itemRect, con
     painter->drawLine(right, top, left, bottom);
 }
 
-void AbstractDelegate::drawText(QPainter* painter, const QRect& itemRect, const QRect& imageRect, const QFont& font,
-                                const QString& text) const {
+void AbstractDelegate::drawText(QPainter* painter, const QRect& itemRect, const QRect& imageRect,
+                                const QFont& font, const QString& text) const {
     const int m = std::max(imageRect.width(), imageRect.height());
     const int off = (std::min(itemRect.width(), itemRect.height()) - m) / 2;
     const QFontMetricsF metrics(font);

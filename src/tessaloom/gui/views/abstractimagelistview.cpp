@@ -51,19 +51,27 @@ void AbstractImageListView::createActions() {
                 operation(list);
         };
     };
-    m_reverseAction = make("swap-sequence", QT_TR_NOOP("Reverse sequence"), onModel([](auto* m) { m->reverse(); }));
+    m_reverseAction =
+        make("swap-sequence", QT_TR_NOOP("Reverse sequence"), onModel([](auto* m) { m->reverse(); }));
     m_trimAction = make("trim-sequence", QT_TR_NOOP("Trim sequence"), onModel([](auto* m) { m->trim(); }));
-    m_extendAction = make("extend-sequence", QT_TR_NOOP("Extend sequence"), onModel([](auto* m) { m->extend(); }));
-    m_enableSelectedAction = make("eye", QT_TR_NOOP("Enable selected images"), [this] { enableSelectedItems(true); });
-    m_enableAllAction = make("eye", QT_TR_NOOP("Enable all images"), onModel([](auto* m) { m->enableAll(true); }));
-    m_disableSelectedAction = make("eye-barred", QT_TR_NOOP("Disable selected images"), [this] { enableSelectedItems(false); });
-    m_disableAllAction = make("eye-barred", QT_TR_NOOP("Disable all images"), onModel([](auto* m) { m->enableAll(false); }));
-    m_deleteSelectedAction = make("edit-delete-2", QT_TR_NOOP("Delete selected images"), [this] { removeSelectedItems(); });
-    m_deleteAllAction = make("edit-delete-2", QT_TR_NOOP("Delete all images"), onModel([](auto* m) { m->clear(); }));
+    m_extendAction =
+        make("extend-sequence", QT_TR_NOOP("Extend sequence"), onModel([](auto* m) { m->extend(); }));
+    m_enableSelectedAction =
+        make("eye", QT_TR_NOOP("Enable selected images"), [this] { enableSelectedItems(true); });
+    m_enableAllAction =
+        make("eye", QT_TR_NOOP("Enable all images"), onModel([](auto* m) { m->enableAll(true); }));
+    m_disableSelectedAction =
+        make("eye-barred", QT_TR_NOOP("Disable selected images"), [this] { enableSelectedItems(false); });
+    m_disableAllAction =
+        make("eye-barred", QT_TR_NOOP("Disable all images"), onModel([](auto* m) { m->enableAll(false); }));
+    m_deleteSelectedAction =
+        make("edit-delete-2", QT_TR_NOOP("Delete selected images"), [this] { removeSelectedItems(); });
+    m_deleteAllAction =
+        make("edit-delete-2", QT_TR_NOOP("Delete all images"), onModel([](auto* m) { m->clear(); }));
     m_disableOddImagesAction =
         make("eye-barred", QT_TR_NOOP("Disable odd images"), onModel([](auto* m) { m->disableOddImages(); }));
-    m_disableEvenImagesAction =
-        make("eye-barred", QT_TR_NOOP("Disable even images"), onModel([](auto* m) { m->disableEvenImages(); }));
+    m_disableEvenImagesAction = make("eye-barred", QT_TR_NOOP("Disable even images"),
+                                     onModel([](auto* m) { m->disableEvenImages(); }));
 }
 
 // New and Open bind the same model again: the marks' connections are made once per model.
@@ -129,10 +137,12 @@ int AbstractImageListView::dropPosition(const QPoint& position) const {
     return index.row() + (position.x() >= middle ? 1 : 0);
 }
 
-void AbstractImageListView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
+void AbstractImageListView::selectionChanged(const QItemSelection& selected,
+                                             const QItemSelection& deselected) {
     bool anyEnabled = false;
     bool anyDisabled = false;
-    const QModelIndexList indexes = selectionModel() ? selectionModel()->selectedIndexes() : QModelIndexList();
+    const QModelIndexList indexes =
+        selectionModel() ? selectionModel()->selectedIndexes() : QModelIndexList();
     if (ImageListViewModel* list = model()) {
         for (const QModelIndex& index : indexes)
             (list->itemFromIndex(index)->isEnabled() ? anyEnabled : anyDisabled) = true;
@@ -154,7 +164,8 @@ bool AbstractImageListView::event(QEvent* event) {
 
 void AbstractImageListView::mouseMoveEvent(QMouseEvent* event) {
     const QPointF position = event->position();
-    const QPoint rounded(static_cast<int>(std::round(position.x())), static_cast<int>(std::round(position.y())));
+    const QPoint rounded(static_cast<int>(std::round(position.x())),
+                         static_cast<int>(std::round(position.y())));
     emit mouseHoverIndexChanged(indexAt(rounded));
     QListView::mouseMoveEvent(event);
 }

@@ -43,19 +43,13 @@ QRect AbstractThumbDelegate::rect(const QRect& itemRect, const QRect& imageRect,
     const int ib = itemRect.bottom();
     switch (alignment) {
     case ImageTopLeft:
-    case ItemTopLeft:
-        return {QPoint(l, t), QPoint(l + 21, t + 21)};
+    case ItemTopLeft: return {QPoint(l, t), QPoint(l + 21, t + 21)};
     case ImageTopRight:
-    case ItemTopRight:
-        return {QPoint(r - 22, t), QPoint(r - 1, t + 21)};
-    case ImageBottomLeft:
-        return {QPoint(l, b - 22), QPoint(l + 21, b - 1)};
-    case ImageBottomRight:
-        return {QPoint(r - 22, b - 22), QPoint(r - 1, b - 1)};
-    case ItemBottomLeft:
-        return {QPoint(l, ib - 27), QPoint(l + 21, ib - 6)};
-    case ItemBottomRight:
-        return {QPoint(r - 22, ib - 27), QPoint(r - 1, ib - 6)};
+    case ItemTopRight: return {QPoint(r - 22, t), QPoint(r - 1, t + 21)};
+    case ImageBottomLeft: return {QPoint(l, b - 22), QPoint(l + 21, b - 1)};
+    case ImageBottomRight: return {QPoint(r - 22, b - 22), QPoint(r - 1, b - 1)};
+    case ItemBottomLeft: return {QPoint(l, ib - 27), QPoint(l + 21, ib - 6)};
+    case ItemBottomRight: return {QPoint(r - 22, ib - 27), QPoint(r - 1, ib - 6)};
     }
     return itemRect;
 }
@@ -91,17 +85,19 @@ void AbstractThumbDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     painter->setPen(QPen(QBrush(Qt::gray), 1));
     painter->setBrush(option.palette.brush(QPalette::Base).color());
     const QString toggleIcon = file->isEnabled() ? DISABLE_ACTION_ICON_NAME : ENABLE_ACTION_ICON_NAME;
-    const std::pair<QRect, QString> drawn[] = {
-        {boxes.toggle, toggleIcon}, {boxes.duplicate, ADD_ACTION_ICON_NAME}, {boxes.remove, DELETE_ACTION_ICON_NAME}};
+    const std::pair<QRect, QString> drawn[] = {{boxes.toggle, toggleIcon},
+                                               {boxes.duplicate, ADD_ACTION_ICON_NAME},
+                                               {boxes.remove, DELETE_ACTION_ICON_NAME}};
     for (const auto& [box, icon] : drawn) {
         painter->drawRect(box);
         painter->drawPixmap(box.topLeft() + QPoint(ICON_INSET, ICON_INSET), buttonPixmap(icon));
     }
 }
 
-bool AbstractThumbDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                                        const QModelIndex& index) {
-    const bool isClick = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease;
+bool AbstractThumbDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
+                                        const QStyleOptionViewItem& option, const QModelIndex& index) {
+    const bool isClick =
+        event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease;
     auto* listModel = qobject_cast<ImageListViewModel*>(model);
     if (!isUsable(index) || !isClick || !listModel)
         return QStyledItemDelegate::editorEvent(event, model, option, index);
@@ -128,9 +124,9 @@ bool AbstractThumbDelegate::editorEvent(QEvent* event, QAbstractItemModel* model
     if (boxes.remove.contains(position)) {
         // The question runs an event loop; the row is looked up again after it.
         const QPersistentModelIndex item(index);
-        const auto answer = SimpleMessageBox::question(QApplication::activeWindow(), "Warning",
-                                                       "Delete current item?",
-                                                       QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        const auto answer =
+            SimpleMessageBox::question(QApplication::activeWindow(), "Warning", "Delete current item?",
+                                       QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
         if (answer == QMessageBox::Yes && item.isValid())
             listModel->removeRows(item.row(), 1, QModelIndex());
         return true;

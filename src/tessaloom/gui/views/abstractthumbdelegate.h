@@ -33,7 +33,8 @@ public:
     // A 22 x 22 button box at that corner of the image (or of the item, for the bottom ones).
     QRect rect(const QRect& itemRect, const QRect& imageRect, Alignment alignment) const;
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override;
 

@@ -15,7 +15,8 @@ AnaglyphDelegate::AnaglyphDelegate(AnaglyphListView* view, QObject* parent)
 
 AnaglyphDelegate::~AnaglyphDelegate() = default;
 
-void AnaglyphDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void AnaglyphDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const {
     const ImageListViewModel* list = m_view->model();
     if (!index.isValid() || !list)
         return;

@@ -12,7 +12,8 @@ public:
     AnaglyphDelegate(AnaglyphListView* view, QObject* parent = nullptr);
     ~AnaglyphDelegate() override;
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
 
 private:
     AnaglyphListView* m_view;

@@ -55,15 +55,11 @@ QImage AnaglyphImagePreviewWidget::generateAnaglyh(const QByteArray& leftBlob, c
     const QImage right = rightBlob.isEmpty() ? ImageUtils::NULL_IMAGE : ImageUtils::blobToImage(rightBlob);
     const auto combine = [mode](const QImage& l, const QImage& r) {
         switch (mode) {
-        case GRAYSCALE:
-            return ImageUtils::grayAnaglyph(l, r);
-        case COLORED:
-            return ImageUtils::colorAnaglyph(l, r);
-        case OVERLAPPED:
-            return ImageUtils::mix(l, r, 0.5);
+        case GRAYSCALE: return ImageUtils::grayAnaglyph(l, r);
+        case COLORED: return ImageUtils::colorAnaglyph(l, r);
+        case OVERLAPPED: return ImageUtils::mix(l, r, 0.5);
         case BALANCED:
-        default:
-            return ImageUtils::balancedAnaglyph(l, r);
+        default: return ImageUtils::balancedAnaglyph(l, r);
         }
     };
     if (!left.isNull() && !right.isNull() && left.size() == right.size())
@@ -79,8 +75,9 @@ void AnaglyphImagePreviewWidget::generateImage() {
         return;
     }
     m_updateRequired = false;
-    m_watcher.setFuture(QtConcurrent::run(QThreadPool::globalInstance(), &AnaglyphImagePreviewWidget::generateAnaglyh,
-                                          m_leftImageBlob, m_rightImageBlob, m_mode));
+    m_watcher.setFuture(QtConcurrent::run(QThreadPool::globalInstance(),
+                                          &AnaglyphImagePreviewWidget::generateAnaglyh, m_leftImageBlob,
+                                          m_rightImageBlob, m_mode));
 }
 
 void AnaglyphImagePreviewWidget::imageGenerated() {

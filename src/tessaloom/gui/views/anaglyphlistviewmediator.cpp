@@ -12,7 +12,8 @@ AnaglyphListViewMediator::AnaglyphListViewMediator(ImageListViewModel* model, co
     , m_view(view)
     , m_container(container) {
     connect(m_model, &ImageListViewModel::dataChanged, this, &AnaglyphListViewMediator::dataChanged);
-    connect(m_view, &AnaglyphListView::leftIndexChanged, this, &AnaglyphListViewMediator::itemLeftSelectionChanged);
+    connect(m_view, &AnaglyphListView::leftIndexChanged, this,
+            &AnaglyphListViewMediator::itemLeftSelectionChanged);
     connect(m_view, &AnaglyphListView::rightIndexChanged, this,
             &AnaglyphListViewMediator::itemRightSelectionChanged);
 }
@@ -21,7 +22,9 @@ AnaglyphListViewMediator::~AnaglyphListViewMediator() = default;
 
 void AnaglyphListViewMediator::itemLeftSelectionChanged(const QModelIndex& index) { pick(Eye::Left, index); }
 
-void AnaglyphListViewMediator::itemRightSelectionChanged(const QModelIndex& index) { pick(Eye::Right, index); }
+void AnaglyphListViewMediator::itemRightSelectionChanged(const QModelIndex& index) {
+    pick(Eye::Right, index);
+}
 
 void AnaglyphListViewMediator::pick(Eye eye, const QModelIndex& index) {
     if (!index.isValid()) {
@@ -39,7 +42,8 @@ void AnaglyphListViewMediator::pick(Eye eye, const QModelIndex& index) {
         m_container->setRightImageBlob(item->image());
 }
 
-void AnaglyphListViewMediator::dataChanged(const QModelIndex& topLeft, const QModelIndex&, const QList<int>& roles) {
+void AnaglyphListViewMediator::dataChanged(const QModelIndex& topLeft, const QModelIndex&,
+                                           const QList<int>& roles) {
     if (!topLeft.isValid() || !roles.contains(FileData::ImageRole))
         return;
     const std::shared_ptr<FileData> item = m_model->itemFromIndex(topLeft);

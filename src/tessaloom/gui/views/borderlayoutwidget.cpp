@@ -34,16 +34,11 @@ BorderLayoutWidget::~BorderLayoutWidget() = default;
 
 QWidget* BorderLayoutWidget::region(const Position& position) const {
     switch (position) {
-    case Top:
-        return m_top;
-    case Bottom:
-        return m_bottom;
-    case Left:
-        return m_left;
-    case Right:
-        return m_right;
-    case Center:
-        return m_center;
+    case Top: return m_top;
+    case Bottom: return m_bottom;
+    case Left: return m_left;
+    case Right: return m_right;
+    case Center: return m_center;
     }
     return nullptr;
 }

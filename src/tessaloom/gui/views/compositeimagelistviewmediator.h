@@ -10,8 +10,8 @@ class DualImagePreviewWidget;
 class CompositeImageListViewMediator final : public QObject {
     Q_OBJECT
 public:
-    CompositeImageListViewMediator(CompositeImageListViewWidget* listWidget, DualImagePreviewWidget* previewWidget,
-                                   QObject* parent = nullptr);
+    CompositeImageListViewMediator(CompositeImageListViewWidget* listWidget,
+                                   DualImagePreviewWidget* previewWidget, QObject* parent = nullptr);
     ~CompositeImageListViewMediator() override;
 
 private:

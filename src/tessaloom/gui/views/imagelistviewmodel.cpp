@@ -135,8 +135,9 @@ QByteArray ImageListViewModel::loadingBlob() {
     if (m_loadingBlobSize != m_thumbSize || m_loadingBlob.isEmpty()) {
         const QImage picture(loadingPicturePath);
         m_loadingBlob = ImageUtils::imageToBlob(
-            picture.isNull() ? picture
-                             : picture.scaled(m_thumbSize, m_thumbSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+            picture.isNull()
+                ? picture
+                : picture.scaled(m_thumbSize, m_thumbSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
         m_loadingBlobSize = m_thumbSize;
     }
     return m_loadingBlob;

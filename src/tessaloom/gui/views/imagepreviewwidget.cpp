@@ -279,7 +279,6 @@ bool ImagePreviewWidget::handleImageWidgetEvent(QEvent* event) {
         m_dragging = false;
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }

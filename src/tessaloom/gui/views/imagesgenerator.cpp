@@ -30,7 +30,8 @@ QList<QByteArray> ImagesGenerator::generateImages(const QString& path, const QLi
             blobs.append(ImageUtils::imageToBlob(image));
         else
             blobs.append(ImageUtils::imageToBlob(
-                image.isNull() ? image : image.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+                image.isNull() ? image
+                               : image.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     }
     return blobs;
 }

@@ -4,7 +4,7 @@
 
 ImagesGeneratorFactory::~ImagesGeneratorFactory() = default;
 
-std::unique_ptr<ImagesGenerator> ImagesGeneratorFactory::createImageGenerator(const QList<int>& sizes,
-                                                                             const std::shared_ptr<FileData>& file) {
+std::unique_ptr<ImagesGenerator>
+ImagesGeneratorFactory::createImageGenerator(const QList<int>& sizes, const std::shared_ptr<FileData>& file) {
     return std::make_unique<ImagesGenerator>(sizes, file);
 }

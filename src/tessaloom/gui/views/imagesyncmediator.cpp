@@ -19,10 +19,11 @@ ImageSyncMediator::ImageSyncMediator(ImagePreviewWidget* first, ImagePreviewWidg
 ImageSyncMediator::~ImageSyncMediator() = default;
 
 void ImageSyncMediator::couple(ImagePreviewWidget* source, ImagePreviewWidget* target) {
-    connect(source, &ImagePreviewWidget::aboutToWheelZoom, this, [this, target](double factor, QPointF point) {
-        m_mirroring = false;
-        target->scaleImageAtPoint(factor, point);
-    });
+    connect(source, &ImagePreviewWidget::aboutToWheelZoom, this,
+            [this, target](double factor, QPointF point) {
+                m_mirroring = false;
+                target->scaleImageAtPoint(factor, point);
+            });
     connect(source, &ImagePreviewWidget::wheelZoomed, this, [this] { m_mirroring = true; });
 }
 

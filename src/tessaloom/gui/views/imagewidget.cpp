@@ -41,8 +41,7 @@ void ImageWidget::showErrors(const QString& title, const QList<QString>& message
     const QFontMetrics normalMetrics(normalFont);
     const QFontMetrics boldMetrics(boldFont);
 
-    const QSize titleSize =
-        title.trimmed().isEmpty() ? QSize(0, 0) : boldMetrics.size(Qt::AlignLeft, title);
+    const QSize titleSize = title.trimmed().isEmpty() ? QSize(0, 0) : boldMetrics.size(Qt::AlignLeft, title);
     const QString text = messages.join('\n');
     const QSize textSize = normalMetrics.size(Qt::AlignLeft, text);
 

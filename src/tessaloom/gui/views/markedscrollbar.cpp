@@ -25,7 +25,8 @@ void MarkedScrollBar::paintEvent(QPaintEvent* event) {
         return;
     QStyleOptionSlider option;
     initStyleOption(&option);
-    const QRect groove = style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, this);
+    const QRect groove =
+        style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, this);
     // 64 bits: a value times a groove length may exceed int for wide ranges.
     const qint64 range = static_cast<qint64>(maximum()) - minimum();
     QPainter painter(this);

@@ -149,9 +149,7 @@ void SplitImagePreviewWidget::paintDivider() {
 
 bool SplitImagePreviewWidget::handleDividerEvent(QEvent* event) {
     switch (event->type()) {
-    case QEvent::Paint:
-        paintDivider();
-        return true;
+    case QEvent::Paint: paintDivider(); return true;
     case QEvent::MouseButtonPress:
         if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
             return false;
@@ -177,7 +175,6 @@ bool SplitImagePreviewWidget::handleDividerEvent(QEvent* event) {
         m_dragging = false;
         m_divider->releaseMouse();
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }

@@ -15,7 +15,8 @@ ThumbDelegate::ThumbDelegate(ThumbListView* view, QObject* parent)
 
 ThumbDelegate::~ThumbDelegate() = default;
 
-void ThumbDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void ThumbDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const {
     const ImageListViewModel* list = m_view->model();
     if (!index.isValid() || !list)
         return;
@@ -50,7 +51,8 @@ void ThumbDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     if (option.state.testFlag(QStyle::State_HasFocus)) {
         painter->setPen(QPen(QBrush(QColor("#555753")), 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
         painter->setBrush(Qt::NoBrush);
-        painter->drawRect(QRect(option.rect.topLeft() + QPoint(1, 1), option.rect.bottomRight() - QPoint(1, 1)));
+        painter->drawRect(
+            QRect(option.rect.topLeft() + QPoint(1, 1), option.rect.bottomRight() - QPoint(1, 1)));
     }
     AbstractThumbDelegate::paint(painter, option, index);
 }

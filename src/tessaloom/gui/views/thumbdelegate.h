@@ -12,7 +12,8 @@ public:
     ThumbDelegate(ThumbListView* view, QObject* parent = nullptr);
     ~ThumbDelegate() override;
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
 
 private:
     ThumbListView* m_view;

@@ -77,7 +77,8 @@ void ThumbListViewMediator::updateDisplayForCurrentItem() {
     }
 }
 
-void ThumbListViewMediator::dataChanged(const QModelIndex& topLeft, const QModelIndex&, const QList<int>& roles) {
+void ThumbListViewMediator::dataChanged(const QModelIndex& topLeft, const QModelIndex&,
+                                        const QList<int>& roles) {
     qDebug() << "ThumbListViewMediator::dataChanged - index valid:" << topLeft.isValid() << "roles:" << roles
              << "preview mode:" << static_cast<int>(m_previewMode);
     if (!topLeft.isValid())
@@ -90,17 +91,13 @@ void ThumbListViewMediator::dataChanged(const QModelIndex& topLeft, const QModel
         emit currentFileDepthReady(m_currentFile);
     if (!roles.contains(watched))
         return;
-    qDebug() << "Role matches! Updating preview. Current item ID:" << (m_currentFile ? m_currentFile->id() : -1)
-             << "Changed item ID:" << item->id();
+    qDebug() << "Role matches! Updating preview. Current item ID:"
+             << (m_currentFile ? m_currentFile->id() : -1) << "Changed item ID:" << item->id();
     if (!isCurrent)
         return;
     switch (m_previewMode) {
-    case NORMAL:
-        m_container->setImageBlob(item->image());
-        break;
-    case DEPTH:
-        m_container->setImageBlob(item->depthImage());
-        break;
+    case NORMAL: m_container->setImageBlob(item->image()); break;
+    case DEPTH: m_container->setImageBlob(item->depthImage()); break;
     case REFOCUSED:
         m_container->setImageBlob(item->refocusedImage().isEmpty() ? item->image() : item->refocusedImage());
         break;

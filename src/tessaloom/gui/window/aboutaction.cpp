@@ -6,7 +6,8 @@
 #include <QCoreApplication>
 #include <QIcon>
 
-AboutAction::AboutAction(QWidget* parent) : QAction(parent) {
+AboutAction::AboutAction(QWidget* parent)
+    : QAction(parent) {
     setText(tr("About"));
     setStatusTip(tr("Open product information dialog"));
     setIcon(QIcon::fromTheme(QStringLiteral("help-about")));
@@ -14,5 +15,6 @@ AboutAction::AboutAction(QWidget* parent) : QAction(parent) {
 }
 
 void AboutAction::execute() {
-    DialogRunner::run(*this, new AboutWidget(), QCoreApplication::applicationName(), QStringLiteral("help-about"));
+    DialogRunner::run(*this, new AboutWidget(), QCoreApplication::applicationName(),
+                      QStringLiteral("help-about"));
 }

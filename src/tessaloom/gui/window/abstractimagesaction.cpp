@@ -17,7 +17,8 @@
 
 const QString AbstractImagesAction::imageFilter = QStringLiteral("Images (*.jpg *.jpeg *.png *.tif *.tiff)");
 
-AbstractImagesAction::AbstractImagesAction(QWidget* parent) : QAction(parent) {}
+AbstractImagesAction::AbstractImagesAction(QWidget* parent)
+    : QAction(parent) {}
 
 QWidget* AbstractImagesAction::parentWidget() const { return qobject_cast<QWidget*>(parent()); }
 
@@ -31,9 +32,9 @@ QList<QString> AbstractImagesAction::selectImages() {
             grid->addWidget(box, grid->rowCount(), 1);
         connect(box, &QCheckBox::clicked, box, [reverse](bool checked) { *reverse = checked; });
     };
-    QList<QString> paths = FileUtils::getOpenFiles(parentWidget(), tr("Select images"), Config::getSettingsFile(),
-                                                   SessionProperties::Files::LAST_OPEN_DIR, imageFilter,
-                                                   addReverseBox);
+    QList<QString> paths =
+        FileUtils::getOpenFiles(parentWidget(), tr("Select images"), Config::getSettingsFile(),
+                                SessionProperties::Files::LAST_OPEN_DIR, imageFilter, addReverseBox);
     if (!paths.isEmpty() && *reverse)
         std::ranges::reverse(paths);
     return paths;

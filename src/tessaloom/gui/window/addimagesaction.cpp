@@ -2,7 +2,8 @@
 
 #include <QIcon>
 
-AddImagesAction::AddImagesAction(QWidget* parent) : AbstractImagesAction(parent) {
+AddImagesAction::AddImagesAction(QWidget* parent)
+    : AbstractImagesAction(parent) {
     setText(tr("Add images..."));
     setIcon(QIcon::fromTheme(QStringLiteral("add-images")));
     setStatusTip(tr("Add images to the existing sequence"));

@@ -6,7 +6,8 @@
 #include <QIcon>
 #include <QWidget>
 
-bool DialogRunner::run(const QAction& action, QWidget* content, const QString& title, const QString& iconName) {
+bool DialogRunner::run(const QAction& action, QWidget* content, const QString& title,
+                       const QString& iconName) {
     content->adjustSize();
     auto* dialog = new SimpleDialog(content, qobject_cast<QWidget*>(action.parent()));
     dialog->setWindowTitle(title);

@@ -5,7 +5,8 @@
 
 #include <QIcon>
 
-LoadImagesAction::LoadImagesAction(QWidget* parent) : AbstractImagesAction(parent) {
+LoadImagesAction::LoadImagesAction(QWidget* parent)
+    : AbstractImagesAction(parent) {
     setText(tr("Load images..."));
     setIcon(QIcon::fromTheme(QStringLiteral("load-images")));
     setStatusTip(tr("Load images to be interlaced"));

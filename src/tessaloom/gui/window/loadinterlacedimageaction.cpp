@@ -8,7 +8,8 @@
 
 #include <QIcon>
 
-LoadInterlacedImageAction::LoadInterlacedImageAction(QWidget* parent) : QAction(parent) {
+LoadInterlacedImageAction::LoadInterlacedImageAction(QWidget* parent)
+    : QAction(parent) {
     setText(tr("Load interlaced image..."));
     setStatusTip(tr("Load interlaced image"));
     setIcon(QIcon::fromTheme(QStringLiteral("load-interlaced-image")));
@@ -19,8 +20,8 @@ void LoadInterlacedImageAction::execute() {
     if (!m_model)
         return;
     const QString path = FileUtils::getOpenFile(qobject_cast<QWidget*>(parent()), tr("Load interlaced image"),
-                                                Config::getSettingsFile(), SessionProperties::Files::LAST_OPEN_DIR,
-                                                tr("Image (*.png)"));
+                                                Config::getSettingsFile(),
+                                                SessionProperties::Files::LAST_OPEN_DIR, tr("Image (*.png)"));
     if (!path.isEmpty())
         m_model->setInputImageFileName(path);
 }

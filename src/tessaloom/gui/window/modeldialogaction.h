@@ -28,7 +28,9 @@ public:
 protected:
     ModelDialogAction(QWidget* parent, const QString& text, const QString& statusTip, const QString& iconName,
                       const QString& title)
-        : QAction(parent), m_title(title), m_iconName(iconName) {
+        : QAction(parent)
+        , m_title(title)
+        , m_iconName(iconName) {
         setText(text);
         setStatusTip(statusTip);
         setIcon(QIcon::fromTheme(iconName));

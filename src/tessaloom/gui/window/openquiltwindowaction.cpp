@@ -32,7 +32,8 @@ std::uint16_t pixels(const QString& text) {
 }
 } // namespace
 
-OpenQuiltWindowAction::OpenQuiltWindowAction(QWidget* parent) : QAction(parent) {
+OpenQuiltWindowAction::OpenQuiltWindowAction(QWidget* parent)
+    : QAction(parent) {
     setText(tr("Export quilt..."));
     setStatusTip(tr("Open quilt export dialog"));
     setIcon(QIcon::fromTheme(IconName));
@@ -41,7 +42,8 @@ OpenQuiltWindowAction::OpenQuiltWindowAction(QWidget* parent) : QAction(parent) 
 
 // The records only join the dialog's list: each stays a member of the project's
 // list, which keeps hearing its changes while and after this list lives.
-std::shared_ptr<FilesData> OpenQuiltWindowAction::chooseViews(const ProjectData& project, const ThumbListView& strip) {
+std::shared_ptr<FilesData> OpenQuiltWindowAction::chooseViews(const ProjectData& project,
+                                                              const ThumbListView& strip) {
     auto chosen = std::make_shared<FilesData>();
     const auto* model = qobject_cast<const ImageListViewModel*>(strip.model());
     const QModelIndexList selected =
@@ -79,7 +81,8 @@ QString OpenQuiltWindowAction::selectOutputFile() {
                                   SessionProperties::Files::LAST_OPEN_DIR, tr("Image (*.png)"));
 }
 
-QuiltWorkerPayload OpenQuiltWindowAction::createPayload(const QuiltViewModel& model, const QString& outputFile) {
+QuiltWorkerPayload OpenQuiltWindowAction::createPayload(const QuiltViewModel& model,
+                                                        const QString& outputFile) {
     QuiltWorkerPayload::Data data;
     data.inputFiles = model.files();
     data.outputFile = outputFile;
@@ -100,7 +103,8 @@ bool OpenQuiltWindowAction::checkGrid(const QuiltViewModel& model) {
     return false;
 }
 
-void OpenQuiltWindowAction::createQuilt(const std::shared_ptr<QuiltViewModel>& model, const QString& outputFile) {
+void OpenQuiltWindowAction::createQuilt(const std::shared_ptr<QuiltViewModel>& model,
+                                        const QString& outputFile) {
     if (!checkGrid(*model))
         return;
     auto controller = std::make_shared<StatusController>();

@@ -19,7 +19,7 @@ bool OpticalPitchTestAction::collectData() {
 }
 
 OpticalPitchTestWorkerPayload OpticalPitchTestAction::createPayload(const OpticalPitchTestData& data,
-                                                                          const QString& outputFile) {
+                                                                    const QString& outputFile) {
     OpticalPitchTestWorkerPayload::Data fields;
     fields.outputFile = outputFile;
     // Exactly the stored key: any other text, also in other letter case, means colour.

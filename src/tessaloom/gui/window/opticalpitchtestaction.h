@@ -20,7 +20,7 @@ public:
     void createPitchTest(const QString& outputFile) override;
 
     static OpticalPitchTestWorkerPayload createPayload(const OpticalPitchTestData& data,
-                                                          const QString& outputFile);
+                                                       const QString& outputFile);
 
 protected:
     bool hasModel() const override { return m_model != nullptr; }

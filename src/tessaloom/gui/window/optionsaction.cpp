@@ -5,11 +5,14 @@
 
 #include <QIcon>
 
-OptionsAction::OptionsAction(QWidget* parent) : QAction(parent) {
+OptionsAction::OptionsAction(QWidget* parent)
+    : QAction(parent) {
     setText(tr("Options..."));
     setStatusTip(tr("Open options dialog"));
     setIcon(QIcon::fromTheme(QStringLiteral("cog")));
     connect(this, &QAction::triggered, this, &OptionsAction::execute);
 }
 
-void OptionsAction::execute() { DialogRunner::run(*this, new OptionsWidget(), tr("Options"), QStringLiteral("cog")); }
+void OptionsAction::execute() {
+    DialogRunner::run(*this, new OptionsWidget(), tr("Options"), QStringLiteral("cog"));
+}

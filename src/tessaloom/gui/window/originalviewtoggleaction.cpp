@@ -2,7 +2,8 @@
 
 #include <QIcon>
 
-OriginalViewToggleAction::OriginalViewToggleAction(QObject* parent) : QAction(parent) {
+OriginalViewToggleAction::OriginalViewToggleAction(QObject* parent)
+    : QAction(parent) {
     setObjectName(QStringLiteral("originalViewAction"));
     setCheckable(true);
     setChecked(true);

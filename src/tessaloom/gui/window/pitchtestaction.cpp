@@ -11,8 +11,10 @@
 #include <QWidget>
 
 PitchTestAction::PitchTestAction(QWidget* parent, const QString& iconName, const QString& dialogTitle)
-    : QAction(parent), m_iconName(iconName), m_dialogTitle(dialogTitle),
-      m_hub(std::make_shared<SimulationMediator>()) {
+    : QAction(parent)
+    , m_iconName(iconName)
+    , m_dialogTitle(dialogTitle)
+    , m_hub(std::make_shared<SimulationMediator>()) {
     setIcon(QIcon::fromTheme(iconName));
     connect(this, &QAction::triggered, this, &PitchTestAction::execute);
 }
@@ -27,11 +29,14 @@ void PitchTestAction::execute() {
         createPitchTest(outputFile);
 }
 
-bool PitchTestAction::runDialog(QWidget* content) { return DialogRunner::run(*this, content, m_dialogTitle, m_iconName); }
+bool PitchTestAction::runDialog(QWidget* content) {
+    return DialogRunner::run(*this, content, m_dialogTitle, m_iconName);
+}
 
 QString PitchTestAction::selectOutputFile() {
-    return FileUtils::getSaveFile(parentWidget(), tr("Select pitch test file name"), Config::getSettingsFile(),
-                                  SessionProperties::Files::LAST_OPEN_DIR, tr("Image (*.png)"));
+    return FileUtils::getSaveFile(parentWidget(), tr("Select pitch test file name"),
+                                  Config::getSettingsFile(), SessionProperties::Files::LAST_OPEN_DIR,
+                                  tr("Image (*.png)"));
 }
 
 void PitchTestAction::startJob(QObject* worker, std::function<void()> run,

@@ -33,7 +33,8 @@ protected:
     virtual bool hasModel() const = 0;
     // Runs content in the modal parameter dialog; true when it ended accepted.
     bool runDialog(QWidget* content);
-    void startJob(QObject* worker, std::function<void()> run, const std::shared_ptr<StatusController>& controller);
+    void startJob(QObject* worker, std::function<void()> run,
+                  const std::shared_ptr<StatusController>& controller);
 
 private:
     QWidget* parentWidget() const;

@@ -21,10 +21,10 @@ QString ProjectFileSaver::withProjectExtension(const QString& path) {
 }
 
 QString ProjectFileSaver::askForFile(QWidget* parent) {
-    return FileUtils::getSaveFile(parent, QCoreApplication::translate("SaveProjectAction", "Save project"),
-                                  Config::getSettingsFile(), SessionProperties::Files::LAST_OPEN_DIR,
-                                  QCoreApplication::translate("SaveProjectAction", "Tessaloom project (*.tessaloom)"),
-                                  QString());
+    return FileUtils::getSaveFile(
+        parent, QCoreApplication::translate("SaveProjectAction", "Save project"), Config::getSettingsFile(),
+        SessionProperties::Files::LAST_OPEN_DIR,
+        QCoreApplication::translate("SaveProjectAction", "Tessaloom project (*.tessaloom)"), QString());
 }
 
 bool ProjectFileSaver::write(ProjectData& project, const QString& path, QWidget* parent) {

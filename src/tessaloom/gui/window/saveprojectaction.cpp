@@ -7,7 +7,8 @@
 #include <QKeySequence>
 #include <QWidget>
 
-SaveProjectAction::SaveProjectAction(QWidget* parent) : QAction(parent) {
+SaveProjectAction::SaveProjectAction(QWidget* parent)
+    : QAction(parent) {
     setIcon(QIcon::fromTheme(QStringLiteral("document-save")));
     setText(tr("&Save project"));
     setShortcut(QKeySequence(tr("Ctrl+S")));
@@ -21,7 +22,8 @@ void SaveProjectAction::setModel(const std::shared_ptr<ProjectData>& project) {
     m_project = project;
     setEnabled(false);
     if (m_project)
-        m_saveRequest = connect(m_project.get(), &ProjectData::saveRequest, this, [this] { setEnabled(true); });
+        m_saveRequest =
+            connect(m_project.get(), &ProjectData::saveRequest, this, [this] { setEnabled(true); });
 }
 
 void SaveProjectAction::execute() {

@@ -6,7 +6,8 @@
 #include <QIcon>
 #include <QWidget>
 
-SaveProjectAsAction::SaveProjectAsAction(QWidget* parent) : QAction(parent) {
+SaveProjectAsAction::SaveProjectAsAction(QWidget* parent)
+    : QAction(parent) {
     setIcon(QIcon::fromTheme(QStringLiteral("document-save-as")));
     setText(tr("Save project as..."));
     setStatusTip(tr("Save project to new file"));

@@ -10,7 +10,8 @@
 #include <QWidget>
 
 SimulateAction::SimulateAction(QWidget* parent)
-    : QAction(parent), m_mediator(std::make_shared<SimulationMediator>()) {
+    : QAction(parent)
+    , m_mediator(std::make_shared<SimulationMediator>()) {
     setText(tr("Simulate"));
     setStatusTip(tr("Simulate"));
     setIcon(QIcon::fromTheme(QStringLiteral("eye")));

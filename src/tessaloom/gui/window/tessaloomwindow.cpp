@@ -96,8 +96,9 @@ void nameActions(const std::initializer_list<std::pair<QAction*, const char*>>& 
 } // namespace
 
 TessaloomWindow::TessaloomWindow(const QString& projectPath, QWidget* parent)
-    : SimpleMainWindow(parent), m_simulationMediator(std::make_shared<SimulationMediator>()),
-      m_projectPath(projectPath) {
+    : SimpleMainWindow(parent)
+    , m_simulationMediator(std::make_shared<SimulationMediator>())
+    , m_projectPath(projectPath) {
     setWindowTitle(programTitle());
     setWindowIcon(QIcon(QStringLiteral(":/resources/images/Anaglyph.svg")));
     createActions();
@@ -234,7 +235,8 @@ void TessaloomWindow::createComponents() {
 
     setCentralWidget(createCentralWidget());
     new VideoTabMediator(m_simulationView->getSimulationVideoAction(), m_videoTab, m_tabWidget, this);
-    connect(m_simulationMediator.get(), &SimulationMediator::init, this, [this] { m_tabWidget->setCurrentIndex(1); });
+    connect(m_simulationMediator.get(), &SimulationMediator::init, this,
+            [this] { m_tabWidget->setCurrentIndex(1); });
     createImageMediators();
 }
 
@@ -248,7 +250,8 @@ void TessaloomWindow::createImageComponents() {
     m_thumbPreview = new ThumbImagePreviewWidget(this);
     m_thumbPreview->setObjectName(QStringLiteral("thumbPreview"));
     m_thumbPreview->setFilter(m_imageFilter);
-    m_thumbListViewMediator = new ThumbListViewMediator(m_imageListModel, m_thumbListView, m_thumbPreview, this);
+    m_thumbListViewMediator =
+        new ThumbListViewMediator(m_imageListModel, m_thumbListView, m_thumbPreview, this);
     m_anaglyphListView = new AnaglyphListView(this);
     m_anaglyphListView->setObjectName(QStringLiteral("anaglyphListView"));
     m_anaglyphListView->setModel(m_imageListModel);
@@ -280,10 +283,12 @@ void TessaloomWindow::createImageComponents() {
     m_sequenceInfo->setObjectName(QStringLiteral("sequenceInfo"));
     const auto showFileName = [this](AbstractImageListView* strip) {
         return [this, strip](const QModelIndex& index) {
-            m_sequenceInfo->setFileName(index.isValid() ? strip->model()->itemFromIndex(index)->fileName() : QString());
+            m_sequenceInfo->setFileName(index.isValid() ? strip->model()->itemFromIndex(index)->fileName()
+                                                        : QString());
         };
     };
-    connect(m_thumbListView, &AbstractImageListView::mouseHoverIndexChanged, this, showFileName(m_thumbListView));
+    connect(m_thumbListView, &AbstractImageListView::mouseHoverIndexChanged, this,
+            showFileName(m_thumbListView));
     connect(m_thumbListView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         m_sequenceInfo->setSelectedCount(int(m_thumbListView->selectionModel()->selectedIndexes().size()));
     });
@@ -293,8 +298,10 @@ void TessaloomWindow::createImageComponents() {
     m_compositePreview = new CompositeImagePreviewWidget(m_thumbPreview, m_anaglyphPreview, this);
     m_compositePreview->setObjectName(QStringLiteral("compositePreview"));
     m_compositePreview->setContentsMargins(5, 5, 5, 0);
-    connect(m_singleViewAction, &QAction::triggered, this, [this] { m_compositePreview->setPreviewMode(FIRST); });
-    connect(m_anaglyphViewAction, &QAction::triggered, this, [this] { m_compositePreview->setPreviewMode(SECOND); });
+    connect(m_singleViewAction, &QAction::triggered, this,
+            [this] { m_compositePreview->setPreviewMode(FIRST); });
+    connect(m_anaglyphViewAction, &QAction::triggered, this,
+            [this] { m_compositePreview->setPreviewMode(SECOND); });
     connect(m_compositePreview, &DualImagePreviewWidget::previewModeChanged, this, [this](PreviewMode mode) {
         if (mode == FIRST)
             m_singleViewAction->setChecked(true);
@@ -302,9 +309,9 @@ void TessaloomWindow::createImageComponents() {
             m_anaglyphViewAction->setChecked(true);
     });
 
-    m_compositeListView =
-        new CompositeImageListViewWidget(m_thumbListView, m_anaglyphListView, {m_loadImagesAction, m_addImagesAction},
-                                         {m_singleViewAction, m_anaglyphViewAction}, this);
+    m_compositeListView = new CompositeImageListViewWidget(m_thumbListView, m_anaglyphListView,
+                                                           {m_loadImagesAction, m_addImagesAction},
+                                                           {m_singleViewAction, m_anaglyphViewAction}, this);
     m_compositeListView->setObjectName(QStringLiteral("compositeListView"));
 }
 
@@ -326,7 +333,8 @@ void TessaloomWindow::createOverlays() {
     m_anaglyphPreview->addPlugin(m_anaglyphMarginsPlugin);
     m_depthToolPlugin = new DepthToolPlugin(this);
     const SessionSettings* settings = SessionSettings::instance();
-    const uint maxParallax = settings ? settings->value(SessionProperties::Options::DEPTH_TOOL_MAX_PARALLAX).toUInt() : 5;
+    const uint maxParallax =
+        settings ? settings->value(SessionProperties::Options::DEPTH_TOOL_MAX_PARALLAX).toUInt() : 5;
     m_depthToolPlugin->setMaxParallax(static_cast<std::uint16_t>(maxParallax));
     m_anaglyphPreview->addPlugin(m_depthToolPlugin);
     m_anaglyphPreview->setFilter(m_imageFilter);
@@ -339,7 +347,8 @@ void TessaloomWindow::createImageMediators() {
     m_anaglyphListViewMediator =
         new AnaglyphListViewMediator(m_imageListModel, m_anaglyphListView, m_anaglyphPreview, this);
     new AnaglyphListDepthToolMediator(m_imageListModel, m_anaglyphListView, m_depthToolPlugin, this);
-    m_compositeListViewMediator = new CompositeImageListViewMediator(m_compositeListView, m_compositePreview, this);
+    m_compositeListViewMediator =
+        new CompositeImageListViewMediator(m_compositeListView, m_compositePreview, this);
 }
 
 QWidget* TessaloomWindow::createCentralWidget() {
@@ -370,7 +379,8 @@ void TessaloomWindow::createMenus() {
                                             SessionProperties::Files::RECENT_FILES_PROPERTY, this);
     m_recentFilesMenu->setTitle(tr("Recent projects"));
     m_recentFilesMenu->setObjectName(QStringLiteral("recentFilesMenu"));
-    connect(m_recentFilesMenu, &RecentFilesMenu::recentFileSelected, this, &TessaloomWindow::onRecentFileSelected);
+    connect(m_recentFilesMenu, &RecentFilesMenu::recentFileSelected, this,
+            &TessaloomWindow::onRecentFileSelected);
     file->addMenu(m_recentFilesMenu);
     file->addAction(m_saveProjectAction);
     file->addAction(m_saveProjectAsAction);
@@ -408,7 +418,8 @@ void TessaloomWindow::createMenus() {
 void TessaloomWindow::createToolbars() {
     m_fileToolbar = addToolBar(tr("File"));
     m_fileToolbar->setObjectName(QStringLiteral("fileToolbar"));
-    m_fileToolbar->addActions({m_newProjectAction, m_openProjectAction, m_saveProjectAction, m_saveProjectAsAction});
+    m_fileToolbar->addActions(
+        {m_newProjectAction, m_openProjectAction, m_saveProjectAction, m_saveProjectAsAction});
 
     m_toolsToolbar = addToolBar(tr("Tools"));
     m_toolsToolbar->setObjectName(QStringLiteral("toolsToolbar"));
@@ -526,7 +537,8 @@ void TessaloomWindow::onRecentFileSelected(const QString& path) { loadFile(path)
 void TessaloomWindow::loadFile(const QString& path) {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists()) {
-        SimpleMessageBox::critical(this, tr("Error"), tr("Project file not found!"), QMessageBox::Ok, QMessageBox::Ok);
+        SimpleMessageBox::critical(this, tr("Error"), tr("Project file not found!"), QMessageBox::Ok,
+                                   QMessageBox::Ok);
         return;
     }
     // A FIFO or a device would hold the window for good.
@@ -536,7 +548,8 @@ void TessaloomWindow::loadFile(const QString& path) {
     QFile file(info.absoluteFilePath());
     std::shared_ptr<ProjectData> loaded = problem.isEmpty() ? DataSerializer::loadProject(file) : nullptr;
     if (!loaded) {
-        SimpleMessageBox::critical(this, tr("Error"), tr("Error loading project!"), QMessageBox::Ok, QMessageBox::Ok);
+        SimpleMessageBox::critical(this, tr("Error"), tr("Error loading project!"), QMessageBox::Ok,
+                                   QMessageBox::Ok);
         return;
     }
     if (!confirmDiscardingChanges(tr("The project has not been saved. Discard changes?")))
@@ -598,7 +611,8 @@ void TessaloomWindow::closeEvent(QCloseEvent* event) {
 
 bool TessaloomWindow::confirmStoppingJobs() {
     return SimpleMessageBox::question(this, tr("Warning"), tr("A job is still running. Cancel it and exit?"),
-                                      QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+                                      QMessageBox::Yes | QMessageBox::No,
+                                      QMessageBox::No) == QMessageBox::Yes;
 }
 
 // Interrupts the jobs and closes once the last has ended, showing a waiting
@@ -611,19 +625,23 @@ void TessaloomWindow::stopJobsThenClose() {
     waiting->setStatusController(controller);
     QPointer<SimpleDialog> dialog = new SimpleDialog(waiting, this);
     dialog->setWindowTitle(tr("Stopping jobs"));
-    controller->setStatus(StatusBuilder::builder()->setMessage(tr("Waiting for running jobs to stop..."))->build());
+    controller->setStatus(
+        StatusBuilder::builder()->setMessage(tr("Waiting for running jobs to stop..."))->build());
     connect(waiting, &WaitingWidget::cancelRequested, dialog, &QWidget::close);
     connect(dialog, &SimpleDialog::cancelRequested, this, [this] { m_waitingForJobs = false; });
     // The dialog as context: a wait given up no longer closes the window.
-    connect(&RunningJobs::instance(), &RunningJobs::allFinished, dialog, [this, dialog] {
-        if (!m_waitingForJobs)
-            return;
-        m_waitingForJobs = false;
-        m_closeConfirmed = true;
-        if (dialog)
-            dialog->close();
-        close();
-    }, Qt::SingleShotConnection);
+    connect(
+        &RunningJobs::instance(), &RunningJobs::allFinished, dialog,
+        [this, dialog] {
+            if (!m_waitingForJobs)
+                return;
+            m_waitingForJobs = false;
+            m_closeConfirmed = true;
+            if (dialog)
+                dialog->close();
+            close();
+        },
+        Qt::SingleShotConnection);
     RunningJobs::instance().interruptAll();
     dialog->show();
 }

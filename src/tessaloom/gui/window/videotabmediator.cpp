@@ -9,7 +9,6 @@ VideoTabMediator::VideoTabMediator(SimulationVideoAction* videoAction, VideoTabW
                                    QTabWidget* tabWidget, QObject* parent)
     : QObject(parent) {
     connect(videoAction, &SimulationVideoAction::videoLoaded, videoTab, &VideoTabWidget::setFrames);
-    connect(videoTab, &VideoTabWidget::frames1Loaded, this, [videoTab, tabWidget] {
-        tabWidget->setCurrentWidget(videoTab);
-    });
+    connect(videoTab, &VideoTabWidget::frames1Loaded, this,
+            [videoTab, tabWidget] { tabWidget->setCurrentWidget(videoTab); });
 }

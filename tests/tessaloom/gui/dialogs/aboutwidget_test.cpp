@@ -33,7 +33,8 @@ TEST(AboutWidgetTest, ShowsVersionLinkNoticeAndSplash) {
     EXPECT_TRUE(link->textInteractionFlags().testFlag(Qt::LinksAccessibleByMouse));
 
     const QString notice = label(about, "bottomRightLabel")->text();
-    EXPECT_TRUE(notice.contains(QStringLiteral("-%1 ").arg(QDate::currentDate().year()))) << notice.toStdString();
+    EXPECT_TRUE(notice.contains(QStringLiteral("-%1 ").arg(QDate::currentDate().year())))
+        << notice.toStdString();
     EXPECT_TRUE(notice.contains("Marrowfield"));
 
     const QLabel* splash = label(about, "splashImageLabel");

@@ -19,13 +19,9 @@ namespace {
 using DialogForm::child;
 using DialogForm::type;
 
-QString result(const QWidget& form, const char* name) {
-    return child(form, name)->text();
-}
+QString result(const QWidget& form, const char* name) { return child(form, name)->text(); }
 
-void calculate(const QWidget& form) {
-    child<QPushButton>(form, "calculateButton")->click();
-}
+void calculate(const QWidget& form) { child<QPushButton>(form, "calculateButton")->click(); }
 
 } // namespace
 

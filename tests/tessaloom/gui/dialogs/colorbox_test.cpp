@@ -12,9 +12,7 @@
 namespace {
 
 // 8-bit colours: the palette may hold finer values than the picture.
-QRgb at(const QImage& image, int x, int y) {
-    return image.pixel(x, y);
-}
+QRgb at(const QImage& image, int x, int y) { return image.pixel(x, y); }
 
 } // namespace
 

@@ -11,9 +11,7 @@ DialogSettings::DialogSettings(const QString& unit, const QString& locale) {
     setUnit(unit);
 }
 
-DialogSettings::~DialogSettings() {
-    QLocale::setDefault(m_previousLocale);
-}
+DialogSettings::~DialogSettings() { QLocale::setDefault(m_previousLocale); }
 
 void DialogSettings::setUnit(const QString& unit) {
     SessionSettings::instance()->setValue(SessionProperties::Options::LENGTH_UNIT, unit);

@@ -17,7 +17,9 @@ TemporarySettings::TemporarySettings(bool withDefaults) {
 }
 
 // The shared object must not outlive its folder: it would write the file back there.
-TemporarySettings::~TemporarySettings() { SessionSettings::init(TestEnvironment::root() + "/idle-settings.ini"); }
+TemporarySettings::~TemporarySettings() {
+    SessionSettings::init(TestEnvironment::root() + "/idle-settings.ini");
+}
 
 void TemporarySettings::set(const QString& key, const QVariant& value) {
     // Written past the shared object's announcement, as a file edited by hand.

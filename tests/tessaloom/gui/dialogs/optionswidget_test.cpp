@@ -94,7 +94,8 @@ TEST_F(OptionsWidgetTest, DefaultsAreShownAndOpeningWritesNothing) {
     }
     EXPECT_EQ(child<QComboBox>(w, "bokehQualityComboBox")->currentText(), "High");
     EXPECT_FALSE(child<QCheckBox>(w, "interlacerToKeepHeightCheckBox")->isChecked());
-    for (const char* box : {"autoLoadInterlacedImageCheckBox", "denoiserEnabledCheckBox", "autoLoadVideoCheckBox"})
+    for (const char* box :
+         {"autoLoadInterlacedImageCheckBox", "denoiserEnabledCheckBox", "autoLoadVideoCheckBox"})
         EXPECT_TRUE(child<QCheckBox>(w, box)->isChecked()) << box;
 }
 
@@ -296,7 +297,8 @@ TEST_F(OptionsWidgetTest, Screenshot) {
         auto* tabs = options->findChild<QTabWidget*>("tabWidget");
         for (int page = 0; page < tabs->count(); ++page) {
             tabs->setCurrentIndex(page);
-            const QString file = QString("options-%1-%2").arg(QString(name).toLower(), tabs->widget(page)->objectName());
+            const QString file =
+                QString("options-%1-%2").arg(QString(name).toLower(), tabs->widget(page)->objectName());
             EXPECT_FALSE(WindowShot::save(dialog, file).isEmpty());
         }
         dialog->close();

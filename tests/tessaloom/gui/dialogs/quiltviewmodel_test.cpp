@@ -13,9 +13,7 @@
 #include <gtest/gtest.h>
 
 // Resources of a static library are registered by name, outside any namespace.
-static void registerPlaceholder() {
-    Q_INIT_RESOURCE(commonresources);
-}
+static void registerPlaceholder() { Q_INIT_RESOURCE(commonresources); }
 
 namespace {
 

@@ -97,9 +97,9 @@ TEST_F(SimulationVideoWidgetTest, OnlyVideosPlayBackAndForth) {
         bool enabled;
         const char* multiplier;
     } cases[] = {
-        {"JPEG Sequence", true, false, "x 1"}, {"PNG Sequence", true, false, "x 1"},
-        {"TIFF Sequence", true, false, "x 1"}, {"MP4 + H.264", true, true, "x 2"},
-        {"WebM + VP8", true, true, "x 2"},     {"WebM + VP8", false, true, "x 1"},
+        {"JPEG Sequence", true, false, "x 1"},  {"PNG Sequence", true, false, "x 1"},
+        {"TIFF Sequence", true, false, "x 1"},  {"MP4 + H.264", true, true, "x 2"},
+        {"WebM + VP8", true, true, "x 2"},      {"WebM + VP8", false, true, "x 1"},
         {"TIFF Sequence", false, false, "x 1"}, {"MP4 + H.264", false, true, "x 1"},
     };
     for (const auto& c : cases) {
@@ -177,7 +177,8 @@ TEST_F(SimulationVideoWidgetTest, GenerateRefusesAnAutomaticSweepWithoutFrames) 
     choose("renderingTypeComboBox", "Color Anaglyph");
     ASSERT_LT(model->autoFrames(), 1);
     EXPECT_EQ(field("autoFramesField")->text(), QString::number(model->autoFrames()));
-    EXPECT_EQ(GenerateButton::pressExpectingError(generateButton()), "Automatic frames must be at least 1.\n");
+    EXPECT_EQ(GenerateButton::pressExpectingError(generateButton()),
+              "Automatic frames must be at least 1.\n");
     EXPECT_TRUE(dialog && dialog->isVisible());
 }
 

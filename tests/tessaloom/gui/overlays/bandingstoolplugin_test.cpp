@@ -60,7 +60,8 @@ struct BandingsBench {
         QList<int> values;
         const int length = vertical ? image.width() : image.height();
         for (int i = 0; i < length; ++i)
-            values.append(qGreen(vertical ? image.pixel(i, image.height() / 2) : image.pixel(image.width() / 2, i)));
+            values.append(
+                qGreen(vertical ? image.pixel(i, image.height() / 2) : image.pixel(image.width() / 2, i)));
         return values;
     }
     // How many pixels differ from the picture's gray.

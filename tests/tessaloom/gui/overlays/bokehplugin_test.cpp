@@ -44,7 +44,8 @@ struct FocusBench {
         print->setMarginsPosition(MarginsPositionData::OUTSIDE);
         for (const QColor color : {QColor(Qt::red), QColor(Qt::blue)}) {
             print->image()->files()->append(std::make_shared<FileData>());
-            const auto& file = print->image()->files()->item(static_cast<int>(print->image()->files()->size() - 1));
+            const auto& file =
+                print->image()->files()->item(static_cast<int>(print->image()->files()->size() - 1));
             QImage image(40, 30, QImage::Format_RGB32);
             image.fill(color);
             file->setImage(ImageUtils::imageToBlob(image));
@@ -68,7 +69,8 @@ struct FocusBench {
     }
 
     void send(QEvent::Type type, QPoint local, Qt::MouseButton button, Qt::MouseButtons buttons) {
-        QMouseEvent event(type, QPointF(local), host.mapToGlobal(QPointF(local)), button, buttons, Qt::NoModifier);
+        QMouseEvent event(type, QPointF(local), host.mapToGlobal(QPointF(local)), button, buttons,
+                          Qt::NoModifier);
         QApplication::sendEvent(&host, &event);
     }
     void hover(QPoint p) { send(QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton); }
@@ -150,8 +152,8 @@ TEST(BokehPluginTest, BlurFollowsThePointerHeightOverTheVisibleArea) {
         double blur;
     } cases[] = {{0, 1.0}, {-50, 1.0}, {85, 0.75}, {170, 0.5}, {339, 1.0 / 340}, {340, 0.0}, {500, 0.0}};
     for (const auto& c : cases) {
-        QMouseEvent event(QEvent::MouseMove, QPointF(5, c.y), bench.host.mapToGlobal(QPointF(5, c.y)), Qt::NoButton,
-                          Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent event(QEvent::MouseMove, QPointF(5, c.y), bench.host.mapToGlobal(QPointF(5, c.y)),
+                          Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
         EXPECT_NEAR(bench.plugin->getBlurControllerValue(&event), c.blur, 1e-12) << c.y;
     }
     // A drag in the strip takes the value on release; the stored text has three decimals.
@@ -325,14 +327,10 @@ TEST(BokehPluginTest, StoredTextsThatAreNoFiniteNumbersFallBack) {
         float expectedBlur;
         Location expectedCross;
     } cases[] = {
-        {"0.25", "0.75", "0.25", 0.25f, {2, -1.5}},
-        {"nan", "nan", "0.2", 0.0f, {0, 0}},
-        {"inf", "inf", "inf", 0.0f, {0, 0}},
-        {"-inf", "0.75", "-nan", 0.0f, {0, 0}},
-        {"abc", "", "0.25", 0.0f, {0, 0}},
-        {"1.5", "3", "-2", 1.0f, {5, -4}},
-        {"0.5", "1e300", "0.5", 0.5f, {0, 0}},
-        {"-0.2", "0.5", "0.5", 0.0f, {0, 0}},
+        {"0.25", "0.75", "0.25", 0.25f, {2, -1.5}}, {"nan", "nan", "0.2", 0.0f, {0, 0}},
+        {"inf", "inf", "inf", 0.0f, {0, 0}},        {"-inf", "0.75", "-nan", 0.0f, {0, 0}},
+        {"abc", "", "0.25", 0.0f, {0, 0}},          {"1.5", "3", "-2", 1.0f, {5, -4}},
+        {"0.5", "1e300", "0.5", 0.5f, {0, 0}},      {"-0.2", "0.5", "0.5", 0.0f, {0, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.blur << " " << c.x << " " << c.y);

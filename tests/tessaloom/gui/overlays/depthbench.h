@@ -51,7 +51,8 @@ struct DepthBench {
         project->simulation()->setInterlacingDistance(inputs.distance);
         for (const QChar letter : inputs.views) {
             print->image()->files()->append(std::make_shared<FileData>());
-            const auto& file = print->image()->files()->item(static_cast<int>(print->image()->files()->size() - 1));
+            const auto& file =
+                print->image()->files()->item(static_cast<int>(print->image()->files()->size() - 1));
             file->setFileName(QString(letter.toUpper()));
             file->setEnabled(letter.isUpper());
         }
@@ -79,7 +80,8 @@ struct DepthBench {
     }
 
     void send(QEvent::Type type, QPoint local, Qt::MouseButton button, Qt::MouseButtons buttons) {
-        QMouseEvent event(type, QPointF(local), host.mapToGlobal(QPointF(local)), button, buttons, Qt::NoModifier);
+        QMouseEvent event(type, QPointF(local), host.mapToGlobal(QPointF(local)), button, buttons,
+                          Qt::NoModifier);
         QApplication::sendEvent(&host, &event);
     }
     void hover(QPoint p) { send(QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton); }

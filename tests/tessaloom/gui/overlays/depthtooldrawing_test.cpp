@@ -32,8 +32,9 @@ QList<int> tickRows(const RecordingPaintDevice& device) {
 
 bool allFinite(const RecordingPaintDevice& device) {
     for (const RecordedPrimitive& p : device.primitives()) {
-        const bool finite = std::isfinite(p.rect.x()) && std::isfinite(p.rect.y()) && std::isfinite(p.line.x1()) &&
-                            std::isfinite(p.line.y1()) && std::isfinite(p.line.x2()) && std::isfinite(p.line.y2()) &&
+        const bool finite = std::isfinite(p.rect.x()) && std::isfinite(p.rect.y()) &&
+                            std::isfinite(p.line.x1()) && std::isfinite(p.line.y1()) &&
+                            std::isfinite(p.line.x2()) && std::isfinite(p.line.y2()) &&
                             std::abs(p.line.x1()) < 1e6 && std::abs(p.rect.x()) < 1e6;
         if (!finite)
             return false;
@@ -153,7 +154,8 @@ TEST(DepthToolDrawingTest, RedAndCyanPartTheRightWayForEachDepth) {
         QList<double> cyan;
         for (const RecordedPrimitive& line : device->ofKind(Kind::Line)) {
             const bool crossStroke = line.line.dy() == 0 && line.line.dx() == 32;
-            if (!crossStroke || line.compositionMode != QPainter::CompositionMode_Multiply || line.line.x1() > 200)
+            if (!crossStroke || line.compositionMode != QPainter::CompositionMode_Multiply ||
+                line.line.x1() > 200)
                 continue;
             const QColor colour = line.pen.color();
             (colour == QColor(Qt::red) ? red : cyan).append(line.line.center().x());
@@ -178,7 +180,8 @@ TEST(DepthToolDrawingTest, TheHoverCircleShowsOnlyWhileIdleAndRightOfTheStrip) {
     bench.drag({40, 160});
     EXPECT_TRUE(ellipseCentres(*bench.record(), 128).isEmpty());
     bench.release({40, 160});
-    const QPoint cross = bench.tool->locationToPoint({bench.tool->crosses()[0].x, bench.tool->crosses()[0].y});
+    const QPoint cross =
+        bench.tool->locationToPoint({bench.tool->crosses()[0].x, bench.tool->crosses()[0].y});
     bench.hover({21, 160});
     ASSERT_EQ(bench.tool->findClosestCross(), 0);
     EXPECT_TRUE(ellipseCentres(*bench.record(), 128).isEmpty());

@@ -95,7 +95,7 @@ TEST(DepthToolPluginTest, LengthsFollowTheUnitSetting) {
         double inches;
         const char* text;
     } cases[] = {
-        {"cm", 1, "2.540 cm"}, {"inch", 1, "1.000 in"}, {"", 1, "1.000 in"},
+        {"cm", 1, "2.540 cm"},        {"inch", 1, "1.000 in"}, {"", 1, "1.000 in"},
         {"Inch", -0.25, "-0.250 in"}, {"cm", 2.5, "6.350 cm"},
     };
     for (const auto& c : cases) {
@@ -299,8 +299,8 @@ TEST(DepthToolPluginTest, AWheelFarFromTheCrossesIsLeftToThePreviewWhichZooms) {
     QSignalSpy zoomed(&preview, &ImagePreviewWidget::aboutToWheelZoom);
 
     const auto wheelAt = [&](QPoint at) {
-        QMouseEvent move(QEvent::MouseMove, QPointF(at), host->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
-                         Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), host->mapToGlobal(QPointF(at)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(host, &move);
         // A sent event does not travel to the parents as one from the window system does.
         QPointF local(at);

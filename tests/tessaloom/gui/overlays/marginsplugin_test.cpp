@@ -91,8 +91,9 @@ TEST(MarginsPluginTest, HatchesOnlyTheMarginRing) {
     EXPECT_EQ(count(image, QRect(QPoint(62, 49), QPoint(357, 269)), isGray), 0);
     EXPECT_EQ(count(image, QRect(QPoint(62, 49), QPoint(357, 269)), isRed), 0);
     // Each margin carries hatch.
-    for (const QRect margin : {QRect(QPoint(12, 60), QPoint(55, 260)), QRect(QPoint(365, 60), QPoint(407, 260)),
-                               QRect(QPoint(70, 12), QPoint(200, 44)), QRect(QPoint(70, 275), QPoint(200, 307))}) {
+    for (const QRect margin :
+         {QRect(QPoint(12, 60), QPoint(55, 260)), QRect(QPoint(365, 60), QPoint(407, 260)),
+          QRect(QPoint(70, 12), QPoint(200, 44)), QRect(QPoint(70, 275), QPoint(200, 307))}) {
         SCOPED_TRACE(testing::Message() << margin.x() << "," << margin.y());
         EXPECT_GT(count(image, margin, isGray), margin.width() * margin.height() / 20);
     }
@@ -109,11 +110,27 @@ TEST(MarginsPluginTest, RedGuidesRunAlongTheLenses) {
     } cases[] = {
         // Vertical lenses: the content's side edges across the page, its centre column in the margins.
         {LensOrientationData::VERTICAL,
-         {{60, 12}, {60, 150}, {60, 308}, {360, 12}, {360, 308}, {210, 12}, {210, 46}, {210, 273}, {210, 308}},
+         {{60, 12},
+          {60, 150},
+          {60, 308},
+          {360, 12},
+          {360, 308},
+          {210, 12},
+          {210, 46},
+          {210, 273},
+          {210, 308}},
          {{210, 150}, {30, 47}, {30, 159}, {150, 100}}},
         // Otherwise its top and bottom edges across the page, its centre row in the margins.
         {LensOrientationData::HORIZONTAL,
-         {{12, 47}, {200, 47}, {408, 47}, {12, 272}, {408, 272}, {12, 159}, {59, 159}, {361, 159}, {408, 159}},
+         {{12, 47},
+          {200, 47},
+          {408, 47},
+          {12, 272},
+          {408, 272},
+          {12, 159},
+          {59, 159},
+          {361, 159},
+          {408, 159}},
          {{210, 159}, {60, 20}, {210, 20}, {150, 100}}},
     };
     for (const auto& c : cases) {

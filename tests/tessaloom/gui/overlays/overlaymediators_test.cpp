@@ -47,7 +47,8 @@ TEST_P(ToolActionMediatorTest, KeepsOneViewToggleOnAfterEveryTrigger) {
     std::array<QString, 4> toggled;
     std::array<int, 4> triggered{};
     for (int i = 0; i < 4; ++i) {
-        QObject::connect(&actions[i], &QAction::toggled, [&toggled, i](bool on) { toggled[i] += on ? '+' : '-'; });
+        QObject::connect(&actions[i], &QAction::toggled,
+                         [&toggled, i](bool on) { toggled[i] += on ? '+' : '-'; });
         QObject::connect(&actions[i], &QAction::triggered, [&triggered, i] { ++triggered[i]; });
     }
     std::array<int, 4> triggers{};
@@ -157,7 +158,8 @@ TEST(AnaglyphListDepthToolMediatorTest, RepaintsTheToolOnlyWhenAViewIsSwitched) 
     EXPECT_EQ(repaintsAfter([&] { bench.files->item(1)->setImage("preview"); }), 0);
     EXPECT_EQ(repaintsAfter([&] { bench.files->item(1)->setDepthImage("depth"); }), 0);
     const QModelIndex row = bench.model.index(2, 0);
-    EXPECT_EQ(repaintsAfter([&] { emit bench.model.dataChanged(row, row, {FileData::ThumbnailRole, 259}); }), 1);
+    EXPECT_EQ(repaintsAfter([&] { emit bench.model.dataChanged(row, row, {FileData::ThumbnailRole, 259}); }),
+              1);
     EXPECT_EQ(repaintsAfter([&] { emit bench.model.dataChanged(row, QModelIndex(), {259}); }), 1);
     EXPECT_EQ(repaintsAfter([&] { emit bench.model.dataChanged(QModelIndex(), row, {259}); }), 0);
     EXPECT_EQ(repaintsAfter([&] { emit bench.model.dataChanged(row, row, {}); }), 0);

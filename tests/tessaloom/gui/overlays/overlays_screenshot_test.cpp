@@ -36,8 +36,8 @@ std::shared_ptr<ProjectData> focusProject() {
 }
 
 void hover(ImageWidget* host, QPoint at) {
-    QMouseEvent move(QEvent::MouseMove, QPointF(at), host->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
-                     Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), host->mapToGlobal(QPointF(at)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(host, &move);
 }
 

@@ -64,12 +64,14 @@ TEST(PluginDrawingUtilsTest, PlaceLabelBesideTheMiddleOfTheSegment) {
 TEST(PluginDrawingUtilsTest, BackgroundTextIsFourJitteredCopiesOfTheForegroundOne) {
     const QRect rect(40, 50, 120, 30);
     Recorder foreground;
-    PluginDrawingUtils::drawText(&foreground.painter, rect, "Label", Qt::white, PluginDrawingUtils::FOREGROUND);
+    PluginDrawingUtils::drawText(&foreground.painter, rect, "Label", Qt::white,
+                                 PluginDrawingUtils::FOREGROUND);
     ASSERT_EQ(foreground.texts().size(), 1);
     const QPointF base = foreground.texts().first().rect.topLeft();
 
     Recorder background;
-    PluginDrawingUtils::drawText(&background.painter, rect, "Label", Qt::black, PluginDrawingUtils::BACKGROUND);
+    PluginDrawingUtils::drawText(&background.painter, rect, "Label", Qt::black,
+                                 PluginDrawingUtils::BACKGROUND);
     const QList<RecordedPrimitive> texts = background.texts();
     ASSERT_EQ(texts.size(), 4);
     const QPointF offsets[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
@@ -88,15 +90,16 @@ TEST(PluginDrawingUtilsTest, TwoColourFormsDrawMultiplyUnderScreenAndRestoreTheM
             PluginDrawingUtils::drawLine(p, {10, 10}, {200, 10}, "l", Qt::black, Qt::white, Qt::DashLine);
         },
     };
-    const QPainter::CompositionMode modes[] = {QPainter::CompositionMode_SourceOver, QPainter::CompositionMode_Xor,
-                                               QPainter::CompositionMode_Plus};
+    const QPainter::CompositionMode modes[] = {QPainter::CompositionMode_SourceOver,
+                                               QPainter::CompositionMode_Xor, QPainter::CompositionMode_Plus};
     for (const auto& helper : helpers) {
         for (const QPainter::CompositionMode mode : modes) {
             Recorder recorder;
             recorder.painter.setCompositionMode(mode);
             helper(&recorder.painter);
             EXPECT_EQ(recorder.painter.compositionMode(), mode);
-            // Lines of the dark pass are 4 pixels wide and multiplied, those of the light pass 2 and screened.
+            // Lines of the dark pass are 4 pixels wide and multiplied, those of the light pass 2 and
+            // screened.
             const QList<RecordedPrimitive> lines = recorder.lines();
             ASSERT_FALSE(lines.isEmpty());
             for (const RecordedPrimitive& line : lines) {
@@ -117,10 +120,15 @@ TEST(PluginDrawingUtilsTest, TwoColourFormsDrawMultiplyUnderScreenAndRestoreTheM
 
 TEST(PluginDrawingUtilsTest, LabelledShapesLeaveABoldFontSet) {
     const std::function<void(QPainter*)> helpers[] = {
-        [](QPainter* p) { PluginDrawingUtils::drawCross(p, 50, 50, "c", Qt::white, false, PluginDrawingUtils::FOREGROUND); },
-        [](QPainter* p) { PluginDrawingUtils::drawRulerHandle(p, 50, 50, "h", Qt::white, PluginDrawingUtils::BACKGROUND); },
         [](QPainter* p) {
-            PluginDrawingUtils::drawLine(p, {0, 0}, {9, 9}, "l", Qt::white, Qt::SolidLine, PluginDrawingUtils::FOREGROUND);
+            PluginDrawingUtils::drawCross(p, 50, 50, "c", Qt::white, false, PluginDrawingUtils::FOREGROUND);
+        },
+        [](QPainter* p) {
+            PluginDrawingUtils::drawRulerHandle(p, 50, 50, "h", Qt::white, PluginDrawingUtils::BACKGROUND);
+        },
+        [](QPainter* p) {
+            PluginDrawingUtils::drawLine(p, {0, 0}, {9, 9}, "l", Qt::white, Qt::SolidLine,
+                                         PluginDrawingUtils::FOREGROUND);
         },
     };
     for (const auto& helper : helpers) {
@@ -151,14 +159,16 @@ TEST(PluginDrawingUtilsTest, HalfTransparentLineGetsAnOpaqueLabel) {
     // The label lies above a left-to-right segment, centred on its middle.
     QFont bold = recorder.painter.font();
     const QSize size = QFontMetrics(bold).size(Qt::AlignLeft, "12 mm");
-    const QRect expected = PluginDrawingUtils::placeLabel(QRect(QPoint(0, 0), size), {20, 100}, {220, 100}, true);
+    const QRect expected =
+        PluginDrawingUtils::placeLabel(QRect(QPoint(0, 0), size), {20, 100}, {220, 100}, true);
     EXPECT_LT(expected.bottom(), 100);
     EXPECT_EQ(topLeftOf(recorder.texts().first()).x(), expected.left());
 }
 
 TEST(PluginDrawingUtilsTest, CrossAndSelectionCircleGeometry) {
     Recorder recorder;
-    PluginDrawingUtils::drawCross(&recorder.painter, 100, 80, "Focus", Qt::white, true, PluginDrawingUtils::FOREGROUND);
+    PluginDrawingUtils::drawCross(&recorder.painter, 100, 80, "Focus", Qt::white, true,
+                                  PluginDrawingUtils::FOREGROUND);
     const QList<RecordedPrimitive> lines = recorder.lines();
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0].line, QLineF(84, 80, 116, 80));
@@ -194,7 +204,8 @@ TEST(PluginDrawingUtilsTest, CrossAndSelectionCircleGeometry) {
 
 TEST(PluginDrawingUtilsTest, RulerHandleAndVerticalRuler) {
     Recorder handle;
-    PluginDrawingUtils::drawRulerHandle(&handle.painter, 10, 50, "Blur\n40", Qt::white, PluginDrawingUtils::FOREGROUND);
+    PluginDrawingUtils::drawRulerHandle(&handle.painter, 10, 50, "Blur\n40", Qt::white,
+                                        PluginDrawingUtils::FOREGROUND);
     const QList<RecordedPrimitive> strokes = handle.lines();
     ASSERT_EQ(strokes.size(), 6);
     EXPECT_EQ(strokes[0].line, QLineF(12, 50, 30, 50));

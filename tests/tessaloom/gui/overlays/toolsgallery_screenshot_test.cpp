@@ -48,8 +48,9 @@ QImage scene(const QSize& size, int view) {
     for (int d = 0; d < 3; ++d) {
         const double shift = (d - 1) * (view - 3.5) * size.width() / 80.0;
         painter.setBrush(colours[d]);
-        painter.drawEllipse(QPointF(size.width() * (0.25 + 0.25 * d) + shift, size.height() * (0.5 + 0.1 * d)),
-                            size.width() * 0.08, size.width() * 0.08);
+        painter.drawEllipse(
+            QPointF(size.width() * (0.25 + 0.25 * d) + shift, size.height() * (0.5 + 0.1 * d)),
+            size.width() * 0.08, size.width() * 0.08);
     }
     return image;
 }
@@ -131,8 +132,8 @@ TEST(ToolsGalleryScreenshot, DepthToolBandingsAndMargins) {
     DefaultImageFilter horizontalFilter;
     horizontalFilter.setModel(horizontalPrint);
     QList<ImagePreviewWidget*> pages;
-    for (const auto& [print, filter] : {std::pair{verticalPrint, &verticalFilter},
-                                        std::pair{horizontalPrint, &horizontalFilter}}) {
+    for (const auto& [print, filter] :
+         {std::pair{verticalPrint, &verticalFilter}, std::pair{horizontalPrint, &horizontalFilter}}) {
         auto* preview = new ImagePreviewWidget;
         preview->setFilter(filter);
         auto* bandings = new BandingsToolPlugin;

@@ -166,7 +166,8 @@ TEST(ViewMediatorsTest, AFailureStaysUntilSomethingElseHappens) {
             EXPECT_EQ(bench.overlay(), failure);
             switch (ending) {
             case NEXT_JOB: // the toggle stays checked
-                refocus ? bench.bokehMediator.onActionToggled(true) : bench.depthMediator.onActionToggled(true);
+                refocus ? bench.bokehMediator.onActionToggled(true)
+                        : bench.depthMediator.onActionToggled(true);
                 EXPECT_EQ(bench.pipelines.count(), 2);
                 EXPECT_TRUE(bench.status.isEnabled());
                 EXPECT_NE(bench.status.message(), failure);
@@ -204,8 +205,9 @@ TEST(ViewMediatorsTest, ProgressTexts) {
         const char* refocusText;
     };
     const Case cases[] = {
-        {Status::Initial, 0, "Working"},   {Status::Running, 1, "Working 1%"},  {Status::Running, 99, "Working 99%"},
-        {Status::Running, 100, "Working"}, {Status::Completed, 50, "before"},   {Status::Failed, 50, "before"},
+        {Status::Initial, 0, "Working"},      {Status::Running, 1, "Working 1%"},
+        {Status::Running, 99, "Working 99%"}, {Status::Running, 100, "Working"},
+        {Status::Completed, 50, "before"},    {Status::Failed, 50, "before"},
         {Status::Interrupted, 50, "before"},
     };
     for (const Case& c : cases) {

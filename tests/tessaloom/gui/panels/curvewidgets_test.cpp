@@ -66,7 +66,8 @@ TEST(BasicCurveWidgetTest, GridAtTheQuartersAndTheCurveThreePixelsInside) {
     BasicCurveWidget widget;
     EXPECT_EQ(widget.getCurve()->type(), TransitionCurve::PIECEWISE_LINEAR);
     EXPECT_DOUBLE_EQ(widget.getCurve()->weight(), 0.5);
-    widget.setCurve(std::make_shared<TransitionCurve>(TransitionCurve::PIECEWISE_LINEAR, 1.0)); // the diagonal
+    widget.setCurve(
+        std::make_shared<TransitionCurve>(TransitionCurve::PIECEWISE_LINEAR, 1.0)); // the diagonal
     const QImage image = rendered(widget, QSize(200, 100));
 
     const auto drawn = [](QRgb pixel) { return !isBackdrop(pixel); };

@@ -55,10 +55,10 @@ QStringList tabChain(QWidget* first) {
 class PrintPanel {
 public:
     explicit PrintPanel(std::shared_ptr<ProjectData> project = defaultProject())
-        : loadImages(new QAction("Load images...")),
-          interlace(new QAction("Interlace...")),
-          panel(loadImages, interlace),
-          project(std::move(project)) {
+        : loadImages(new QAction("Load images..."))
+        , interlace(new QAction("Interlace..."))
+        , panel(loadImages, interlace)
+        , project(std::move(project)) {
         panel.setModel(this->project);
         watch();
     }
@@ -71,7 +71,9 @@ public:
 
     PrintData& print() const { return *project->print(); }
     ImageData& image() const { return *project->print()->image(); }
-    template <typename Child = QLineEdit> Child* field(const char* name) const { return child<Child>(panel, name); }
+    template <typename Child = QLineEdit> Child* field(const char* name) const {
+        return child<Child>(panel, name);
+    }
     UnitAwareLineEdit* length(const char* name) const { return field<UnitAwareLineEdit>(name); }
     int dataChanges() const { return int(dataChanged->count()); }
     int layoutChanges() const { return int(layoutChanged->count()); }
@@ -107,15 +109,19 @@ TEST(PrintMenuBarFormTest, NamesLayoutTabOrderAndButtons) {
 
     EXPECT_EQ(tabChain(p.field<QPushButton>("loadImagesButton")),
               (QStringList{"loadImagesButton", "horizontalResolutionField", "verticalResolutionField",
-                           "opticalPitchField", "widthField", "heightField", "lensOrientationComboBox", "rowsField",
-                           "colsField", "mechanicalPitchField", "marginsPositionComboBox", "marginWidthField",
-                           "marginHeightField", "transitionSlider", "autoBlendCheckBox", "sideImagesToBlendField",
-                           "interlaceButton"}));
+                           "opticalPitchField", "widthField", "heightField", "lensOrientationComboBox",
+                           "rowsField", "colsField", "mechanicalPitchField", "marginsPositionComboBox",
+                           "marginWidthField", "marginHeightField", "transitionSlider", "autoBlendCheckBox",
+                           "sideImagesToBlendField", "interlaceButton"}));
     const std::pair<const char*, const char*> buddies[] = {
-        {"horizontalResolutionLabel", "horizontalResolutionField"}, {"opticalPitchLabel", "opticalPitchField"},
-        {"heightLabel", "heightField"},         {"lensOrientationLabel", "lensOrientationComboBox"},
-        {"colsLabel", "colsField"},             {"mechanicalPitchLabel", "mechanicalPitchField"},
-        {"marginHeightLabel", "marginHeightField"}, {"bandingsLabel", "sideImagesToBlendField"}};
+        {"horizontalResolutionLabel", "horizontalResolutionField"},
+        {"opticalPitchLabel", "opticalPitchField"},
+        {"heightLabel", "heightField"},
+        {"lensOrientationLabel", "lensOrientationComboBox"},
+        {"colsLabel", "colsField"},
+        {"mechanicalPitchLabel", "mechanicalPitchField"},
+        {"marginHeightLabel", "marginHeightField"},
+        {"bandingsLabel", "sideImagesToBlendField"}};
     for (const auto& [label, buddy] : buddies) {
         QWidget* target = p.field<QLabel>(label)->buddy();
         EXPECT_EQ(target ? target->objectName() : QString(), buddy) << label;
@@ -131,8 +137,8 @@ TEST(PrintMenuBarFormTest, NamesLayoutTabOrderAndButtons) {
     EXPECT_EQ(p.field<QSpinBox>("rowsField")->maximum(), 10);
     EXPECT_EQ(p.field<QPushButton>("interlaceButton")->styleSheet(),
               "padding-top: 3px;\npadding-bottom: 3px;\npadding-left: 15px;\npadding-right: 15px;");
-    for (const char* name : {"horizontalResolutionField", "opticalPitchField", "mechanicalPitchField", "widthField",
-                             "marginHeightField"})
+    for (const char* name : {"horizontalResolutionField", "opticalPitchField", "mechanicalPitchField",
+                             "widthField", "marginHeightField"})
         EXPECT_EQ(p.field(name)->maxLength(), 10) << name;
     EXPECT_EQ(p.field("horizontalResolutionField")->placeholderText(), "10 - 10353");
     EXPECT_EQ(p.field("mechanicalPitchField")->placeholderText(), "1 - 1000");
@@ -194,7 +200,8 @@ TEST(PrintMenuBarRefreshTest, NumbersAndLengthsInTheLocaleAndUnit) {
         EXPECT_EQ(p.field("heightField")->text(), "") << "an empty length shows the placeholder";
         EXPECT_EQ(p.field("heightField")->placeholderText(), c.pagePlaceholder);
         EXPECT_EQ(p.field("marginWidthField")->placeholderText(), c.marginPlaceholder);
-        for (const char* label : {"widthUnitLabel", "heightUnitLabel", "marginWidthUnitLabel", "marginHeightUnitLabel"})
+        for (const char* label :
+             {"widthUnitLabel", "heightUnitLabel", "marginWidthUnitLabel", "marginHeightUnitLabel"})
             EXPECT_EQ(p.field<QLabel>(label)->text(), c.unitLabel) << label;
         EXPECT_TRUE(p.project->saved());
     }
@@ -202,7 +209,8 @@ TEST(PrintMenuBarRefreshTest, NumbersAndLengthsInTheLocaleAndUnit) {
 
 TEST(PrintMenuBarRefreshTest, TransitionSliderPositions) {
     DialogSettings settings;
-    const std::pair<const char*, int> cases[] = {{"1", 0}, {"0.5", 5}, {"0.55", 4}, {"0", 10}, {"x", 10}, {"0.7", 3}};
+    const std::pair<const char*, int> cases[] = {{"1", 0},  {"0.5", 5}, {"0.55", 4},
+                                                 {"0", 10}, {"x", 10},  {"0.7", 3}};
     PrintPanel p;
     for (const auto& [weight, position] : cases) {
         SCOPED_TRACE(weight);
@@ -221,7 +229,8 @@ TEST(PrintMenuBarRefreshTest, TransitionSliderPositions) {
 // for the validator to report, and an inside-margins project keeps its margins.
 TEST(PrintMenuBarRefreshTest, EverySetModelLeavesTheProjectSaved) {
     DialogSettings settings;
-    PrintPanel p(savedProject([](PrintData& print) { print.setMarginsPosition(MarginsPositionData::OUTSIDE); }));
+    PrintPanel p(
+        savedProject([](PrintData& print) { print.setMarginsPosition(MarginsPositionData::OUTSIDE); }));
     const std::pair<const char*, std::function<void(PrintData&)>> cases[] = {
         {"default", [](PrintData&) {}},
         {"weight between steps", [](PrintData& print) { print.image()->setTransitionCurveWeight("0.55"); }},
@@ -308,7 +317,8 @@ TEST(PrintMenuBarRefreshTest, LengthUnitRelabelsAndReshowsWithoutWriting) {
         print.setMarginHeight("0.5");
     }));
     DialogSettings::setUnit("cm");
-    for (const char* label : {"widthUnitLabel", "heightUnitLabel", "marginWidthUnitLabel", "marginHeightUnitLabel"})
+    for (const char* label :
+         {"widthUnitLabel", "heightUnitLabel", "marginWidthUnitLabel", "marginHeightUnitLabel"})
         EXPECT_EQ(p.field<QLabel>(label)->text(), "cm") << label;
     EXPECT_EQ(p.field("widthField")->text(), "25.4");
     EXPECT_EQ(p.field("marginHeightField")->text(), "1.27");
@@ -347,10 +357,11 @@ TEST(PrintMenuBarEditTest, TypedNumbersAreStoredAsTextWithOneCommit) {
                 print.setHorizontalResolution(c.stored);
         }));
         type(p.field(c.field), c.typed);
-        const std::map<QString, QString> stored = {{"horizontalResolutionField", p.print().horizontalResolution()},
-                                                   {"verticalResolutionField", p.print().verticalResolution()},
-                                                   {"opticalPitchField", p.print().opticalPitch()},
-                                                   {"mechanicalPitchField", p.print().mechanicalPitch()}};
+        const std::map<QString, QString> stored = {
+            {"horizontalResolutionField", p.print().horizontalResolution()},
+            {"verticalResolutionField", p.print().verticalResolution()},
+            {"opticalPitchField", p.print().opticalPitch()},
+            {"mechanicalPitchField", p.print().mechanicalPitch()}};
         EXPECT_EQ(stored.at(c.field), c.expected);
         EXPECT_EQ(p.dataChanges(), c.commits);
         EXPECT_EQ(p.layoutChanges(), 0);
@@ -494,7 +505,8 @@ TEST(PrintMenuBarEditTest, MarginsPositionStoresAndCommitsTheLayout) {
     EXPECT_EQ(p.print().marginHeight(), "0.8");
     EXPECT_EQ(p.layoutChanges(), 2);
 
-    p.setModel(savedProject([](PrintData& print) { print.setMarginsPosition(MarginsPositionData::OUTSIDE); }));
+    p.setModel(
+        savedProject([](PrintData& print) { print.setMarginsPosition(MarginsPositionData::OUTSIDE); }));
     position->setCurrentIndex(position->findData(MarginsPositionData::INSIDE.id()));
     EXPECT_EQ(p.print().marginWidth(), "");
     EXPECT_EQ(p.print().marginHeight(), "");

@@ -166,7 +166,8 @@ TEST_F(SimulationOutputActionsTest, EveryJobPausesAndResumesTheLiveRenderOnce) {
 }
 
 TEST_F(SimulationOutputActionsTest, RenderingTypeIsOfferedOnlyForVerticalLenses) {
-    for (const LensOrientationData* orientation : {&LensOrientationData::VERTICAL, &LensOrientationData::HORIZONTAL}) {
+    for (const LensOrientationData* orientation :
+         {&LensOrientationData::VERTICAL, &LensOrientationData::HORIZONTAL}) {
         SCOPED_TRACE(orientation->name().toStdString());
         SimulationProject project(*orientation);
         const bool offered = orientation == &LensOrientationData::VERTICAL;
@@ -210,10 +211,12 @@ TEST_F(SimulationOutputActionsTest, InvalidInputsShowOneBoxAndStartNothing) {
 }
 
 TEST_F(SimulationOutputActionsTest, VideoSweepsAboutTheAxisAlongTheLenses) {
-    for (const LensOrientationData* orientation : {&LensOrientationData::VERTICAL, &LensOrientationData::HORIZONTAL}) {
+    for (const LensOrientationData* orientation :
+         {&LensOrientationData::VERTICAL, &LensOrientationData::HORIZONTAL}) {
         SCOPED_TRACE(orientation->name().toStdString());
         SimulationProject project(*orientation);
-        project.project->simulation()->simulationVideo()->setRenderingType(ImageRenderingType::COLOR_ANAGLYPH);
+        project.project->simulation()->simulationVideo()->setRenderingType(
+            ImageRenderingType::COLOR_ANAGLYPH);
         project.project->simulation()->simulationVideo()->setFormat(VideoFormat::PNG_SEQUENCE);
         auto jobRecord = std::make_shared<FakeOfflineRender::Record>();
         SimulationVideoAction videoAction(&parent);
@@ -222,10 +225,10 @@ TEST_F(SimulationOutputActionsTest, VideoSweepsAboutTheAxisAlongTheLenses) {
         std::vector<std::size_t> loaded;
         QThread* loadedOn = nullptr;
         QObject::connect(&videoAction, &SimulationVideoAction::videoLoaded, &videoAction,
-                [&](const std::vector<QImage>& frames) {
-                    loaded.push_back(frames.size());
-                    loadedOn = QThread::currentThread();
-                });
+                         [&](const std::vector<QImage>& frames) {
+                             loaded.push_back(frames.size());
+                             loadedOn = QThread::currentThread();
+                         });
         videoAction.createVideo(project.path("sweep.png"), VideoParams(0.0, 0.1, 2));
         waitForJobs();
         QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1u, 10000);
@@ -236,7 +239,8 @@ TEST_F(SimulationOutputActionsTest, VideoSweepsAboutTheAxisAlongTheLenses) {
         const double half = std::atan(1.25 / 20);
         EXPECT_NEAR(jobRecord->renders[0].rotation, half, 1e-6);
         EXPECT_NEAR(jobRecord->renders[1].rotation, -half, 1e-6);
-        const auto axis = orientation == &LensOrientationData::VERTICAL ? CameraController::Y : CameraController::X;
+        const auto axis =
+            orientation == &LensOrientationData::VERTICAL ? CameraController::Y : CameraController::X;
         for (const auto& render : jobRecord->renders)
             EXPECT_EQ(render.axis, axis);
         EXPECT_EQ(jobRecord->renders[0].size, QSize(1280, 720));
@@ -276,7 +280,8 @@ TEST_F(SimulationOutputActionsTest, VideoPathsAndTheQuestionBeforeReplacing) {
         EXPECT_TRUE(modal.allAnswered());
         EXPECT_EQ(modal.seen(1).title, "Confirm Save"); // the dialog's own question about shot_007.png
         EXPECT_EQ(modal.seen(2).title, "Confirm Save");
-        EXPECT_EQ(modal.seen(2).text, "The file \"shot_001.png\" already exists.\nDo you want to replace it?");
+        EXPECT_EQ(modal.seen(2).text,
+                  "The file \"shot_001.png\" already exists.\nDo you want to replace it?");
     }
     {
         ModalHelper modal;

@@ -33,21 +33,18 @@ QImage gradient(const QSize& size, int seed) {
     QImage image(size, QImage::Format_RGB32);
     for (int y = 0; y < size.height(); ++y) {
         for (int x = 0; x < size.width(); ++x)
-            image.setPixel(x, y, qRgb((x * 7 + seed) % 256, (y * 5 + seed * 3) % 256, (x + y + seed * 11) % 256));
+            image.setPixel(x, y,
+                           qRgb((x * 7 + seed) % 256, (y * 5 + seed * 3) % 256, (x + y + seed * 11) % 256));
     }
     return image;
 }
 
 QImage combined(AnaglyphImagePreviewMode mode, const QImage& left, const QImage& right) {
     switch (mode) {
-    case GRAYSCALE:
-        return ImageUtils::grayAnaglyph(left, right);
-    case COLORED:
-        return ImageUtils::colorAnaglyph(left, right);
-    case BALANCED:
-        return ImageUtils::balancedAnaglyph(left, right);
-    case OVERLAPPED:
-        return ImageUtils::mix(left, right, 0.5);
+    case GRAYSCALE: return ImageUtils::grayAnaglyph(left, right);
+    case COLORED: return ImageUtils::colorAnaglyph(left, right);
+    case BALANCED: return ImageUtils::balancedAnaglyph(left, right);
+    case OVERLAPPED: return ImageUtils::mix(left, right, 0.5);
     }
     return {};
 }
@@ -100,7 +97,8 @@ TEST(AnaglyphImagePreviewWidgetTest, CombinesTheViewsThatArePresentInEveryMode) 
         {"left only", png(left), {}, [&](auto mode) { return combined(mode, left, left); }},
         {"right only", {}, png(right), [&](auto mode) { return combined(mode, right, right); }},
         {"different sizes", png(left), png(other), [&](auto mode) { return combined(mode, left, left); }},
-        {"undecodable right", png(left), "not an image", [&](auto mode) { return combined(mode, left, left); }},
+        {"undecodable right", png(left), "not an image",
+         [&](auto mode) { return combined(mode, left, left); }},
         {"none", {}, {}, [](auto) { return QImage(); }},
     };
     for (const Case& c : cases) {
@@ -142,7 +140,7 @@ TEST(AnaglyphImagePreviewWidgetTest, ModeChosenDuringARunShowsTheOldResultThenTh
     preview.resize(200, 150);
     QList<QImage> results;
     QObject::connect(&preview, &AnaglyphImagePreviewWidget::anaglyphShown, &preview,
-            [&] { results.append(shownImage(preview)); });
+                     [&] { results.append(shownImage(preview)); });
     {
         PoolBlocker blocker;
         preview.setLeftImageBlob(png(left));
@@ -156,7 +154,8 @@ TEST(AnaglyphImagePreviewWidgetTest, ModeChosenDuringARunShowsTheOldResultThenTh
     EXPECT_EQ(results.size(), 2);
     const QSize shown = results.at(0).size();
     const auto scaled = [&](const QImage& image) {
-        return image.scaled(shown, Qt::KeepAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
+        return image.scaled(shown, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+            .convertToFormat(QImage::Format_RGB32);
     };
     // The first run had only the left view; the coalesced run combines both in gray.
     EXPECT_EQ(results.at(0), scaled(ImageUtils::balancedAnaglyph(left, left)));
@@ -170,7 +169,7 @@ TEST(AnaglyphImagePreviewWidgetTest, ChangesDuringARunCostOneMoreRunWithTheLastI
     QSignalSpy shown(&preview, &AnaglyphImagePreviewWidget::anaglyphShown);
     QList<QImage> results;
     QObject::connect(&preview, &AnaglyphImagePreviewWidget::anaglyphShown, &preview,
-            [&] { results.append(shownImage(preview)); });
+                     [&] { results.append(shownImage(preview)); });
     const QImage last = gradient(QSize(40, 30), 9);
     {
         PoolBlocker blocker;

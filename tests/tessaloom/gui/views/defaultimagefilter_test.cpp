@@ -53,17 +53,16 @@ TEST_P(PageTest, ViewIsSqueezedIntoThePrintableAreaOfAWhitePage) {
     EXPECT_EQ(paintedArea(page), c.area);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PageTest,
-    ::testing::Values(PageCase{"SquarePage", QSize(1000, 500), "20", "20", "1", "1", QSize(500, 500),
-                               QRect(25, 25, 450, 450)},
-                      PageCase{"OddWidthKeepsItsParity", QSize(999, 500), "20", "20", "1", "1", QSize(501, 500),
-                               QRect(25, 25, 451, 450)},
-                      PageCase{"TallPageInWideImage", QSize(1000, 500), "5", "10", "0", "0", QSize(250, 500),
-                               QRect(0, 0, 250, 500)},
-                      PageCase{"WidePageInTallImage", QSize(300, 600), "10", "5", "0.5", "0.5", QSize(300, 150),
-                               QRect(30, 15, 240, 120)}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, PageTest,
+                         ::testing::Values(PageCase{"SquarePage", QSize(1000, 500), "20", "20", "1", "1",
+                                                    QSize(500, 500), QRect(25, 25, 450, 450)},
+                                           PageCase{"OddWidthKeepsItsParity", QSize(999, 500), "20", "20",
+                                                    "1", "1", QSize(501, 500), QRect(25, 25, 451, 450)},
+                                           PageCase{"TallPageInWideImage", QSize(1000, 500), "5", "10", "0",
+                                                    "0", QSize(250, 500), QRect(0, 0, 250, 500)},
+                                           PageCase{"WidePageInTallImage", QSize(300, 600), "10", "5", "0.5",
+                                                    "0.5", QSize(300, 150), QRect(30, 15, 240, 120)}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DefaultImageFilterTest, CopiesFillTheAreaAndSingleCellModeShowsOne) {
     auto data = print("20", "20", "0", "0");
@@ -151,7 +150,8 @@ TEST(DefaultImageFilterTest, InvalidSettingsShowTheirMessagesInThePreview) {
     QPainter painter(&device);
     widget->render(&painter);
     painter.end();
-    EXPECT_EQ(device.texts(), (QStringList{"Preview requirements", "Width is mandatory.", "Height is not a number."}));
+    EXPECT_EQ(device.texts(),
+              (QStringList{"Preview requirements", "Width is mandatory.", "Height is not a number."}));
     EXPECT_TRUE(device.ofKind(RecordedPrimitive::Pixmap).isEmpty());
 
     // Fixing the settings and committing them shows the page.

@@ -116,7 +116,8 @@ TEST(ImageSyncMediatorTest, MirrorsScrollingWithoutPullingBack) {
         ImagePreviewWidget first;
         ImagePreviewWidget second;
         ImageSyncMediator mediator(&first, &second);
-        for (auto [preview, maximum] : {std::pair{&first, c.firstMaximum}, std::pair{&second, c.secondMaximum}}) {
+        for (auto [preview, maximum] :
+             {std::pair{&first, c.firstMaximum}, std::pair{&second, c.secondMaximum}}) {
             preview->horizontalScrollBar()->setRange(0, maximum);
             preview->verticalScrollBar()->setRange(0, maximum);
         }
@@ -163,7 +164,7 @@ TEST_F(SplitTest, SplitValueSetsMasksAndDivider) {
         bool dividerShown;
     };
     const Case cases[] = {
-        {0.5, 0.5, 400, true}, {0.3, 0.3, 240, true},  {0.0, 0.0, 0, false},
+        {0.5, 0.5, 400, true},  {0.3, 0.3, 240, true},  {0.0, 0.0, 0, false},
         {1.0, 1.0, 801, false}, {1.7, 1.0, 801, false}, {-0.2, 0.0, 0, false},
     };
     for (const Case& c : cases) {

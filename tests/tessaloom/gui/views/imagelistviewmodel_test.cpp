@@ -43,11 +43,11 @@ TEST(ImageListViewModelTest, EnabledFlagEdits) {
     const auto enable = [](ImageListViewModel& m) { m.enableAll(true); };
     const auto disable = [](ImageListViewModel& m) { m.enableAll(false); };
     const EditCase cases[] = {
-        {"ABcDE", odd, "aBcdE"},      {"ABcDE", even, "AbcDe"},     {"abCde", extend, "aBCDe"},
-        {"abcd", extend, "aBCd"},     {"AbcdeF", extend, "AbCDeF"}, {"ABCDE", extend, "ABCDE"},
-        {"ABCDE", trim, "aBCDe"},     {"aBCDe", trim, "abCde"},     {"abCde", trim, "abcde"},
-        {"abcde", trim, "abcde"},     {"Abcdef", trim, "abcdef"},   {"", extend, ""},
-        {"", trim, ""},               {"aBc", enable, "ABC"},       {"aBc", disable, "abc"},
+        {"ABcDE", odd, "aBcdE"},  {"ABcDE", even, "AbcDe"},     {"abCde", extend, "aBCDe"},
+        {"abcd", extend, "aBCd"}, {"AbcdeF", extend, "AbCDeF"}, {"ABCDE", extend, "ABCDE"},
+        {"ABCDE", trim, "aBCDe"}, {"aBCDe", trim, "abCde"},     {"abCde", trim, "abcde"},
+        {"abcde", trim, "abcde"}, {"Abcdef", trim, "abcdef"},   {"", extend, ""},
+        {"", trim, ""},           {"aBc", enable, "ABC"},       {"aBc", disable, "abc"},
     };
     for (const EditCase& c : cases) {
         SCOPED_TRACE(std::string(c.before) + " -> " + c.after);
@@ -75,8 +75,8 @@ TEST(ImageListViewModelTest, MovesBeforeATargetRow) {
         int qtMoves;
     };
     const Case cases[] = {
-        {{4, 1}, 3, "ACBEDF", 2}, {{0}, 1, "ABCDEF", 0},    {{2}, 2, "ABCDEF", 0},
-        {{0, 2}, 6, "BDEFAC", 2}, {{5}, 0, "FABCDE", 1},    {{}, 3, "ABCDEF", 0},
+        {{4, 1}, 3, "ACBEDF", 2},    {{0}, 1, "ABCDEF", 0}, {{2}, 2, "ABCDEF", 0},
+        {{0, 2}, 6, "BDEFAC", 2},    {{5}, 0, "FABCDE", 1}, {{}, 3, "ABCDEF", 0},
         {{1, 2, 3}, 0, "BCDAEF", 3},
     };
     for (const Case& c : cases) {

@@ -54,8 +54,8 @@ protected:
         const ImageWidget* label = preview.imageWidget();
         const QSize pixmap = label->pixmap().size();
         const QPointF labelOrigin = label->mapTo(viewportWidget(), QPoint(0, 0));
-        const QPointF pixmapOrigin =
-            labelOrigin + QPointF((label->width() - pixmap.width()) / 2, (label->height() - pixmap.height()) / 2);
+        const QPointF pixmapOrigin = labelOrigin + QPointF((label->width() - pixmap.width()) / 2,
+                                                           (label->height() - pixmap.height()) / 2);
         return (point - pixmapOrigin) / preview.currentScale();
     }
 
@@ -134,12 +134,13 @@ TEST_F(PreviewTest, WheelStepKeepsTheImagePointUnderTheCursor) {
         bool keepsX;
         bool keepsY;
     };
-    const QSize tall(viewport.width() * 9 / 5, viewport.height() * 2); // narrower than the viewport at the fit
+    const QSize tall(viewport.width() * 9 / 5,
+                     viewport.height() * 2); // narrower than the viewport at the fit
     const QSize wide(viewport.width() * 2, viewport.height());         // lower than the viewport at the fit
     const QPointF centre(viewport.width() / 2.0, viewport.height() / 2.0);
     const Case cases[] = {
-        {"in from a picture narrower than the viewport, both bars appear", tall, 1.0, 120, QPointF(150, 90), true,
-         true},
+        {"in from a picture narrower than the viewport, both bars appear", tall, 1.0, 120, QPointF(150, 90),
+         true, true},
         {"in from a picture lower than the viewport", wide, 1.0, 120, QPointF(250, 100), true, false},
         {"in while zoomed", wide, 2.0, 120, QPointF(300, 60), true, true},
         {"out while zoomed", tall, 3.0, -120, centre, true, true},
@@ -236,9 +237,10 @@ TEST_F(PreviewTest, ResizingRefitsOnlyInFitMode) {
     preview.resize(600, 450);
     QCoreApplication::processEvents();
     const QSize bigger = preview.scrollArea()->maximumViewportSize();
-    EXPECT_NEAR(preview.currentScale(), std::min(bigger.width() / (viewport.width() * 2.0),
-                                                 bigger.height() / (viewport.height() * 2.0)),
-                1e-12);
+    EXPECT_NEAR(
+        preview.currentScale(),
+        std::min(bigger.width() / (viewport.width() * 2.0), bigger.height() / (viewport.height() * 2.0)),
+        1e-12);
 
     preview.zoomIn();
     const double zoomed = preview.currentScale();

@@ -64,7 +64,9 @@ QImage photo(const QSize& size) {
 
 // A one-thread model whose jobs come from the fake factory.
 struct OneThread {
-    explicit OneThread(Gate* gate = nullptr) { model.setImagesGeneratorFactory(std::make_unique<FakeFactory>(&log, gate)); }
+    explicit OneThread(Gate* gate = nullptr) {
+        model.setImagesGeneratorFactory(std::make_unique<FakeFactory>(&log, gate));
+    }
     JobLog log;
     ImageListViewModel model{1};
 };
@@ -75,7 +77,8 @@ TEST(ImagesGenerationTest, PoolSizeIsThreeQuartersOfTheCores) {
     const std::pair<int, int> cases[] = {{1, 1}, {2, 2}, {3, 2}, {4, 3}, {8, 6}, {16, 12}, {0, 1}};
     for (const auto& [cores, threads] : cases)
         EXPECT_EQ(ImageListViewModel::defaultThreadCount(cores), threads) << cores << " cores";
-    EXPECT_EQ(ImageListViewModel().maxThreadCount(), ImageListViewModel::defaultThreadCount(QThread::idealThreadCount()));
+    EXPECT_EQ(ImageListViewModel().maxThreadCount(),
+              ImageListViewModel::defaultThreadCount(QThread::idealThreadCount()));
     EXPECT_EQ(ImageListViewModel(5).maxThreadCount(), 5);
 }
 
@@ -202,8 +205,9 @@ TEST(ImagesGenerationTest, RealFilesGiveBlobsOfTheirSizesAndOneChangePerFile) {
     for (qsizetype i = loading; i < changed.size(); ++i) {
         const QModelIndex topLeft = changed.at(i).at(0).value<QModelIndex>();
         EXPECT_EQ(topLeft, changed.at(i).at(1).value<QModelIndex>());
-        EXPECT_EQ(rolesOf(changed.at(i)), (QList<int>{FileData::ThumbnailRole, FileData::ImageRole,
-                                                      FileData::RefocusedThumbnailRole, FileData::RefocusedImageRole}));
+        EXPECT_EQ(rolesOf(changed.at(i)),
+                  (QList<int>{FileData::ThumbnailRole, FileData::ImageRole, FileData::RefocusedThumbnailRole,
+                              FileData::RefocusedImageRole}));
         rowsChanged.append(topLeft.row());
     }
     std::ranges::sort(rowsChanged);
@@ -361,7 +365,8 @@ TEST(ImagesGenerationTest, DestroyingTheModelMidJobIsClean) {
 TEST(ImagesGenerationTest, FilesThatAreNotRegularGiveTheErrorPicture) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QSize errorSize = ImageUtils::loadImage(dir.filePath("missing.png"), 2000, Qt::KeepAspectRatio).size();
+    const QSize errorSize =
+        ImageUtils::loadImage(dir.filePath("missing.png"), 2000, Qt::KeepAspectRatio).size();
     ASSERT_FALSE(errorSize.isEmpty());
     const std::vector<specialfiles::Kind> kinds = specialfiles::irregularViews();
     for (std::size_t k = 0; k < kinds.size(); ++k) {

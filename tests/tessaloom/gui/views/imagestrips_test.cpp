@@ -200,7 +200,8 @@ TEST(AbstractImageListViewTest, ForeignDragsAreRefused) {
     files.setUrls({QUrl::fromLocalFile("/photos/new.jpg")});
     std::unique_ptr<QMimeData> fromOtherModel(stripDrag(other.strip));
     for (QMimeData* data : {&files, fromOtherModel.get()}) {
-        QDragEnterEvent enter(position, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+        QDragEnterEvent enter(position, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton,
+                              Qt::NoModifier);
         QApplication::sendEvent(f.viewport(), &enter);
         EXPECT_FALSE(enter.isAccepted());
         QDropEvent drop(position, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);

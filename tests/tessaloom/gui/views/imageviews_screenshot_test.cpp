@@ -58,7 +58,8 @@ TEST(ImageViewsScreenshot, StripHalfGenerated) {
     auto files = std::make_shared<FilesData>();
     for (int i = 0; i < 8; ++i) {
         const QString name = QString("view-%1-%2.jpg").arg(i).arg(i % 2 ? "held" : "ready");
-        ASSERT_TRUE(photofixtures::landscape(QSize(640, 427), i % 3 != 2, 30 + 40 * i).save(dir.filePath(name)));
+        ASSERT_TRUE(
+            photofixtures::landscape(QSize(640, 427), i % 3 != 2, 30 + 40 * i).save(dir.filePath(name)));
         files->append(std::make_shared<FileData>());
         files->item(i)->setFilePath(dir.filePath(name));
         files->item(i)->setFileName(name);
@@ -69,7 +70,8 @@ TEST(ImageViewsScreenshot, StripHalfGenerated) {
         ImageListViewModel model(8);
         model.setImagesGeneratorFactory(std::make_unique<HalfHeldFactory>(&gate));
         // Opens the gate before the model waits for its jobs, also when the test stops early.
-        const std::unique_ptr<QSemaphore, void (*)(QSemaphore*)> opener(&gate, [](QSemaphore* g) { g->release(); });
+        const std::unique_ptr<QSemaphore, void (*)(QSemaphore*)> opener(&gate,
+                                                                        [](QSemaphore* g) { g->release(); });
         ThumbListView strip;
         strip.resize(8 * 90 + 8, 110);
         model.setModel(files, strip.getVisibleIndices());

@@ -74,8 +74,8 @@ TEST_P(ImageWidgetPluginTest, PaintsToolsInOrderUntilAnInvalidOne) {
 
     // Input reaches the same tools: enabled and valid ones, in order.
     log.clear();
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(10, 10), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(10, 10), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&widget, &press);
     QStringList presses{"A.press"};
     if (c.bEnabled && c.bValid)

@@ -29,7 +29,9 @@ struct RecordingContainer final : ImageContainer {
 };
 
 struct RecordingAnaglyphContainer final : AnaglyphImageContainer {
-    void setRightImageBlob(const QByteArray& blob) override { log.append("right:" + QString::fromUtf8(blob)); }
+    void setRightImageBlob(const QByteArray& blob) override {
+        log.append("right:" + QString::fromUtf8(blob));
+    }
     void setLeftImageBlob(const QByteArray& blob) override { log.append("left:" + QString::fromUtf8(blob)); }
     void reset() override { log.append("reset"); }
     QStringList log;
@@ -58,9 +60,10 @@ struct Strip {
 
 struct ThumbBench : Strip {
     ThumbBench() {
-        QObject::connect(&mediator, &ThumbListViewMediator::currentFileChanged, [this](std::shared_ptr<FileData> file) {
-            log.append("changed:" + (file ? file->fileName() : QString("null")));
-        });
+        QObject::connect(&mediator, &ThumbListViewMediator::currentFileChanged,
+                         [this](std::shared_ptr<FileData> file) {
+                             log.append("changed:" + (file ? file->fileName() : QString("null")));
+                         });
         view.setModel(&model);
     }
     void select(int row) { view.setCurrentIndex(model.index(row, 0)); }
@@ -108,8 +111,8 @@ TEST(ThumbListViewMediatorTest, ShowsThePictureOfTheModeWhenReadyOrAnnounced) {
         {REFOCUSED, true, false, false, FileData::RefocusedImageRole, false, {}},
     };
     for (const MediatorCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " trigger " << c.trigger << " current " << c.current
-                                        << " ready " << c.thumbnailReady << c.depthReady);
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " trigger " << c.trigger << " current "
+                                        << c.current << " ready " << c.thumbnailReady << c.depthReady);
         ThumbBench bench;
         bench.mediator.setPreviewMode(c.mode);
         for (const auto& file : *bench.files) {

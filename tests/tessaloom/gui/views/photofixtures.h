@@ -34,7 +34,8 @@ inline QImage landscape(const QSize& size, bool light = true, int hue = 200) {
         QPainterPath hills;
         hills.moveTo(0, h);
         for (int x = 0; x <= w; x += std::max(1, w / 24)) {
-            const double y = h * (0.55 + 0.1 * layer) + h * 0.06 * std::sin(x * (0.011 + 0.004 * layer) + layer);
+            const double y =
+                h * (0.55 + 0.1 * layer) + h * 0.06 * std::sin(x * (0.011 + 0.004 * layer) + layer);
             hills.lineTo(x, y);
         }
         hills.lineTo(w, h);

@@ -54,8 +54,8 @@ TEST(MarkedScrollBarTest, MarksStandAtTheirValuesAcrossTheGroove) {
     const QColor mark(200, 10, 10);
     bar.addHighlight(50, mark);
     bar.addHighlight(100, mark);
-    EXPECT_EQ(markRects(bar, mark), (QList<QRect>{QRect(QPoint(116, 0), QPoint(116, 15)),
-                                                  QRect(QPoint(216, 0), QPoint(216, 15))}));
+    EXPECT_EQ(markRects(bar, mark),
+              (QList<QRect>{QRect(QPoint(116, 0), QPoint(116, 15)), QRect(QPoint(216, 0), QPoint(216, 15))}));
     bar.resetHighlights();
     EXPECT_TRUE(markRects(bar, mark).isEmpty());
 

@@ -69,7 +69,9 @@ QStringList linesStarting(const MessageCapture& capture, const QString& start) {
     return lines;
 }
 
-bool showsPicture(const ThumbImagePreviewWidget& preview) { return !preview.imageWidget()->pixmap().isNull(); }
+bool showsPicture(const ThumbImagePreviewWidget& preview) {
+    return !preview.imageWidget()->pixmap().isNull();
+}
 
 } // namespace
 
@@ -89,29 +91,34 @@ TEST(ThumbImagePreviewWidgetTest, BlobsArrivingDuringADecodeFoldIntoOneDecodeOfT
         EXPECT_EQ(preview.getImageBlob(), c);
         held.open();
         ASSERT_TRUE(waitUntil([&] {
-            return linesStarting(capture, "ThumbImagePreviewWidget::imageGenerated - image size:").size() == 2;
+            return linesStarting(capture, "ThumbImagePreviewWidget::imageGenerated - image size:").size() ==
+                   2;
         }));
     }
     ASSERT_EQ(changed.size(), 3);
     EXPECT_EQ(changed.at(0).at(0).toByteArray(), a);
     EXPECT_EQ(changed.at(2).at(0).toByteArray(), c);
     const QString start = "ThumbImagePreviewWidget::generateImage - starting new generation, blob size:";
-    EXPECT_EQ(linesStarting(capture, start),
-              (QStringList{start + " " + QString::number(a.size()), start + " " + QString::number(c.size())}));
-    EXPECT_EQ(linesStarting(capture, "ThumbImagePreviewWidget::generateImage - watcher running, setting updateRequired")
+    EXPECT_EQ(linesStarting(capture, start), (QStringList{start + " " + QString::number(a.size()),
+                                                          start + " " + QString::number(c.size())}));
+    EXPECT_EQ(linesStarting(
+                  capture, "ThumbImagePreviewWidget::generateImage - watcher running, setting updateRequired")
                   .size(),
               2);
     EXPECT_EQ(linesStarting(capture, "ThumbImagePreviewWidget::imageGenerated - image size:"),
               (QStringList{
-                  "ThumbImagePreviewWidget::imageGenerated - image size: QSize(40, 30) null: false updateRequired: true",
-                  "ThumbImagePreviewWidget::imageGenerated - image size: QSize(60, 30) null: false updateRequired: false",
+                  "ThumbImagePreviewWidget::imageGenerated - image size: QSize(40, 30) null: false "
+                  "updateRequired: true",
+                  "ThumbImagePreviewWidget::imageGenerated - image size: QSize(60, 30) null: false "
+                  "updateRequired: false",
               }));
-    EXPECT_EQ(linesStarting(capture, "ThumbImagePreviewWidget::imageGenerated - update required, regenerating").size(),
-              1);
+    EXPECT_EQ(
+        linesStarting(capture, "ThumbImagePreviewWidget::imageGenerated - update required, regenerating")
+            .size(),
+        1);
     EXPECT_TRUE(showsPicture(preview));
-    EXPECT_EQ(previewLines(capture).first(),
-              "ThumbImagePreviewWidget::setImageBlob - blob size: " + QString::number(a.size()) +
-                  " watcher running: false");
+    EXPECT_EQ(previewLines(capture).first(), "ThumbImagePreviewWidget::setImageBlob - blob size: " +
+                                                 QString::number(a.size()) + " watcher running: false");
 }
 
 TEST(ThumbImagePreviewWidgetTest, ResetDuringADecodeEndsEmpty) {
@@ -126,14 +133,16 @@ TEST(ThumbImagePreviewWidgetTest, ResetDuringADecodeEndsEmpty) {
         EXPECT_TRUE(preview.getImageBlob().isEmpty());
         held.open();
         ASSERT_TRUE(waitUntil([&] {
-            return linesStarting(capture, "ThumbImagePreviewWidget::imageGenerated - image size:").size() == 2;
+            return linesStarting(capture, "ThumbImagePreviewWidget::imageGenerated - image size:").size() ==
+                   2;
         }));
     }
     EXPECT_EQ(changed.size(), 1);
     EXPECT_TRUE(capture.contains("ThumbImagePreviewWidget::reset"));
-    EXPECT_TRUE(linesStarting(capture, "ThumbImagePreviewWidget::imageGenerated - image size:")
-                    .last()
-                    .startsWith("ThumbImagePreviewWidget::imageGenerated - image size: QSize(0, 0) null: true"));
+    EXPECT_TRUE(
+        linesStarting(capture, "ThumbImagePreviewWidget::imageGenerated - image size:")
+            .last()
+            .startsWith("ThumbImagePreviewWidget::imageGenerated - image size: QSize(0, 0) null: true"));
     EXPECT_FALSE(showsPicture(preview));
 }
 
@@ -167,7 +176,8 @@ TEST(ThumbImagePreviewWidgetTest, TheSameBlobTwiceIsDecodedTwice) {
     for (int i = 0; i < 2; ++i) {
         preview.setImageBlob(a);
         ASSERT_TRUE(waitUntil([&] {
-            return linesStarting(capture, "ThumbImagePreviewWidget::imageGenerated - image size:").size() == i + 1;
+            return linesStarting(capture, "ThumbImagePreviewWidget::imageGenerated - image size:").size() ==
+                   i + 1;
         }));
     }
     EXPECT_EQ(changed.size(), 2);

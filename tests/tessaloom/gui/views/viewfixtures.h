@@ -77,8 +77,8 @@ inline QString lettersOf(const FilesData& files) {
 }
 
 // A print the page preview accepts: width x height inches, margins inside the page.
-inline std::shared_ptr<PrintData> print(const QString& width, const QString& height, const QString& marginWidth,
-                                        const QString& marginHeight) {
+inline std::shared_ptr<PrintData> print(const QString& width, const QString& height,
+                                        const QString& marginWidth, const QString& marginHeight) {
     auto data = std::make_shared<PrintData>();
     data->setWidth(width);
     data->setHeight(height);

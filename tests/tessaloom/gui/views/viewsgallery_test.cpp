@@ -73,7 +73,8 @@ TEST(ViewsGalleryScreenshot, BothLooks) {
     if (!WindowShot::enabled())
         GTEST_SKIP() << WindowShot::skipReason().toStdString();
 
-    for (const auto& [theme, name] : {std::pair{Light, "views-gallery-light"}, std::pair{Dark, "views-gallery-dark"}}) {
+    for (const auto& [theme, name] :
+         {std::pair{Light, "views-gallery-light"}, std::pair{Dark, "views-gallery-dark"}}) {
         ThemeUtils::setTheme(theme);
         auto files = sceneViews(8);
         files->item(6)->setEnabled(false);

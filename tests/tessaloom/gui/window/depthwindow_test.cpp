@@ -75,7 +75,8 @@ TEST_F(DepthWindowTest, ThePreviewToolbarHoldsTheTogglesThenTheFocusControls) {
 
 TEST_F(DepthWindowTest, TheFourTogglesAreExclusive) {
     const QList<QAction*> toggles{part<QAction>("originalViewAction"), part<QAction>("bandingsToggleAction"),
-                                  part<QAction>("depthViewToggleAction"), part<QAction>("focusViewToggleAction")};
+                                  part<QAction>("depthViewToggleAction"),
+                                  part<QAction>("focusViewToggleAction")};
     for (QAction* chosen : toggles) {
         chosen->trigger();
         for (QAction* toggle : toggles)
@@ -98,8 +99,8 @@ TEST_F(DepthWindowTest, TheFileMenuHoldsTheBatchesBetweenSeparators) {
 
 TEST_F(DepthWindowTest, NewAndOtherProjectsReachTheBatchesAndTheRefocusMediator) {
     const auto holdsTheProject = [this] {
-        for (const char* name : {"depthPrecomputeAction", "depthExportAction", "bokehPrecomputeAction",
-                                 "bokehExportAction"})
+        for (const char* name :
+             {"depthPrecomputeAction", "depthExportAction", "bokehPrecomputeAction", "bokehExportAction"})
             EXPECT_EQ(part<ViewBatchAction>(name)->files(), files()) << name;
         EXPECT_EQ(part<BokehViewMediator>()->model(), window.project());
     };

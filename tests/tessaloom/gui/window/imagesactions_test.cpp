@@ -24,7 +24,8 @@ protected:
             QFile file(path(name));
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         }
-        SessionSettings(Config::getSettingsFile()).setValue(SessionProperties::Files::LAST_OPEN_DIR, path(""));
+        SessionSettings(Config::getSettingsFile())
+            .setValue(SessionProperties::Files::LAST_OPEN_DIR, path(""));
         load.setModel(project->print());
         add.setModel(project->print());
     }

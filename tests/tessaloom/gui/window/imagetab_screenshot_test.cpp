@@ -78,7 +78,8 @@ protected:
 
 TEST_F(ImageTabScreenshot, PrintPanelInBothLooks) {
     DialogSettings settings;
-    for (const auto& [theme, name] : {std::pair{Light, "print-panel-light"}, std::pair{Dark, "print-panel-dark"}}) {
+    for (const auto& [theme, name] :
+         {std::pair{Light, "print-panel-light"}, std::pair{Dark, "print-panel-dark"}}) {
         ThemeUtils::setTheme(theme);
         auto* panel = new PrintMenuBar(new QAction("Load images..."), new QAction("Interlace..."));
         std::shared_ptr<ProjectData> project = projectWithViews();

@@ -66,12 +66,14 @@ TEST_F(ImageTabTest, LayoutOfTheImageTab) {
     EXPECT_EQ(grid->itemAtPosition(1, 0)->widget(), part<SequenceInfoWidget>("sequenceInfo"));
     EXPECT_EQ(grid->itemAtPosition(2, 0)->widget(), part<QWidget>("compositeListView"));
     int row = -1, column = -1, rowSpan = 0, columnSpan = 0;
-    grid->getItemPosition(grid->indexOf(part<QWidget>("compositeListView")), &row, &column, &rowSpan, &columnSpan);
+    grid->getItemPosition(grid->indexOf(part<QWidget>("compositeListView")), &row, &column, &rowSpan,
+                          &columnSpan);
     EXPECT_EQ(columnSpan, 3);
 
     auto* left = qobject_cast<SidebarScrollArea*>(grid->itemAtPosition(0, 0)->widget());
     ASSERT_NE(left, nullptr);
-    EXPECT_NE(qobject_cast<PrintMenuBar*>(left->widget()), nullptr) << "the print panel sits in the left side bar";
+    EXPECT_NE(qobject_cast<PrintMenuBar*>(left->widget()), nullptr)
+        << "the print panel sits in the left side bar";
     auto* tabs = part<QTabWidget>("tabWidget");
     EXPECT_EQ(tabs->tabText(0), "Image");
     EXPECT_EQ(tabs->widget(0), part<QWidget>("compositePreview"));

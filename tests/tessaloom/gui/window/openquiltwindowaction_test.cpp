@@ -98,7 +98,8 @@ TEST_F(OpenQuiltWindowActionTest, PayloadFromTheViewModel) {
         const QuiltLayout* layout;
         Quilt::Layout expected;
     };
-    const Case cases[] = {{&QuiltLayout::TOP_DOWN, Quilt::TopDown}, {&QuiltLayout::BOTTOM_UP, Quilt::BottomUp}};
+    const Case cases[] = {{&QuiltLayout::TOP_DOWN, Quilt::TopDown},
+                          {&QuiltLayout::BOTTOM_UP, Quilt::BottomUp}};
     for (const auto& [layout, expected] : cases) {
         const auto model = viewModel();
         model->setLayout(*layout);
@@ -118,10 +119,11 @@ TEST_F(OpenQuiltWindowActionTest, PayloadFromTheViewModel) {
 TEST_F(OpenQuiltWindowActionTest, TheDialogThenAPngFile) {
     const QString output = path("quilt.png");
     ModalHelper modal;
-    modal.answer([](QWidget* dialog) {
-             EXPECT_EQ(dialog->windowTitle(), "Export quilt");
-             buttonOf(*dialog, "Generate")->click();
-         })
+    modal
+        .answer([](QWidget* dialog) {
+            EXPECT_EQ(dialog->windowTitle(), "Export quilt");
+            buttonOf(*dialog, "Generate")->click();
+        })
         .typeFileName(path("quilt"));
     QSignalSpy started(&action, &OpenQuiltWindowAction::actionExecuted);
     action.trigger();

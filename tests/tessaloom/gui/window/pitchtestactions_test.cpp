@@ -65,7 +65,8 @@ TEST_F(PitchTestActionsTest, Texts) {
 }
 
 TEST_F(PitchTestActionsTest, PayloadsFromTheData) {
-    const MechanicalPitchTestWorkerPayload m = MechanicalPitchTestAction::createPayload(*mechanicalData, "m.png");
+    const MechanicalPitchTestWorkerPayload m =
+        MechanicalPitchTestAction::createPayload(*mechanicalData, "m.png");
     EXPECT_EQ(m.outputFile(), "m.png");
     EXPECT_DOUBLE_EQ(m.lensSizeStart(), 0.02);
     EXPECT_NEAR(m.lensSizeEnd(), 0.016667, 1e-6);
@@ -74,10 +75,11 @@ TEST_F(PitchTestActionsTest, PayloadsFromTheData) {
     EXPECT_EQ(m.width(), 2);
     EXPECT_EQ(m.height(), 1);
 
-    const std::pair<const char*, ColorImageType> types[] = {{"BLACK_AND_WHITE", ColorImageType::BLACK_AND_WHITE},
-                                                            {"COLOR", ColorImageType::COLOR},
-                                                            {"", ColorImageType::COLOR},
-                                                            {"black_and_white", ColorImageType::COLOR}};
+    const std::pair<const char*, ColorImageType> types[] = {
+        {"BLACK_AND_WHITE", ColorImageType::BLACK_AND_WHITE},
+        {"COLOR", ColorImageType::COLOR},
+        {"", ColorImageType::COLOR},
+        {"black_and_white", ColorImageType::COLOR}};
     for (const auto& [text, type] : types) {
         SCOPED_TRACE(text);
         opticalData->setType(text);
@@ -118,10 +120,11 @@ TEST_F(PitchTestActionsTest, AGeneratedTestIsWrittenWhileTheSimulationPauses) {
         pauses.clear();
         const QString output = path(action->text().left(4) + ".png");
         ModalHelper modal;
-        modal.answer([](QWidget* dialog) {
-                 EXPECT_TRUE(dialog->windowTitle().endsWith("pitch test"));
-                 buttonOf(*dialog, "Generate")->click();
-             })
+        modal
+            .answer([](QWidget* dialog) {
+                EXPECT_TRUE(dialog->windowTitle().endsWith("pitch test"));
+                buttonOf(*dialog, "Generate")->click();
+            })
             .typeFileName(output);
         action->trigger();
         EXPECT_TRUE(modal.allAnswered());

@@ -45,8 +45,9 @@ protected:
     static void waitForLiveRender(TessaloomWindow& window) {
         auto* display = window.findChild<QtDisplay*>("simulationDisplay");
         auto complete = std::make_shared<bool>(false);
-        QObject::connect(display->statusController().get(), &StatusController::status, display,
-                         [complete](const Status& status) { *complete = *complete || status.getValue() == 100; });
+        QObject::connect(
+            display->statusController().get(), &StatusController::status, display,
+            [complete](const Status& status) { *complete = *complete || status.getValue() == 100; });
         QTRY_VERIFY_WITH_TIMEOUT(*complete, 60000);
         QTest::qWait(300);
     }
@@ -63,7 +64,8 @@ TEST_F(SimulationTabScreenshot, LiveViewBothWaysAndItsScreenshots) {
     DialogSettings settings;
     for (const auto& [theme, suffix] : {std::pair{Light, "-light"}, std::pair{Dark, "-dark"}}) {
         ThemeUtils::setTheme(theme);
-        for (const LensOrientationData* orientation : {&LensOrientationData::VERTICAL, &LensOrientationData::HORIZONTAL}) {
+        for (const LensOrientationData* orientation :
+             {&LensOrientationData::VERTICAL, &LensOrientationData::HORIZONTAL}) {
             SimulationProject simulation(*orientation);
             TessaloomWindow window{QString{}};
             window.setModel(simulation.project);
@@ -83,7 +85,8 @@ TEST_F(SimulationTabScreenshot, LiveViewBothWaysAndItsScreenshots) {
             for (const auto& [type, name] : {std::pair{&ImageRenderingType::SINGLE_IMAGE, "single"},
                                              std::pair{&ImageRenderingType::COLOR_ANAGLYPH, "anaglyph"}}) {
                 simulation.project->simulation()->screenshot()->setRenderingType(*type);
-                const QString file = QDir(WindowShot::folder()).filePath(QString("simulation-screenshot-%1.png").arg(name));
+                const QString file =
+                    QDir(WindowShot::folder()).filePath(QString("simulation-screenshot-%1.png").arg(name));
                 QFile::remove(file);
                 screenshot->createScreenshot(file);
                 QTRY_COMPARE_WITH_TIMEOUT(RunningJobs::instance().count(), 0, 60000);

@@ -25,7 +25,9 @@ namespace {
 QStringList entries(const QList<QAction*>& actions) {
     QStringList texts;
     for (QAction* action : actions)
-        texts << (action->isSeparator() ? QStringLiteral("-") : action->text().isEmpty() ? "|" : action->text());
+        texts << (action->isSeparator()      ? QStringLiteral("-")
+                  : action->text().isEmpty() ? "|"
+                                             : action->text());
     return texts;
 }
 
@@ -70,14 +72,16 @@ TEST_F(TessaloomWindowTest, MenusAndToolbarsInTheirOrder) {
     TessaloomWindow window(QString{});
     EXPECT_EQ(window.windowTitle(), "Tessaloom 3.1.1");
     EXPECT_EQ(entries(window.menuBar()->actions()), (QStringList{"&File", "&Tools", "&Help"}));
-    EXPECT_EQ(entries(menu(window, "&File")->actions()),
-              (QStringList{"&New project", "&Open project...", "Recent projects", "&Save project",
-                           "Save project as...", "-", "Load images...", "Add images...", "Load interlaced image...", "-",
-                           "Precompute depth maps", "Export depth maps...", "-", "Precompute bokeh",
-                           "Export bokeh images...", "-", "Export quilt...", "-", "Exit"}));
-    EXPECT_EQ(entries(menu(window, "&Tools")->actions()),
-              (QStringList{"Interlace...", "Simulate", "-", "Optical pitch test...", "Mechanical pitch test...",
-                           "Stereo base...", "Depth of field...", "-", "Options..."}));
+    EXPECT_EQ(
+        entries(menu(window, "&File")->actions()),
+        (QStringList{"&New project", "&Open project...", "Recent projects", "&Save project",
+                     "Save project as...", "-", "Load images...", "Add images...", "Load interlaced image...",
+                     "-", "Precompute depth maps", "Export depth maps...", "-", "Precompute bokeh",
+                     "Export bokeh images...", "-", "Export quilt...", "-", "Exit"}));
+    EXPECT_EQ(
+        entries(menu(window, "&Tools")->actions()),
+        (QStringList{"Interlace...", "Simulate", "-", "Optical pitch test...", "Mechanical pitch test...",
+                     "Stereo base...", "Depth of field...", "-", "Options..."}));
     EXPECT_EQ(entries(menu(window, "&Help")->actions()), QStringList{"About"});
 
     const auto toolbars = window.findChildren<QToolBar*>(Qt::FindDirectChildrenOnly);
@@ -86,7 +90,8 @@ TEST_F(TessaloomWindowTest, MenusAndToolbarsInTheirOrder) {
     EXPECT_EQ(entries(toolbars[0]->actions()),
               (QStringList{"&New project", "&Open project...", "&Save project", "Save project as..."}));
     EXPECT_EQ(toolbars[1]->windowTitle(), "Tools");
-    EXPECT_EQ(entries(toolbars[1]->actions()), (QStringList{"-", "Optical pitch test...", "Mechanical pitch test...", "-", "Options...", "|",
+    EXPECT_EQ(entries(toolbars[1]->actions()),
+              (QStringList{"-", "Optical pitch test...", "Mechanical pitch test...", "-", "Options...", "|",
                            "About"}));
     for (QToolBar* toolbar : toolbars) {
         EXPECT_FALSE(toolbar->isMovable());
@@ -131,10 +136,10 @@ TEST_F(TessaloomWindowTest, CloseAsksForUnsavedWorkAndRunningJobs) {
         bool closed;
         bool interrupted;
     } cases[] = {
-        {true, nullptr, false, nullptr, true, false},  {false, "No", false, nullptr, false, false},
-        {false, "Yes", false, nullptr, true, false},   {true, nullptr, true, "No", false, false},
-        {true, nullptr, true, "Yes", true, true},      {false, "No", true, nullptr, false, false},
-        {false, "Yes", true, "No", false, false},      {false, "Yes", true, "Yes", true, true},
+        {true, nullptr, false, nullptr, true, false}, {false, "No", false, nullptr, false, false},
+        {false, "Yes", false, nullptr, true, false},  {true, nullptr, true, "No", false, false},
+        {true, nullptr, true, "Yes", true, true},     {false, "No", true, nullptr, false, false},
+        {false, "Yes", true, "No", false, false},     {false, "Yes", true, "Yes", true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "saved " << c.saved << ", job " << c.jobRunning << ", answers "
@@ -159,7 +164,8 @@ TEST_F(TessaloomWindowTest, CloseAsksForUnsavedWorkAndRunningJobs) {
             EXPECT_EQ(modal.seen(0).text, "The project has not been saved. Are you sure you want to exit?");
         }
         if (c.jobAnswer) {
-            EXPECT_EQ(modal.seen(c.unsavedAnswer ? 1 : 0).text, "A job is still running. Cancel it and exit?");
+            EXPECT_EQ(modal.seen(c.unsavedAnswer ? 1 : 0).text,
+                      "A job is still running. Cancel it and exit?");
         }
         if (c.closed) {
             QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 10000);
@@ -284,8 +290,9 @@ TEST_F(TessaloomWindowTest, CalculatorEditsLandInTheProjectAndMakeItUnsaved) {
         modal.answer(typeAndClose("angleOfViewField", "33"));
         window.findChild<QAction*>(action)->trigger();
         EXPECT_TRUE(modal.allAnswered());
-        const QString stored = QString(action) == "depthOfFieldAction" ? window.project()->depthOfField()->angleOfView()
-                                                                        : window.project()->stereoBase()->angleOfView();
+        const QString stored = QString(action) == "depthOfFieldAction"
+                                   ? window.project()->depthOfField()->angleOfView()
+                                   : window.project()->stereoBase()->angleOfView();
         EXPECT_EQ(stored, "33");
         EXPECT_FALSE(window.project()->saved());
         EXPECT_TRUE(window.findChild<QAction*>("saveProjectAction")->isEnabled());
@@ -303,7 +310,8 @@ TEST_F(TessaloomWindowTest, NarrowWindowKeepsTheSidePanelsWhole) {
     QCoreApplication::processEvents();
     const auto sidebars = window.findChildren<SidebarScrollArea*>();
     ASSERT_EQ(sidebars.size(), 2);
-    const int widest = std::max(sidebars[0]->widget()->sizeHint().width(), sidebars[1]->widget()->sizeHint().width());
+    const int widest =
+        std::max(sidebars[0]->widget()->sizeHint().width(), sidebars[1]->widget()->sizeHint().width());
     for (SidebarScrollArea* sidebar : sidebars) {
         QWidget* panel = sidebar->widget();
         SCOPED_TRACE(panel->objectName().toStdString());
@@ -332,8 +340,8 @@ TEST_F(TessaloomWindowTest, ProjectsThatAreNotRegularFilesGiveTheLoadError) {
     TessaloomWindow window(QString{});
     const auto before = window.project();
     before->print()->setWidth("2");
-    for (const char* name : {"fifo.tessaloom", "fifolink.tessaloom", "zero.tessaloom", "null.tessaloom",
-                             "socket.tessaloom"}) {
+    for (const char* name :
+         {"fifo.tessaloom", "fifolink.tessaloom", "zero.tessaloom", "null.tessaloom", "socket.tessaloom"}) {
         SCOPED_TRACE(name);
         ModalHelper modal;
         modal.pressButton("OK");

@@ -55,7 +55,9 @@ TEST_F(TessaloomWindowConnectionsTest, EachConnectionHasItsEffect) {
     const auto thumbs = [](auto& t) { return t.template part<ThumbListView>("thumbListView"); };
     const auto anaglyphs = [](auto& t) { return t.template part<AnaglyphListView>("anaglyphListView"); };
     const auto mediator = [](auto& t) { return t.template part<ThumbListViewMediator>(); };
-    const auto preview = [](auto& t) { return t.template part<CompositeImagePreviewWidget>("compositePreview"); };
+    const auto preview = [](auto& t) {
+        return t.template part<CompositeImagePreviewWidget>("compositePreview");
+    };
     const auto action = [](auto& t, const char* name) { return t.template part<QAction>(name); };
     const struct {
         const char* row;
@@ -106,9 +108,11 @@ TEST_F(TessaloomWindowConnectionsTest, EachConnectionHasItsEffect) {
         {"5 anaglyph hover -> file name",
          [&](auto& t) { emit anaglyphs(t)->mouseHoverIndexChanged(anaglyphs(t)->model()->index(2, 0)); },
          [&](auto& t) { EXPECT_TRUE(t.label().endsWith(" / c.png")) << t.label().toStdString(); }},
-        {"7 anaglyph view action -> anaglyph preview", [&](auto& t) { action(t, "anaglyphViewAction")->trigger(); },
+        {"7 anaglyph view action -> anaglyph preview",
+         [&](auto& t) { action(t, "anaglyphViewAction")->trigger(); },
          [&](auto& t) { EXPECT_EQ(preview(t)->previewMode(), SECOND); }},
-        {"6 single view action -> thumbnail preview", [&](auto& t) { action(t, "singleViewAction")->trigger(); },
+        {"6 single view action -> thumbnail preview",
+         [&](auto& t) { action(t, "singleViewAction")->trigger(); },
          [&](auto& t) { EXPECT_EQ(preview(t)->previewMode(), FIRST); }},
         {"8 preview mode 1 -> anaglyph view checked", [&](auto& t) { preview(t)->setPreviewMode(SECOND); },
          [&](auto& t) {
