@@ -136,7 +136,12 @@ ModalHelper& ModalHelper::answer(Action action) {
     return *this;
 }
 
-bool ModalHelper::allAnswered() const { return m_steps.isEmpty(); }
+bool ModalHelper::allAnswered() const { return m_steps.isEmpty() && m_running == 0; }
+
+ModalHelper& ModalHelper::leaveAlone(const QString& title) {
+    m_leftAlone.append(title);
+    return *this;
+}
 
 void ModalHelper::closeWindow(QWidget* window) {
     if (auto* dialog = qobject_cast<QDialog*>(window))
@@ -181,10 +186,13 @@ bool ModalHelper::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ModalHelper::poll() {
-    if (m_busy)
-        return;
     m_fresh.removeAll(nullptr);
     QWidget* modal = QApplication::activeModalWidget();
+    if (modal && leftAlone(modal)) {
+        m_fresh.removeAll(modal);
+        m_waitingSince = now();
+        return;
+    }
     if (modal && modal->isVisible() && m_fresh.contains(modal)) {
         m_fresh.removeAll(modal);
         if (!m_steps.isEmpty()) {
@@ -209,14 +217,23 @@ void ModalHelper::poll() {
     m_waitingSince = now();
 }
 
+// The step runs from a timer of its own, so that polling goes on meanwhile: a
+// window the step itself opens gets the next step, or is closed after the timeout.
 void ModalHelper::handle(QWidget* window) {
-    m_busy = true;
     m_seen.append(describe(window));
-    const Action step = m_steps.takeFirst();
-    step(window);
+    ++m_running;
+    QTimer::singleShot(0, this, [this, step = m_steps.takeFirst(), window = QPointer<QWidget>(window)] {
+        if (window)
+            step(window);
+        else
+            ADD_FAILURE() << "modal window closed before it was answered";
+        m_waitingSince = now();
+        --m_running;
+    });
     m_waitingSince = now();
-    m_busy = false;
 }
+
+bool ModalHelper::leftAlone(QWidget* window) const { return m_leftAlone.contains(window->windowTitle()); }
 
 ModalHelper::Window ModalHelper::describe(QWidget* window) {
     Window seen;

@@ -59,6 +59,10 @@ public:
     // Runs the test's own code on the window; the action must close it.
     ModalHelper& answer(Action action);
 
+    // Windows of that title are neither answered nor counted: the code under test closes them
+    // itself, as a progress window that may or may not show before the window a step waits for.
+    ModalHelper& leaveAlone(const QString& title);
+
     bool allAnswered() const;
     const QList<Window>& seen() const { return m_seen; }
     Window seen(qsizetype index) const { return index < m_seen.size() ? m_seen[index] : Window{}; }
@@ -80,6 +84,7 @@ protected:
 private:
     void poll();
     void handle(QWidget* window);
+    bool leftAlone(QWidget* window) const;
     static Window describe(QWidget* window);
 
     std::chrono::milliseconds m_timeout;
@@ -88,5 +93,6 @@ private:
     QList<QPointer<QWidget>> m_fresh;
     QTimer m_timer;
     qint64 m_waitingSince = 0;
-    bool m_busy = false;
+    QStringList m_leftAlone;
+    int m_running = 0;
 };

@@ -3,6 +3,8 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -74,6 +76,52 @@ TEST(ModalHelperTest, AMissingButtonFailsAndClosesTheWindow) {
             ask("Which?");
         },
         "no button \"Maybe\"");
+}
+
+// A window opened while a step runs, as the answer of a box opening the next one, is answered
+// by the next step, or closed after the timeout when none is left: it never hangs the test.
+TEST(ModalHelperTest, AWindowOpenedDuringAStepIsAnsweredOrClosed) {
+    {
+        ModalHelper modal;
+        int inner = -1;
+        modal
+            .answer([&inner](QWidget* outer) {
+                inner = ask("Inner");
+                ModalHelper::clickButton(outer, "Yes");
+            })
+            .pressButton("No");
+        EXPECT_EQ(ask("Outer"), QMessageBox::Yes);
+        EXPECT_EQ(inner, QMessageBox::No);
+        EXPECT_TRUE(modal.allAnswered());
+        EXPECT_EQ(modal.seen(1).title, "Inner");
+    }
+    EXPECT_NONFATAL_FAILURE(
+        {
+            ModalHelper modal(200ms);
+            modal.answer([](QWidget* outer) {
+                ask("Unexpected");
+                ModalHelper::clickButton(outer, "Yes");
+            });
+            ask("Outer");
+        },
+        "left open");
+}
+
+// A progress window the code closes itself is passed over; the step answers the window after it.
+TEST(ModalHelperTest, AWindowLeftAloneIsNeitherAnsweredNorCounted) {
+    QDialog progress;
+    progress.setWindowTitle("Working");
+    progress.setModal(true);
+    ModalHelper modal(300ms);
+    modal.leaveAlone("Working").pressButton("Yes");
+    progress.show();
+    QTimer::singleShot(400, &progress, [&progress] {
+        progress.close();
+        EXPECT_EQ(ask("Done"), QMessageBox::Yes);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(modal.allAnswered(), 5000);
+    ASSERT_EQ(modal.seen().size(), 1);
+    EXPECT_EQ(modal.seen(0).title, "Done");
 }
 
 TEST(ModalHelperTest, AStepWhoseWindowNeverComesFails) {

@@ -150,7 +150,8 @@ TEST_F(SimulationTabScreenshot, VideoProgressSplitTabAndLoadError) {
     text.write("no picture");
     text.close();
     ModalHelper modal;
-    modal.answer([](QWidget* box) {
+    // On a loaded machine the loading window may show before the error does.
+    modal.leaveAlone("Loading video").answer([](QWidget* box) {
         EXPECT_FALSE(WindowShot::save(box, "video-load-error").isEmpty());
         ModalHelper::clickButton(box, "OK");
     });
