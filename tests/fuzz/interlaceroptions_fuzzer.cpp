@@ -52,6 +52,7 @@ const QRegularExpression& knownMessage() {
         "Lest orientation must be either \"vertical\" or \"horizontal\"\\.|"
         "Margins position must be either \"inside\" or \"outside\"\\.|"
         "Mechanical pitch must be greater than optical pitch\\.|"
+        "Transition speed must be a number from 0 to 10\\.|"
         "Margin (?:left/right|top/bottom) must not be negative\\.|Margins leave no room for the image\\.|"
         "Unknown options?:? .*|Missing value after '.*'\\.|Unexpected value after '.*'\\."
         ")$",
@@ -102,6 +103,8 @@ void checkPayload(const InterlacerWorkerPayload& payload, const QStringList& arg
     }
     if (payload.lensOrientation() != 0 && payload.lensOrientation() != 1)
         fault("an unknown lens orientation", arguments);
+    if (!(payload.transitionWeight() >= 0 && payload.transitionWeight() <= 1))
+        fault("a transition weight outside 0 to 1:", arguments, QString::number(payload.transitionWeight()));
 }
 } // namespace
 
