@@ -124,6 +124,8 @@ TEST_F(SimulationOutputActionsTest, EveryJobPausesAndResumesTheLiveRenderOnce) {
                 jobRecord->nullRenders = {0};
             const HubRecord pauses(hub);
             ModalHelper modal;
+            // The progress window shows or not before the failure, as the machine's load has it.
+            modal.leaveAlone("Generating screenshot").leaveAlone("Generating video");
             if (c.box)
                 modal.pressButton("OK");
             ScreenshotAction screenshot(&parent);
