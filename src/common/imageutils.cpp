@@ -46,6 +46,8 @@ std::uint64_t fullBytes(QSize size) {
     return std::uint64_t(size.width()) * std::uint64_t(size.height()) * sizeof(QRgb);
 }
 
+bool exceedsBudget(QSize size) { return fullBytes(size) > MemoryBudget::bytes(); }
+
 // PNG and TIFF band by band, reduced on the way; nothing for other formats.
 std::optional<QImage> streamed(const QString& path, QSize size) {
     std::optional<QImage> image = StreamedImageReader::read(path, size);
@@ -130,14 +132,14 @@ QImage loadImage(const QString& path) {
     QImageReader reader;
     if (!openReadable(reader, path))
         return QImage(placeholderPath);
-    if (fullBytes(reader.size()) > MemoryBudget::bytes())
+    if (exceedsBudget(reader.size()))
         return QImage();
     return decode(reader, path, reader.size());
 }
 
 QImage readImage(const QString& path) {
     QImageReader reader;
-    if (!openReadable(reader, path) || fullBytes(reader.size()) > MemoryBudget::bytes())
+    if (!openReadable(reader, path) || exceedsBudget(reader.size()))
         return QImage();
     return decode(reader, path, reader.size());
 }
@@ -169,23 +171,16 @@ QPixmap loadPixmap(const QString& path, const int& maxSize, Qt::AspectRatioMode 
         return placeholder.scaled(pixmapPlaceholderSize, pixmapPlaceholderSize, Qt::KeepAspectRatio,
                                   Qt::SmoothTransformation);
     }
-    const QSize size = limitedSize(reader, maxSize, mode);
-    if (std::optional<QImage> image = streamed(path, size))
-        return QPixmap::fromImage(*std::move(image));
-    if (size != reader.size())
-        reader.setScaledSize(size);
-    return QPixmap::fromImageReader(&reader);
+    return QPixmap::fromImage(decode(reader, path, limitedSize(reader, maxSize, mode)));
 }
 
 QPixmap loadPixmap(const QString& path) {
     QImageReader reader;
     if (!openReadable(reader, path))
         return QPixmap(placeholderPath);
-    if (fullBytes(reader.size()) > MemoryBudget::bytes())
+    if (exceedsBudget(reader.size()))
         return QPixmap();
-    if (std::optional<QImage> image = streamed(path, reader.size()))
-        return QPixmap::fromImage(*std::move(image));
-    return QPixmap::fromImageReader(&reader);
+    return QPixmap::fromImage(decode(reader, path, reader.size()));
 }
 
 QByteArray imageToBlob(const QImage& image) {
