@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+// One view file opened by its format's own library and decoded top row first,
+// in the order the file stores its rows, into 16-bit interleaved RGB rows:
+// 8-bit samples become v * 257, as the print has always read them; alpha and
+// other extra samples are dropped. Not shared between threads.
+class ViewSource {
+public:
+    struct Info {
+        QSize size;             // rows the decoder gives, as stored (after reduceTo)
+        QSize declaredSize;     // the file's own stored size
+        int orientation = 1;    // EXIF / TIFF orientation, 1 .. 8
+        std::uint64_t workingBytes = 0; // what decoding holds besides the caller's rows
+    };
+    // Called once per row, y from 0 to size.height() - 1; rgb holds
+    // size.width() pixels.
+    using RowHandler = std::function<void(int y, const std::uint16_t* rgb)>;
+
+    virtual ~ViewSource() = default;
+
+    // Reads the header; false with the reason when the file is damaged or of
+    // a layout this source cannot read.
+    virtual bool open(QString& reason) = 0;
+    virtual const Info& info() const = 0;
+    // Lets a decoder that can reduce on its own give at least this size (as
+    // stored) instead of the declared one; info() follows. Before decode only.
+    virtual void reduceTo(QSize atLeast) { (void)atLeast; }
+    // Decodes every row; false with the reason at the first damage.
+    virtual bool decode(const RowHandler& row, QString& reason) = 0;
+};
