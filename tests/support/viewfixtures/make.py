@@ -6,10 +6,13 @@
 Every other module of this folder defines make(out) -> rows, each row
 (file name, class, detail):
   read      the file is read; detail "WIDTHxHEIGHT" of the upright picture
-  damaged   refused as damaged or truncated
+  damaged   refused as damaged or truncated; detail says how ("scans": a
+            progressive JPEG of more scans than the decoder takes)
   foreign   refused as not a JPEG, PNG or TIFF file
   layout    refused as a layout the decoder cannot read; detail names it
-  budget    refused for its declared size
+  budget    refused for its declared size; detail "WIDTHxHEIGHT" as
+            declared, then " whole" when decoding holds the whole picture
+            whatever size is asked for, so that reduced reads are refused too
   oriented  read upright; detail "WIDTHxHEIGHT" (corners are red, green,
             blue and white clockwise from the top left)
 The manifest is OUTDIR/manifest.tsv, one tab-separated row per file.
