@@ -1,0 +1,195 @@
+#include "common/jpegviewsource.h"
+
+#include "common/exiforientation.h"
+
+#include <QFile>
+
+#include <cstdio>
+#include <csetjmp>
+#include <vector>
+
+#include <jpeglib.h>
+// jpeglib.h must come first: jerror.h uses its types.
+#include <jerror.h>
+
+namespace {
+// Warnings of files every viewer shows whole.
+bool isHarmless(int code) {
+    return code == JWRN_EXTRANEOUS_DATA || code == JWRN_ADOBE_XFORM || code == JWRN_BOGUS_ICC ||
+           code == JWRN_JFIF_MAJOR;
+}
+} // namespace
+
+// Everything the library touches across its error jump lives here, off the stack.
+struct JpegViewSource::State {
+    struct Errors {
+        jpeg_error_mgr manager;
+        std::jmp_buf jump;
+        char text[JMSG_LENGTH_MAX] = {};
+        bool tooManyScans = false;
+        bool finishing = false;
+    };
+
+    jpeg_decompress_struct info{};
+    Errors errors{};
+    jpeg_progress_mgr progress{};
+    std::FILE* file = nullptr;
+    bool created = false;
+    std::vector<JSAMPLE> samples;
+    std::vector<std::uint16_t> rgb;
+
+    ~State() {
+        if (created)
+            jpeg_destroy_decompress(&info);
+        if (file)
+            std::fclose(file);
+    }
+
+    static Errors& errorsOf(j_common_ptr common) { return *reinterpret_cast<Errors*>(common->err); }
+
+    [[noreturn]] static void fail(j_common_ptr common) {
+        Errors& errors = errorsOf(common);
+        (*common->err->format_message)(common, errors.text);
+        std::longjmp(errors.jump, 1);
+    }
+
+    static void message(j_common_ptr common, int level) {
+        Errors& errors = errorsOf(common);
+        // Trace messages, harmless warnings, and what follows the last row.
+        if (level >= 0 || errors.finishing || isHarmless(common->err->msg_code))
+            return;
+        fail(common);
+    }
+
+    static void monitor(j_common_ptr common) {
+        if (!common->is_decompressor)
+            return;
+        const auto* info = reinterpret_cast<j_decompress_ptr>(common);
+        if (info->input_scan_number > MaximumScans) {
+            errorsOf(common).tooManyScans = true;
+            std::longjmp(errorsOf(common).jump, 1);
+        }
+    }
+};
+
+JpegViewSource::JpegViewSource(const QString& path)
+    : m_path(path)
+    , m_state(std::make_unique<State>()) {}
+
+JpegViewSource::~JpegViewSource() = default;
+
+bool JpegViewSource::open(QString& reason) {
+    State& state = *m_state;
+    state.file = std::fopen(QFile::encodeName(m_path).constData(), "rb");
+    if (!state.file) {
+        reason = tr("it cannot be opened");
+        return false;
+    }
+    state.info.err = jpeg_std_error(&state.errors.manager);
+    state.errors.manager.error_exit = &State::fail;
+    state.errors.manager.emit_message = &State::message;
+    if (setjmp(state.errors.jump)) {
+        reason = tr("it is damaged or truncated: %1").arg(QString::fromLocal8Bit(state.errors.text));
+        return false;
+    }
+    jpeg_create_decompress(&state.info);
+    state.created = true;
+    state.progress.progress_monitor = &State::monitor;
+    state.info.progress = &state.progress;
+    jpeg_stdio_src(&state.info, state.file);
+    jpeg_save_markers(&state.info, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_read_header(&state.info, TRUE);
+    switch (state.info.jpeg_color_space) {
+    case JCS_GRAYSCALE: state.info.out_color_space = JCS_GRAYSCALE; break;
+    case JCS_CMYK:
+    case JCS_YCCK: state.info.out_color_space = JCS_CMYK; break;
+    default: state.info.out_color_space = JCS_RGB; break;
+    }
+    m_info.declaredSize = QSize(int(state.info.image_width), int(state.info.image_height));
+    readOrientation();
+    jpeg_calc_output_dimensions(&state.info);
+    updateInfo();
+    return true;
+}
+
+void JpegViewSource::readOrientation() {
+    for (jpeg_saved_marker_ptr marker = m_state->info.marker_list; marker; marker = marker->next) {
+        if (marker->marker == JPEG_APP0 + 1 && marker->data_length >= 6 &&
+            std::equal(marker->data, marker->data + 6, "Exif\0\0")) {
+            m_info.orientation = ExifOrientation::read(marker->data, marker->data_length);
+            return;
+        }
+    }
+}
+
+void JpegViewSource::updateInfo() {
+    jpeg_decompress_struct& info = m_state->info;
+    m_info.size = QSize(int(info.output_width), int(info.output_height));
+    const std::uint64_t width = info.output_width;
+    // Rows of samples, of our 16-bit rows, and the library's context rows.
+    std::uint64_t bytes = width * 4 + width * 6 + width * 4 * 64 + (std::uint64_t(1) << 20);
+    if (jpeg_has_multiple_scans(&info)) {
+        // A progressive file is held whole as coefficients until its last scan.
+        for (int c = 0; c < info.num_components; ++c) {
+            const jpeg_component_info& component = info.comp_info[c];
+            bytes += std::uint64_t(component.width_in_blocks + 1) * (component.height_in_blocks + 1) *
+                     DCTSIZE2 * sizeof(JCOEF);
+        }
+    }
+    m_info.workingBytes = bytes;
+}
+
+void JpegViewSource::reduceTo(QSize atLeast) {
+    jpeg_decompress_struct& info = m_state->info;
+    // The smallest of the library's eighths that still covers the size asked for.
+    for (unsigned int eighths = 1; eighths <= 8; ++eighths) {
+        info.scale_num = eighths;
+        info.scale_denom = 8;
+        jpeg_calc_output_dimensions(&info);
+        if (int(info.output_width) >= atLeast.width() && int(info.output_height) >= atLeast.height())
+            break;
+    }
+    updateInfo();
+}
+
+bool JpegViewSource::decode(const RowHandler& row, QString& reason) {
+    State& state = *m_state;
+    if (setjmp(state.errors.jump)) {
+        reason = state.errors.tooManyScans
+                     ? tr("it has more than %1 progressive scans, more than a picture needs").arg(MaximumScans)
+                     : tr("it is damaged or truncated: %1").arg(QString::fromLocal8Bit(state.errors.text));
+        return false;
+    }
+    jpeg_start_decompress(&state.info);
+    const std::size_t width = state.info.output_width;
+    const int components = state.info.output_components;
+    state.samples.resize(width * std::size_t(components));
+    state.rgb.resize(width * 3);
+    const bool cmyk = state.info.out_color_space == JCS_CMYK;
+    while (state.info.output_scanline < state.info.output_height) {
+        const int y = int(state.info.output_scanline);
+        JSAMPROW rows[1] = {state.samples.data()};
+        jpeg_read_scanlines(&state.info, rows, 1);
+        const JSAMPLE* in = state.samples.data();
+        std::uint16_t* out = state.rgb.data();
+        if (components == 1) {
+            for (std::size_t x = 0; x < width; ++x, out += 3)
+                out[0] = out[1] = out[2] = std::uint16_t(in[x] * 257u);
+        } else if (cmyk) {
+            // As the image library had it: the samples are stored inverted
+            // (Adobe), and red is (1 - C)(1 - K) of the inverted inks.
+            for (std::size_t x = 0; x < width; ++x, in += 4, out += 3) {
+                const unsigned int k = in[3] * 257u;
+                for (int c = 0; c < 3; ++c)
+                    out[c] = std::uint16_t((std::uint64_t(in[c] * 257u) * k + 32767) / 65535);
+            }
+        } else {
+            for (std::size_t x = 0; x < width * 3; ++x)
+                out[x] = std::uint16_t(in[x] * 257u);
+        }
+        row(y, state.rgb.data());
+    }
+    state.errors.finishing = true;
+    jpeg_finish_decompress(&state.info);
+    return true;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "common/viewsource.h"
+
+#include <QCoreApplication>
+#include <QString>
+
+#include <memory>
+
+// A JPEG view decoded by libjpeg scanline by scanline. Warnings that mean lost
+// image data (a premature end, a corrupt entropy stream) fail the read as
+// errors do; extraneous bytes between markers and other harmless oddities
+// pass. A progressive file with more scans than MaximumScans is refused.
+class JpegViewSource final : public ViewSource {
+    Q_DECLARE_TR_FUNCTIONS(JpegViewSource)
+public:
+    // Scans of a progressive file: photographs and renders take about ten.
+    static constexpr int MaximumScans = 256;
+
+    explicit JpegViewSource(const QString& path);
+    ~JpegViewSource() override;
+
+    bool open(QString& reason) override;
+    const Info& info() const override { return m_info; }
+    void reduceTo(QSize atLeast) override;
+    bool decode(const RowHandler& row, QString& reason) override;
+
+    struct State;
+
+private:
+    void readOrientation();
+    void updateInfo();
+
+    QString m_path;
+    Info m_info;
+    std::unique_ptr<State> m_state;
+};
