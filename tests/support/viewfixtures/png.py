@@ -167,10 +167,12 @@ def make(out):
     for depth in (1, 2, 4, 8, 16):
         grey = grey_picture(w, h, (1 << depth) - 1)
         save(f"png-grey{depth}.png", png_bytes(grey, depth, GREY), "read", size)
-    for depth in (8, 16):
+    for depth in (2, 8, 16):
         grey = grey_picture(w, h, (1 << depth) - 1)
         key = struct.pack(">H", int(grey[h // 2, w // 2, 0]))
         save(f"png-grey{depth}-trns.png", png_bytes(grey, depth, GREY, trns=key), "read", size)
+        if depth < 8:
+            continue
         alpha = alpha_plane(w, h, (1 << depth) - 1)
         save(f"png-greyalpha{depth}.png", png_bytes(np.concatenate([grey, alpha], axis=2), depth, GREY_ALPHA),
              "read", size)
@@ -221,6 +223,11 @@ def make(out):
     save("png-srgb-iccp.png",
          serialize(chunks(rgb, 8, RGB, before=[(b"iCCP", b"icc\x00\x00" + zlib.compress(b"\x00" * 128))])),
          "read", size)
+    linear = [(b"gAMA", struct.pack(">I", 100000)), (b"sBIT", b"\x05\x06\x05")]
+    save("png-linear-sbit.png", serialize(chunks(rgb, 8, RGB, before=linear)), "read", size)
+    grey16 = grey_picture(w, h, 65535)
+    save("png-grey16-sbit.png", serialize(chunks(grey16, 16, GREY, before=[(b"sBIT", b"\x0c")])), "read", size)
+    save("png-name with spaces \u00e9\u00df.png", png_bytes(rgb, 8, RGB), "read", size)
     actl = (b"acTL", struct.pack(">II", 2, 0))
     fctl = (b"fcTL", struct.pack(">IIIIIHHBB", 0, w, h, 0, 0, 1, 10, 0, 0))
     frame = zlib.compress(scanlines(picture(w, h)[::-1], 8))
