@@ -34,6 +34,14 @@ def scan_start(data):
     return segments(data)[-1][2]
 
 
+def without(data, marker):
+    """The file without its marker segments of that kind."""
+    for start, kind, end in reversed(segments(data)):
+        if kind == marker:
+            data = data[:start] + data[end:]
+    return data
+
+
 def pillow(image, **options):
     buffer = io.BytesIO()
     image.save(buffer, "JPEG", quality=90, **options)
@@ -83,6 +91,30 @@ def flat_progressive(width, height, scans, entropy_limit=None):
     return bytes(out)
 
 
+def flat_single_scan(width, height, sof, precision):
+    """A mid-grey JPEG of three components in one interleaved scan: for the
+    DCT processes every block is a zero DC difference and an end of block;
+    for the lossless process (SOF3, predictor 1) every sample is a zero
+    difference."""
+    components = 3
+    out = bytearray(b"\xff\xd8")
+    lossless = sof == 0xC3
+    if not lossless:
+        out += segment(0xDB, b"\x00" + bytes([1] * 64))
+    frame = struct.pack(">BHHB", precision, height, width, components)
+    frame += b"".join(bytes([i + 1, 0x11, 0]) for i in range(components))
+    out += segment(sof, frame)
+    one_symbol = bytes([1] + [0] * 15) + b"\x00"
+    out += segment(0xC4, b"\x00" + one_symbol + b"\x10" + one_symbol)
+    header = bytes([components]) + b"".join(bytes([i + 1, 0x00]) for i in range(components))
+    out += segment(SOS, header + (b"\x01\x00\x00" if lossless else b"\x00\x3f\x00"))
+    bits = width * height * components if lossless else -(-width // 8) * -(-height // 8) * components * 2
+    out += bytes(bits // 8)
+    if bits % 8:
+        out.append(0xFF >> (bits % 8))
+    return bytes(out + b"\xff\xd9")
+
+
 def all_scans(max_al=13):
     """DC, then every coefficient of every component on its own, each refined
     bit by bit: 14 + 3 x 63 x 14 = 2660 scans."""
@@ -124,6 +156,10 @@ def make(out):
     adobe_cmyk = pillow(rgb.convert("CMYK"))
     save("jpeg-cmyk-adobe.jpg", adobe_cmyk, "read", size)
     save("jpeg-cmyk-magick.jpg", magick(rgb, "-colorspace", "CMYK"), "read", size)
+    # Without the Adobe marker: CMYK told by the four components, RGB by
+    # the components' names.
+    save("jpeg-cmyk-no-adobe.jpg", without(adobe_cmyk, APP14), "read", size)
+    save("jpeg-rgb-no-adobe.jpg", without(pillow(rgb, keep_rgb=True), APP14), "read", size)
     # The same data as YCCK: Adobe's transform 2.
     at = adobe_cmyk.index(b"Adobe\x00")
     assert adobe_cmyk[at + 11] == 0
@@ -147,6 +183,13 @@ def make(out):
     junk = b"\x00\x11junk\x7f"
     save("jpeg-extraneous.jpg", plain[:sof] + junk + plain[sof:sos] + junk + plain[sos:], "read", size)
     save("jpeg-trailing-bytes.jpg", plain + b"\x00trailing\xff\xd9" * 3, "read", size)
+
+    # A view under a name of spaces and letters beyond ASCII.
+    save("jpeg-name with spaces \u00e9\u00df.jpg", pillow(rgb), "read", size)
+
+    # Processes libjpeg does not decode.
+    save("jpeg-12bit.jpg", flat_single_scan(64, 48, 0xC1, 12), "layout", "12-bit samples")
+    save("jpeg-lossless.jpg", flat_single_scan(64, 48, 0xC3, 8), "layout", "lossless")
 
     # Damage, to a picture whose scan outweighs its header.
     plain = pillow(large, subsampling=2)
