@@ -82,6 +82,15 @@ def make(out):
     subprocess.run(["exiftool", "-@", "-"], input="\n".join(arguments[:-1]) + "\n", text=True, check=True)
     rows += [(name, "oriented", detail) for name, _ in tagged]
 
+    # An XMP packet, in an APP1 marker of its own, ahead of the EXIF one.
+    data = (out / "orient-jpeg-8.jpg").read_bytes()
+    assert data[2:4] == b"\xff\xe0"
+    after_jfif = 4 + struct.unpack(">H", data[4:6])[0]
+    packet = b"http://ns.adobe.com/xap/1.0/\x00<x:xmpmeta xmlns:x='adobe:ns:meta/'></x:xmpmeta>"
+    xmp = b"\xff\xe1" + struct.pack(">H", len(packet) + 2) + packet
+    (out / "orient-jpeg-8-xmp-first.jpg").write_bytes(data[:after_jfif] + xmp + data[after_jfif:])
+    rows.append(("orient-jpeg-8-xmp-first.jpg", "oriented", detail))
+
     # Pillow's own reading of the tag gives the upright corners back.
     want = np.asarray(upright()).astype(int)
     inside = (slice(1, CORNER - 1), slice(-CORNER + 1, -1))
