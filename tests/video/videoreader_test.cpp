@@ -3,6 +3,7 @@
 #include "testmedia.h"
 
 #include "video/mp4videoencoder.h"
+#include "video/videoencoder.h"
 #include "video/videoreader.h"
 #include "video/webmvideoencoder.h"
 
@@ -13,6 +14,10 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <memory>
 
 namespace {
 
@@ -46,6 +51,123 @@ QString writeWebm(const QTemporaryDir& dir, int frames) {
         encoder.addFrame(frame);
     encoder.end();
     return file;
+}
+
+// Corner colours clockwise from the top left.
+using Corners = std::array<QColor, 4>;
+const QColor Red(220, 30, 30);
+const QColor Green(30, 200, 40);
+const QColor Blue(30, 40, 220);
+const QColor White(240, 240, 240);
+const Corners UprightCorners = {Red, Green, Blue, White};
+const QSize UprightSize(48, 64);
+
+// Four quadrants, each of its corner's colour.
+QImage quadrants(QSize size, const Corners& corners) {
+    QImage image(size, QImage::Format_RGB888);
+    const int halfWidth = size.width() / 2;
+    const int halfHeight = size.height() / 2;
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            const bool right = x >= halfWidth;
+            const bool bottom = y >= halfHeight;
+            image.setPixelColor(x, y, corners[bottom ? (right ? 2 : 3) : (right ? 1 : 0)]);
+        }
+    }
+    return image;
+}
+
+void expectCorners(const QImage& image, const Corners& corners) {
+    const int w = image.width();
+    const int h = image.height();
+    const QPoint points[] = {{w / 4, h / 4}, {3 * w / 4, h / 4}, {3 * w / 4, 3 * h / 4}, {w / 4, 3 * h / 4}};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_LT(TestFrames::distance(image.pixelColor(points[i]), corners[i]), 40)
+            << "corner " << i << " is " << image.pixelColor(points[i]).name().toStdString() << ", not "
+            << corners[i].name().toStdString();
+}
+
+// The frames written by the project's encoder for the container, then copied
+// into a file whose stream carries the display matrix.
+QString writeWithDisplayMatrix(const QTemporaryDir& dir, const QString& suffix, const QList<QImage>& frames,
+                               double angle, bool mirrored) {
+    const QString plain = dir.path() + "/plain." + suffix;
+    const QString output = dir.path() + "/turned." + suffix;
+    const QSize size = frames.first().size();
+    std::unique_ptr<VideoEncoder> encoder;
+    if (suffix == "mp4")
+        encoder = std::make_unique<Mp4VideoEncoder>(plain, size.width(), size.height(), 24, false, QString());
+    else
+        encoder =
+            std::make_unique<WebmVideoEncoder>(plain, size.width(), size.height(), 24, false, QString());
+    encoder->begin();
+    for (const QImage& frame : frames)
+        encoder->addFrame(frame);
+    encoder->end();
+    EXPECT_TRUE(TestMedia::copyWithDisplayMatrix(plain, output, angle, mirrored));
+    return output;
+}
+
+TEST(VideoReaderTest, VideoFramesComeOutUprightByTheDisplayMatrix) {
+    struct Case {
+        const char* name;
+        double angle; // av_display_rotation_set: clockwise degrees
+        bool mirrored;
+        Corners stored;
+    };
+    const Case cases[] = {
+        {"none", 0, false, {Red, Green, Blue, White}},
+        {"quarter turn", 90, false, {Green, Blue, White, Red}}, // a phone held upright
+        {"half turn", 180, false, {Blue, White, Red, Green}},
+        {"three quarter turns", 270, false, {White, Red, Green, Blue}},
+        {"quarter turn back", -90, false, {White, Red, Green, Blue}},
+        {"nearly a quarter turn", 84, false, {Green, Blue, White, Red}},
+        {"mirrored", 0, true, {Green, Red, White, Blue}},
+        {"quarter turn mirrored", 90, true, {Red, White, Blue, Green}},
+        {"half turn mirrored", 180, true, {White, Blue, Green, Red}},
+    };
+    for (const char* suffix : {"mp4", "webm"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << suffix << ", " << c.name);
+            const bool quarter = std::lround(c.angle / 90.0) % 2 != 0;
+            const QSize storedSize = quarter ? UprightSize.transposed() : UprightSize;
+            QTemporaryDir dir;
+            const QString file = writeWithDisplayMatrix(
+                dir, suffix, {quadrants(storedSize, c.stored), quadrants(storedSize, c.stored)}, c.angle,
+                c.mirrored);
+            const auto read = VideoReader::readVideoFile(file, nullptr);
+            ASSERT_TRUE(read.has_value()) << read.error().toStdString();
+            ASSERT_EQ(read->size(), 2u);
+            for (const QImage& frame : *read) {
+                EXPECT_EQ(frame.size(), UprightSize);
+                EXPECT_EQ(frame.format(), QImage::Format_RGB888);
+                expectCorners(frame, UprightCorners);
+            }
+        }
+    }
+}
+
+// Rows of 66 x 3 bytes are padded to 200, rows of 48 x 3 are not.
+TEST(VideoReaderTest, TurnedFramesCountAtTheirUprightSize) {
+    QTemporaryDir dir;
+    const QSize stored(66, 48);
+    const QImage frame = quadrants(stored, UprightCorners);
+    const QString file = writeWithDisplayMatrix(dir, "mp4", {frame, frame}, 90, false);
+    const std::size_t uprightBytes = 2 * 48 * 3 * 66;
+    ASSERT_LT(uprightBytes, 2 * static_cast<std::size_t>(frame.sizeInBytes()));
+    const struct {
+        std::size_t limit;
+        bool fits;
+    } cases[] = {{uprightBytes, true}, {uprightBytes - 1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limit);
+        const auto read = VideoReader::readVideoFile(file, nullptr, c.limit);
+        EXPECT_EQ(read.has_value(), c.fits) << (read ? "" : read.error().toStdString());
+        if (read) {
+            ASSERT_EQ(read->size(), 2u);
+            EXPECT_EQ(read->front().size(), stored.transposed());
+        }
+    }
 }
 
 TEST(VideoReaderTest, ImageSequenceReportsProgressPerImage) {
