@@ -2,9 +2,9 @@
 
 #include "common/statusbuilder.h"
 #include "common/statuscontroller.h"
+#include "common/viewdecoder.h"
 
 #include <QDebug>
-#include <QImageReader>
 #include <QTransform>
 
 extern "C" {
@@ -262,14 +262,23 @@ VideoReader::readImageSequence(const QList<QString>& paths,
     std::size_t heldBytes = 0;
     const qsizetype count = paths.size();
     for (qsizetype i = 0; i < count; ++i) {
-        QImageReader reader(paths[i]);
-        QImage image = reader.read();
-        if (image.isNull())
-            return std::unexpected(QStringLiteral("Failed to load image: %1").arg(paths[i]));
-        heldBytes += static_cast<std::size_t>(image.sizeInBytes());
+        const QString& path = paths[i];
+        const std::expected<ViewDecoder::Header, QString> header = ViewDecoder::inspect(path);
+        if (!header)
+            return std::unexpected(ViewDecoder::message(path, header.error()));
+        // Refused before decoding: the view comes as 32-bit pixels of its upright size.
+        const QSize size = header->size;
+        const std::size_t expectedBytes = static_cast<std::size_t>(std::max(size.width(), 0)) *
+                                          static_cast<std::size_t>(std::max(size.height(), 0)) * 4;
+        if (heldBytes + expectedBytes > memoryLimit)
+            return std::unexpected(memoryLimitError(memoryLimit, path));
+        std::expected<QImage, QString> image = ViewDecoder::readImage(path);
+        if (!image)
+            return std::unexpected(ViewDecoder::message(path, image.error()));
+        heldBytes += static_cast<std::size_t>(image->sizeInBytes());
         if (heldBytes > memoryLimit)
-            return std::unexpected(memoryLimitError(memoryLimit, paths[i]));
-        images.push_back(std::move(image));
+            return std::unexpected(memoryLimitError(memoryLimit, path));
+        images.push_back(std::move(*image));
         reportProgress(statusController, static_cast<int>(100 * (i + 1) / count));
         if (isInterrupted(statusController))
             return std::unexpected(QStringLiteral("Cancelled"));

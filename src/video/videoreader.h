@@ -26,7 +26,7 @@ public:
     static std::expected<Frames, QString> readVideoFile(const QString& path,
                                                         std::shared_ptr<StatusController> statusController,
                                                         std::size_t memoryLimit = DefaultMemoryLimit);
-    // One image per path, in list order, each in the format its file decodes to.
+    // One upright image per path, in list order, as the view decoder reads it.
     static std::expected<Frames, QString>
     readImageSequence(const QList<QString>& paths, std::shared_ptr<StatusController> statusController,
                       std::size_t memoryLimit = DefaultMemoryLimit);

@@ -10,6 +10,7 @@
 #include "common/statuscontroller.h"
 
 #include <QFile>
+#include <QImageWriter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -170,17 +171,49 @@ TEST(VideoReaderTest, TurnedFramesCountAtTheirUprightSize) {
     }
 }
 
+TEST(VideoReaderTest, ImageSequenceFramesComeOutUpright) {
+    struct Case {
+        const char* name;
+        QImageIOHandler::Transformation orientation; // the file's tag
+        Corners stored;
+    };
+    const Case cases[] = {
+        {"none", QImageIOHandler::TransformationNone, {Red, Green, Blue, White}},
+        {"quarter turn", QImageIOHandler::TransformationRotate90, {Green, Blue, White, Red}},
+        {"half turn", QImageIOHandler::TransformationRotate180, {Blue, White, Red, Green}},
+        {"three quarter turns", QImageIOHandler::TransformationRotate270, {White, Red, Green, Blue}},
+        {"mirrored", QImageIOHandler::TransformationMirror, {Green, Red, White, Blue}},
+    };
+    QTemporaryDir dir;
+    QList<QString> paths;
+    for (const Case& c : cases) {
+        const bool quarter = (c.orientation & QImageIOHandler::TransformationRotate90) != 0;
+        paths.append(QString("%1/%2.tif").arg(dir.path()).arg(paths.size()));
+        QImageWriter writer(paths.last());
+        writer.setTransformation(c.orientation);
+        ASSERT_TRUE(writer.write(quadrants(quarter ? UprightSize.transposed() : UprightSize, c.stored)))
+            << writer.errorString().toStdString();
+    }
+    const auto read = VideoReader::readImageSequence(paths, nullptr);
+    ASSERT_TRUE(read.has_value()) << read.error().toStdString();
+    ASSERT_EQ(read->size(), std::size(cases));
+    for (std::size_t i = 0; i < read->size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ((*read)[i].size(), UprightSize);
+        expectCorners((*read)[i], UprightCorners);
+    }
+}
+
 TEST(VideoReaderTest, ImageSequenceReportsProgressPerImage) {
     struct Case {
         int count;
-        int missing; // index of a file that is not there, or -1
+        int missing; // index of a file that is not there or not a view, or -1
         QList<int> progress;
+        const char* foreignFormat = nullptr; // what the file at missing holds instead
     };
     const Case cases[] = {
-        {4, -1, {25, 50, 75, 100}},
-        {3, -1, {33, 66, 100}},
-        {0, -1, {}},
-        {3, 1, {33}},
+        {4, -1, {25, 50, 75, 100}}, {3, -1, {33, 66, 100}}, {0, -1, {}}, {3, 1, {33}},
+        {3, 2, {33, 66}, "BMP"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.count << " images, missing " << c.missing);
@@ -188,6 +221,9 @@ TEST(VideoReaderTest, ImageSequenceReportsProgressPerImage) {
         QList<QString> paths = writeImages(dir, c.count);
         if (c.missing >= 0)
             QFile::remove(paths[c.missing]);
+        if (c.foreignFormat) {
+            ASSERT_TRUE(TestFrames::colourBars(QSize(16, 8), 0).save(paths[c.missing], c.foreignFormat));
+        }
         for (const bool withController : {true, false}) {
             auto controller = withController ? std::make_shared<StatusController>() : nullptr;
             std::unique_ptr<QSignalSpy> spy;
@@ -197,7 +233,8 @@ TEST(VideoReaderTest, ImageSequenceReportsProgressPerImage) {
             const auto read = VideoReader::readImageSequence(paths, controller);
             if (c.missing >= 0) {
                 ASSERT_FALSE(read.has_value());
-                EXPECT_EQ(read.error(), "Failed to load image: " + paths[c.missing]);
+                EXPECT_TRUE(read.error().startsWith("Cannot read view " + paths[c.missing] + ": "))
+                    << read.error().toStdString();
             } else {
                 ASSERT_TRUE(read.has_value()) << read.error().toStdString();
                 ASSERT_EQ(read->size(), static_cast<std::size_t>(c.count));
@@ -325,6 +362,23 @@ TEST(VideoReaderTest, MemoryOfHeldFramesIsCapped) {
     EXPECT_EQ(sequence.error().section(": ", -1), paths[2]);
 
     EXPECT_TRUE(VideoReader::readVideoFile(video, nullptr, 4 * 64 * 48 * 3).has_value());
+}
+
+// A view too large for the limit is refused from its header: this one's pixel
+// data is cut off, so decoding it would fail otherwise.
+TEST(VideoReaderTest, ImageTooLargeForTheLimitIsRefusedBeforeDecoding) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/large.png";
+    ASSERT_TRUE(TestFrames::colourBars(QSize(1024, 1024), 0).save(path));
+    QFile file(path);
+    ASSERT_TRUE(file.resize(100));
+    const auto read = VideoReader::readImageSequence({path}, nullptr, std::size_t{1} << 20);
+    ASSERT_FALSE(read.has_value());
+    EXPECT_EQ(read.error(), "Frames exceed the memory limit of 1.0 MiB: " + path);
+    const auto unlimited = VideoReader::readImageSequence({path}, nullptr);
+    ASSERT_FALSE(unlimited.has_value());
+    EXPECT_TRUE(unlimited.error().startsWith("Cannot read view " + path + ": "))
+        << unlimited.error().toStdString();
 }
 
 } // namespace
