@@ -1,19 +1,18 @@
 #include "common/imageutils.h"
 
 #include "common/memorybudget.h"
-#include "common/streamedimagereader.h"
+#include "common/viewdecoder.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QPainter>
 #include <QRect>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <optional>
+#include <expected>
 
 namespace ImageUtils {
 
@@ -21,21 +20,9 @@ namespace {
 const QString placeholderPath = QStringLiteral(":/resources/images/LoadingImageError.svg");
 constexpr int pixmapPlaceholderSize = 24;
 
-// Opens the reader on a regular file whose size can be told without decoding.
-bool openReadable(QImageReader& reader, const QString& path) {
-    if (!QFileInfo(path).isFile())
-        return false;
-    reader.setFileName(path);
-    if (!reader.canRead())
-        return false;
-    const QSize size = reader.size();
-    return size.width() >= 0 && size.height() >= 0;
-}
-
 // The size the sized loaders give: the picture fitted into maxSize x maxSize
 // when it is larger, else its own.
-QSize limitedSize(const QImageReader& reader, int maxSize, Qt::AspectRatioMode mode) {
-    const QSize size = reader.size();
+QSize limitedSize(QSize size, int maxSize, Qt::AspectRatioMode mode) {
     if (maxSize >= std::max(size.width(), size.height()))
         return size;
     return size.scaled(maxSize, maxSize, mode).expandedTo(QSize(1, 1));
@@ -46,24 +33,17 @@ std::uint64_t fullBytes(QSize size) {
     return std::uint64_t(size.width()) * std::uint64_t(size.height()) * sizeof(QRgb);
 }
 
-bool exceedsBudget(QSize size) { return fullBytes(size) > MemoryBudget::bytes(); }
-
-// PNG and TIFF band by band, reduced on the way; nothing for other formats.
-std::optional<QImage> streamed(const QString& path, QSize size) {
-    std::optional<QImage> image = StreamedImageReader::read(path, size);
-    // A size larger than the picture on one side (expanding mode).
-    if (image && !image->isNull() && image->size() != size)
-        *image = image->scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return image;
+// The picture fitted into maxSize x maxSize, or why there is none.
+std::expected<QImage, QString> decodeFitted(const QString& path, int maxSize, Qt::AspectRatioMode mode) {
+    const auto header = ViewDecoder::inspect(path);
+    if (!header)
+        return std::unexpected(header.error());
+    return ViewDecoder::readImage(path, limitedSize(header->size, maxSize, mode));
 }
 
-// Other formats by the reader, which lets the decoder produce the reduced size itself.
-QImage decode(QImageReader& reader, const QString& path, QSize size) {
-    if (std::optional<QImage> image = streamed(path, size))
-        return *std::move(image);
-    if (size != reader.size())
-        reader.setScaledSize(size);
-    return reader.read();
+void tell(QString* reason, const QString& text) {
+    if (reason)
+        *reason = text;
 }
 
 bool isWordImage(const QImage& image) {
@@ -117,70 +97,57 @@ QImage transform(const QImage& first, const QImage& second, Fn fn) {
 }
 } // namespace
 
-QImage loadImage(const QString& path, const int& maxSize, Qt::AspectRatioMode mode) {
-    QImageReader reader;
-    if (!openReadable(reader, path)) {
-        const QImage placeholder(placeholderPath);
-        if (placeholder.isNull())
-            return placeholder;
-        return placeholder.scaled(maxSize, maxSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    }
-    return decode(reader, path, limitedSize(reader, maxSize, mode));
+QImage loadImage(const QString& path, const int& maxSize, Qt::AspectRatioMode mode, QString* reason) {
+    auto image = decodeFitted(path, maxSize, mode);
+    if (image)
+        return *std::move(image);
+    tell(reason, image.error());
+    const QImage placeholder(placeholderPath);
+    if (placeholder.isNull())
+        return placeholder;
+    return placeholder.scaled(maxSize, maxSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
-QImage loadImage(const QString& path) {
-    QImageReader reader;
-    if (!openReadable(reader, path))
-        return QImage(placeholderPath);
-    if (exceedsBudget(reader.size()))
-        return QImage();
-    return decode(reader, path, reader.size());
+QImage loadImage(const QString& path, QString* reason) {
+    auto image = ViewDecoder::readImage(path);
+    if (image)
+        return *std::move(image);
+    tell(reason, image.error());
+    return sizeRefusal(path).isEmpty() ? QImage(placeholderPath) : QImage();
 }
 
-QImage readImage(const QString& path) {
-    QImageReader reader;
-    if (!openReadable(reader, path) || exceedsBudget(reader.size()))
-        return QImage();
-    return decode(reader, path, reader.size());
+QImage readImage(const QString& path, QString* reason) {
+    auto image = ViewDecoder::readImage(path);
+    if (image)
+        return *std::move(image);
+    tell(reason, image.error());
+    return QImage();
 }
 
 QString sizeRefusal(const QString& path) {
-    QImageReader reader;
-    if (!openReadable(reader, path))
+    const auto header = ViewDecoder::inspect(path);
+    if (!header)
         return QString();
-    const QSize size = reader.size();
-    const std::uint64_t needed = fullBytes(size);
+    const std::uint64_t needed = fullBytes(header->size);
     const std::uint64_t budget = MemoryBudget::bytes();
-    if (needed <= budget)
-        return QString();
-    const auto megabytes = [](std::uint64_t bytes) { return QString::number(double(bytes) / 1e6, 'f', 0); };
-    return QCoreApplication::translate(
-               "ImageUtils",
-               "it declares %1 x %2 pixels, which need %3 MB, more than the %4 MB the image library may use")
-        .arg(size.width())
-        .arg(size.height())
-        .arg(megabytes(needed), megabytes(budget));
+    return needed <= budget ? QString() : ViewDecoder::budgetRefusal(header->size, needed, budget);
 }
 
-QPixmap loadPixmap(const QString& path, const int& maxSize, Qt::AspectRatioMode mode) {
-    QImageReader reader;
-    if (!openReadable(reader, path)) {
-        const QPixmap placeholder(placeholderPath);
-        if (placeholder.isNull())
-            return placeholder;
-        return placeholder.scaled(pixmapPlaceholderSize, pixmapPlaceholderSize, Qt::KeepAspectRatio,
-                                  Qt::SmoothTransformation);
-    }
-    return QPixmap::fromImage(decode(reader, path, limitedSize(reader, maxSize, mode)));
+QPixmap loadPixmap(const QString& path, const int& maxSize, Qt::AspectRatioMode mode, QString* reason) {
+    auto image = decodeFitted(path, maxSize, mode);
+    if (image)
+        return QPixmap::fromImage(*std::move(image));
+    tell(reason, image.error());
+    const QPixmap placeholder(placeholderPath);
+    if (placeholder.isNull())
+        return placeholder;
+    return placeholder.scaled(pixmapPlaceholderSize, pixmapPlaceholderSize, Qt::KeepAspectRatio,
+                              Qt::SmoothTransformation);
 }
 
-QPixmap loadPixmap(const QString& path) {
-    QImageReader reader;
-    if (!openReadable(reader, path))
-        return QPixmap(placeholderPath);
-    if (exceedsBudget(reader.size()))
-        return QPixmap();
-    return QPixmap::fromImage(decode(reader, path, reader.size()));
+QPixmap loadPixmap(const QString& path, QString* reason) {
+    const QImage image = loadImage(path, reason);
+    return image.isNull() ? QPixmap() : QPixmap::fromImage(image);
 }
 
 QByteArray imageToBlob(const QImage& image) {
@@ -192,7 +159,14 @@ QByteArray imageToBlob(const QImage& image) {
     return bytes;
 }
 
-QImage blobToImage(const QByteArray& blob) { return QImage::fromData(blob); }
+QImage blobToImage(const QByteArray& blob) {
+    // Told by its signature, so that no other decoder ever reads the bytes.
+    if (blob.startsWith("\xFF\xD8\xFF"))
+        return QImage::fromData(blob, "JPG");
+    if (blob.startsWith(QByteArray("\x89PNG\r\n\x1a\n", 8)))
+        return QImage::fromData(blob, "PNG");
+    return QImage();
+}
 
 QImage duplicate(const QImage& image, int rows, int cols) {
     if (image.isNull())

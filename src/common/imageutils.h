@@ -13,29 +13,29 @@ namespace ImageUtils {
 // Internal linkage: each file that includes this holds its own copy.
 static const QImage NULL_IMAGE;
 
-// Decodes directly at the reduced size when the larger side exceeds maxSize:
-// JPEG and the like by their decoder, PNG and TIFF band by band, so that no
-// picture is held whole, whatever its size. A file that cannot be read gives
-// the placeholder fitted into maxSize x maxSize (a null image when the
-// placeholder itself is missing); a file that fails to decode gives a null image.
-QImage loadImage(const QString& path, const int& maxSize, Qt::AspectRatioMode mode);
-// The whole picture; a null image, too, when the memory budget cannot hold it
-// (sizeRefusal tells why).
-QImage loadImage(const QString& path);
+// Every user's picture is read by the view decoder (JPEG, PNG and TIFF,
+// upright); reason, when given, receives why a file gives no picture.
+
+// The picture fitted into maxSize x maxSize, decoded directly at that size,
+// band by band. A file that gives no picture gives the placeholder fitted
+// into maxSize x maxSize (a null image when the placeholder itself is missing).
+QImage loadImage(const QString& path, const int& maxSize, Qt::AspectRatioMode mode, QString* reason = nullptr);
+// The whole picture; the placeholder when the file gives none, a null image
+// when the memory budget cannot hold it (sizeRefusal tells why).
+QImage loadImage(const QString& path, QString* reason = nullptr);
 // As the full-size loadImage, without the placeholder: a null image for every
 // file that gives no picture.
-QImage readImage(const QString& path);
+QImage readImage(const QString& path, QString* reason = nullptr);
 // Why a full-size read refuses the file: the size its header declares needs
 // more memory than the budget holds. Empty when it fits or tells no size.
 QString sizeRefusal(const QString& path);
 // As loadImage; the sized variant fits its placeholder into 24 x 24.
-// Formats other than PNG and TIFF go through the pixmap's own conversion.
-QPixmap loadPixmap(const QString& path, const int& maxSize, Qt::AspectRatioMode mode);
-QPixmap loadPixmap(const QString& path);
+QPixmap loadPixmap(const QString& path, const int& maxSize, Qt::AspectRatioMode mode, QString* reason = nullptr);
+QPixmap loadPixmap(const QString& path, QString* reason = nullptr);
 
 // JPEG at quality 90; empty when the image is null or encoding fails.
 QByteArray imageToBlob(const QImage& image);
-// Any format Qt reads, detected from the bytes; null when undecodable.
+// The program's own blobs (JPEG and PNG it encoded); null when undecodable.
 QImage blobToImage(const QByteArray& blob);
 
 // rows x cols copies of the image, each scaled into a tile of (width div cols)

@@ -4,6 +4,14 @@ UprightRaster::UprightRaster(QSize stored, int orientation)
     : m_stored(stored)
     , m_orientation(orientation >= 1 && orientation <= 8 ? orientation : 1) {}
 
+int UprightRaster::turned(int orientation, int quarterTurns) {
+    static constexpr int clockwise[8] = {6, 7, 8, 5, 2, 3, 4, 1};
+    int result = orientation >= 1 && orientation <= 8 ? orientation : 1;
+    for (int t = 0; t < (quarterTurns % 4 + 4) % 4; ++t)
+        result = clockwise[result - 1];
+    return result;
+}
+
 QSize UprightRaster::uprightSize() const { return swapsSides() ? m_stored.transposed() : m_stored; }
 
 UprightRaster::Placement UprightRaster::place(int y, std::ptrdiff_t stride, int elements) const {

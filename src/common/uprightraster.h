@@ -10,6 +10,9 @@ class UprightRaster final {
 public:
     UprightRaster(QSize stored, int orientation);
 
+    // The orientation that also turns the upright picture clockwise by quarter turns.
+    static int turned(int orientation, int quarterTurns);
+
     QSize uprightSize() const;
     bool swapsSides() const { return m_orientation >= 5; }
 

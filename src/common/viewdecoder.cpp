@@ -110,13 +110,14 @@ std::expected<ViewDecoder::Header, QString> ViewDecoder::inspect(const QString& 
     return header;
 }
 
-std::expected<ViewDecoder::Rgb16, QString> ViewDecoder::readRgb16(const QString& path, const Reserve& reserve) {
+std::expected<ViewDecoder::Rgb16, QString> ViewDecoder::readRgb16(const QString& path, const Reserve& reserve,
+                                                                  int quarterTurns) {
     auto opened = openSource(path);
     if (!opened)
         return std::unexpected(opened.error());
     ViewSource& source = **opened;
     const ViewSource::Info& info = source.info();
-    const UprightRaster raster(info.size, info.orientation);
+    const UprightRaster raster(info.size, UprightRaster::turned(info.orientation, quarterTurns));
     const QSize upright = raster.uprightSize();
     const std::uint64_t outputBytes = std::uint64_t(upright.width()) * std::uint64_t(upright.height()) * 6;
     const std::uint64_t needed = outputBytes + info.workingBytes;

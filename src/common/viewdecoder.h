@@ -46,9 +46,11 @@ public:
 
     // The format and upright size from the header alone.
     static std::expected<Header, QString> inspect(const QString& path);
-    // The whole picture for the print. Without reserve the process's own
-    // budget counter is drawn on for the time of the read.
-    static std::expected<Rgb16, QString> readRgb16(const QString& path, const Reserve& reserve = {});
+    // The whole picture for the print, turned clockwise by quarterTurns
+    // after it is made upright. Without reserve the process's own budget
+    // counter is drawn on for the time of the read.
+    static std::expected<Rgb16, QString> readRgb16(const QString& path, const Reserve& reserve = {},
+                                                   int quarterTurns = 0);
     // The upright picture as opaque 32-bit RGB, exactly of the given size
     // (reduced on the way, the decoder's own scaling first), or whole when
     // size is empty.

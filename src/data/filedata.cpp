@@ -32,6 +32,7 @@ void FileData::copyContents(const FileData& other) {
     m_refocusedThumbnail = other.m_refocusedThumbnail;
     m_refocusedImage = other.m_refocusedImage;
     m_thumbnailGenerated = other.m_thumbnailGenerated;
+    m_readError = other.m_readError;
     m_depthThumbnailGenerated = other.m_depthThumbnailGenerated;
     m_bokehImageGenerated = other.m_bokehImageGenerated;
 }

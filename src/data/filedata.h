@@ -60,6 +60,11 @@ public:
     const QByteArray& refocusedImage() const { return m_refocusedImage; }
     void setBokehImage(const QByteArray& refocusedImage);
 
+    // Why the file gave no picture when its images were generated ("Cannot
+    // read view <path>: <reason>"); empty when it gave one. Not saved.
+    const QString& readError() const { return m_readError; }
+    void setReadError(const QString& error) { m_readError = error; }
+
     bool isThumbnailGenerated() const { return m_thumbnailGenerated; }
     void setThumbnailGenerated(bool generated) { m_thumbnailGenerated = generated; }
     bool isDepthThumbnailGenerated() const { return m_depthThumbnailGenerated; }
@@ -98,6 +103,7 @@ private:
     QByteArray m_depthImage;
     QByteArray m_refocusedThumbnail;
     QByteArray m_refocusedImage;
+    QString m_readError;
     bool m_thumbnailGenerated = false;
     bool m_depthThumbnailGenerated = false;
     bool m_bokehImageGenerated = false;

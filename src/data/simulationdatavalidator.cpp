@@ -4,8 +4,9 @@
 #include "data/layoututils.h"
 #include "data/projectdata.h"
 
+#include "common/viewdecoder.h"
+
 #include <QFile>
-#include <QImageReader>
 
 #include <cmath>
 
@@ -84,6 +85,6 @@ void SimulationDataValidator::checkInputImage(const QString& fileName) {
         m_messages.append(tr("No interlaced image loaded."));
     else if (!QFile::exists(fileName))
         m_messages.append(tr("Interlaced image not found."));
-    else if (QImageReader(fileName).format().isEmpty())
+    else if (!ViewDecoder::inspect(fileName))
         m_messages.append(tr("Invalid interlaced image."));
 }

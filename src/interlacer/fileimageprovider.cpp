@@ -21,6 +21,14 @@ std::unique_ptr<Image> FileImageProvider::getImage(std::uint16_t index) const {
     return image;
 }
 
+std::optional<std::expected<ViewDecoder::Rgb16, QString>>
+FileImageProvider::decodeView(std::uint16_t index, const ViewDecoder::Reserve& reserve) const {
+    if (index >= m_files.size())
+        return std::unexpected(QString());
+    const int turns = m_rotation == Clockwise ? 1 : m_rotation == CounterClockwise ? 3 : 0;
+    return ViewDecoder::readRgb16(m_files[index], reserve, turns);
+}
+
 QString FileImageProvider::getImageName(std::uint16_t index) const {
     return index < m_files.size() ? m_files[index] : ImageProvider::getImageName(index);
 }

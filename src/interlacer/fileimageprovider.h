@@ -15,6 +15,9 @@ public:
     std::uint16_t getNumberOfImages() const override;
     // A file that cannot be read gives an empty image (the failure is logged).
     std::unique_ptr<Image> getImage(std::uint16_t index) const override;
+    // Decoded by the view decoder and turned as the provider turns its views.
+    std::optional<std::expected<ViewDecoder::Rgb16, QString>>
+    decodeView(std::uint16_t index, const ViewDecoder::Reserve& reserve) const override;
     QString getImageName(std::uint16_t index) const override;
 
 private:

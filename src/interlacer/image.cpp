@@ -4,7 +4,7 @@
 #include "interlacer/imageprogress.h"
 #include "interlacer/rowstretch.h"
 
-#include "common/regularfile.h"
+#include "common/viewdecoder.h"
 #include "common/statusbuilder.h"
 
 #include <QDebug>
@@ -28,8 +28,6 @@ void logCritical(const QString& line) { qCritical().noquote() << line; }
 QString sizeText(unsigned int width, unsigned int height) {
     return QString("%1 x %2").arg(width).arg(height);
 }
-
-QString megabytes(std::uint64_t bytes) { return QString::number(double(bytes) / 1e6, 'f', 0); }
 
 // Opening and closing the library's cache views touches the image's shared
 // record; reading through an open view is safe on several threads.
@@ -383,79 +381,31 @@ double Image::getYResolution() const { return hasPixels() ? m_image->constImage(
 
 bool Image::load(const QString& path) {
     m_errorString.clear();
-    QFile file;
-    QString reason;
-    if (!RegularFile::open(file, path, reason)) {
-        const QString kind = RegularFile::problem(path);
-        fail(kind.isEmpty() ? tr("cannot open the file: %1").arg(reason) : kind);
-        logCritical(QString("Error opening read only image file \"%1\"").arg(path));
+    std::unique_ptr<ImageLibrary::MemoryReservation> reservation;
+    const auto reserve = [&reservation](std::uint64_t bytes, std::uint64_t) {
+        reservation = std::make_unique<ImageLibrary::MemoryReservation>(bytes);
+        return reservation->isGranted();
+    };
+    auto picture = ViewDecoder::readRgb16(path, reserve);
+    // The library's own pixels draw on its budget themselves.
+    reservation.reset();
+    if (!picture) {
+        fail(picture.error());
+        logCritical(ViewDecoder::message(path, m_errorString));
         return false;
     }
-    const QByteArray bytes = file.readAll();
-    if (bytes.size() < file.size()) {
-        fail(tr("the file could not be read whole"));
-        logCritical(QString("Error reading into memory image file  \"%1\"").arg(path));
+    const auto width = unsigned(picture->width), height = unsigned(picture->height);
+    create(width, height, 72.0, 72.0);
+    if (getWidth() != width || getHeight() != height) {
+        if (m_errorString.isEmpty())
+            fail(tr("Not enough memory for an image of %1 pixels").arg(sizeText(width, height)));
         return false;
     }
-    if (!fitsMemoryBudget(bytes)) {
-        logCritical("Error reading image from BLOB");
-        logCritical(m_errorString);
-        return false;
-    }
-    try {
-        Magick::Blob blob(bytes.constData(), std::size_t(bytes.size()));
-        // Warnings (unknown TIFF tags and the like) must not fail the read.
-        m_image->quiet(true);
-        try {
-            m_image->read(blob);
-        } catch (const Magick::Warning&) {
-        }
-        if (!hasPixels()) {
-            fail(tr("the file holds no image"));
-            logCritical("Error reading image from BLOB");
-            logCritical(m_errorString);
-            return false;
-        }
-        if (m_image->colorSpace() == Magick::CMYKColorspace)
-            m_image->colorSpace(Magick::RGBColorspace);
-        m_image->quality(DefaultQuality);
-        m_image->font(defaultFont().toStdString());
-    } catch (const std::exception& e) {
-        *m_image = Magick::Image();
-        fail(tr("it cannot be decoded: %1").arg(e.what()));
-        logCritical("Error reading image from BLOB");
-        logCritical(e.what());
+    if (!writePixels(Window<unsigned int>(0, 0, width, height), picture->rgb.data(), std::size_t(width) * 3)) {
+        fail(tr("Not enough memory for an image of %1 pixels").arg(sizeText(width, height)));
         return false;
     }
     return true;
-}
-
-// The size a file declares is read from its header alone, so that a few
-// hundred bytes claiming a huge picture never get their pixels allocated.
-bool Image::fitsMemoryBudget(const QByteArray& bytes) {
-    std::uint64_t width = 0, height = 0;
-    try {
-        Magick::Image header;
-        header.quiet(true);
-        try {
-            header.ping(Magick::Blob(bytes.constData(), std::size_t(bytes.size())));
-        } catch (const Magick::Warning&) {
-        }
-        width = header.columns();
-        height = header.rows();
-    } catch (const std::exception&) {
-        // Not readable as a header: the decoder says why below.
-        return true;
-    }
-    const std::uint64_t needed = width * height * sizeof(MagickLib::PixelPacket);
-    const std::uint64_t budget = ImageLibrary::memoryBudget();
-    if (needed <= budget)
-        return true;
-    fail(tr("it declares %1 pixels, which need %2 MB, more than the %3 MB the image library may use")
-             .arg(sizeText(unsigned(std::min<std::uint64_t>(width, 0xffffffffu)),
-                           unsigned(std::min<std::uint64_t>(height, 0xffffffffu))),
-                  megabytes(needed), megabytes(budget)));
-    return false;
 }
 
 bool Image::readRows(unsigned int y, unsigned int rows, std::uint16_t* rgb) const {

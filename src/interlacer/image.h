@@ -89,10 +89,9 @@ public:
     virtual double getXResolution() const;
     virtual double getYResolution() const;
 
-    // Reads the file whole and decodes it. An image whose header declares
-    // more pixels than the image library's memory budget holds is refused
-    // before its pixels are allocated. errorString then says why, without
-    // the path.
+    // Decodes a view file with the view decoder (upright, refused before its
+    // pixels are allocated when the memory budget cannot hold them).
+    // errorString then says why, without the path.
     bool load(const QString& path);
     // Encodes 8-bit RGB PNG (whatever the suffix) on several threads and
     // replaces the file only when the whole image was written, through a
@@ -126,8 +125,6 @@ protected:
 private:
     void create(unsigned int width, unsigned int height, double xResolution, double yResolution);
     void fail(const QString& reason);
-
-    bool fitsMemoryBudget(const QByteArray& bytes);
 
     std::unique_ptr<Magick::Image> m_image;
     PngWriter::Timings m_saveTimings;

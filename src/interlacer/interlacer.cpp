@@ -166,7 +166,7 @@ bool Interlacer::addView(std::uint16_t view, ViewReader& reader, std::vector<Til
 
     std::unique_ptr<ViewReader::View> source = reader.take(view);
     // A print missing one of its views is wrong, so an unreadable view stops the job.
-    if (source->outOfMemory) {
+    if (source->outOfMemory && source->error.isEmpty()) {
         m_errorString = tr("Not enough memory to read view %1").arg(view + 1);
         return false;
     }

@@ -6,10 +6,10 @@
 
 #include "common/regularfile.h"
 #include "common/statusbuilder.h"
+#include "common/viewdecoder.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
-#include <QImageReader>
 
 #include <algorithm>
 #include <cmath>
@@ -100,8 +100,11 @@ std::uint8_t InterlacerWorker::subdivisions() const {
 }
 
 int InterlacerWorker::pictureSize() const {
-    const QSize size = QImageReader(m_payload.inputFiles().first()).size();
-    return isHorizontal() ? size.width() : size.height();
+    // The upright picture's, as the views are read.
+    const auto header = ViewDecoder::inspect(m_payload.inputFiles().first());
+    if (!header)
+        return -1;
+    return isHorizontal() ? header->size.width() : header->size.height();
 }
 
 void InterlacerWorker::reportSecondary(const QString& message, Status::State state, int value) {

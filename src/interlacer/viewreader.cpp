@@ -69,6 +69,29 @@ std::unique_ptr<ViewReader::View> ViewReader::take(std::uint16_t index) {
 
 std::unique_ptr<ViewReader::View> ViewReader::read(const ImageProvider& provider, std::uint16_t index) {
     auto view = std::make_unique<View>();
+    // Views from files are decoded straight into the plain buffer, their
+    // memory reserved before it is allocated.
+    bool refused = false;
+    const auto reserve = [&view, &refused](std::uint64_t bytes, std::uint64_t) {
+        view->memory = std::make_unique<ImageLibrary::MemoryReservation>(bytes);
+        refused = !view->memory->isGranted();
+        return !refused;
+    };
+    if (auto decoded = provider.decodeView(index, reserve)) {
+        if (refused) {
+            view->memory.reset();
+            view->outOfMemory = true;
+            view->error = decoded->error();
+        } else if (!decoded->has_value()) {
+            view->memory.reset();
+            view->error = decoded->error();
+        } else {
+            view->width = unsigned((*decoded)->width);
+            view->height = unsigned((*decoded)->height);
+            view->rgb = std::move((*decoded)->rgb);
+        }
+        return view;
+    }
     try {
         std::unique_ptr<Image> image = provider.getImage(index);
         view->width = image->getWidth();

@@ -2,18 +2,21 @@
 
 #include "common/statusbuilder.h"
 #include "common/statuscontroller.h"
+#include "common/viewdecoder.h"
 
 #include <QDebug>
-#include <QImageReader>
+#include <QTransform>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/display.h>
 #include <libavutil/imgutils.h>
 #include <libswscale/swscale.h>
 }
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -119,6 +122,49 @@ private:
     int m_height = 0;
 };
 
+// How a stream's frames are turned upright: clockwise quarter turns, then a
+// horizontal mirror.
+struct DisplayOrientation {
+    int quarterTurns = 0;
+    bool mirrored = false;
+
+    bool isIdentity() const { return quarterTurns == 0 && !mirrored; }
+};
+
+// The stream's display matrix rounded to the nearest quarter turn. A mirrored
+// matrix is a rotation followed by a horizontal flip (a vertical one is the
+// same flip after a half turn); a singular one is ignored.
+DisplayOrientation displayOrientation(const AVCodecParameters& parameters) {
+    const AVPacketSideData* side = av_packet_side_data_get(
+        parameters.coded_side_data, parameters.nb_coded_side_data, AV_PKT_DATA_DISPLAYMATRIX);
+    if (!side || side->size < static_cast<std::size_t>(9 * sizeof(std::int32_t)))
+        return {};
+    std::int32_t matrix[9];
+    std::memcpy(matrix, side->data, sizeof(matrix));
+    const double determinant =
+        static_cast<double>(matrix[0]) * matrix[4] - static_cast<double>(matrix[1]) * matrix[3];
+    DisplayOrientation orientation;
+    orientation.mirrored = determinant < 0;
+    if (orientation.mirrored)
+        av_display_matrix_flip(matrix, 1, 0);
+    // Counter-clockwise degrees; the frame is turned clockwise by its opposite.
+    const double angle = av_display_rotation_get(matrix);
+    if (std::isnan(angle))
+        return {};
+    const long quarters = std::lround(-angle / 90.0);
+    orientation.quarterTurns = static_cast<int>(((quarters % 4) + 4) % 4);
+    return orientation;
+}
+
+QImage upright(const QImage& image, DisplayOrientation orientation) {
+    QImage turned = orientation.quarterTurns == 0
+                        ? image
+                        : image.transformed(QTransform().rotate(90.0 * orientation.quarterTurns));
+    if (orientation.mirrored)
+        turned.mirror(true, false);
+    return turned;
+}
+
 } // namespace
 
 std::expected<VideoReader::Frames, QString>
@@ -149,6 +195,7 @@ VideoReader::readVideoFile(const QString& path, std::shared_ptr<StatusController
     if (avcodec_open2(codec.get(), decoder, nullptr) < 0)
         return std::unexpected(QStringLiteral("Failed to open codec"));
 
+    const DisplayOrientation orientation = displayOrientation(*stream->codecpar);
     FrameConverter converter;
     if (!converter.prepare(codec->width, codec->height, codec->pix_fmt))
         return std::unexpected(QStringLiteral("Failed to create sws context"));
@@ -167,6 +214,8 @@ VideoReader::readVideoFile(const QString& path, std::shared_ptr<StatusController
             av_frame_unref(frame.get());
             if (!image)
                 return QStringLiteral("Failed to create sws context");
+            if (!orientation.isIdentity())
+                image = upright(*image, orientation);
             heldBytes += static_cast<std::size_t>(image->sizeInBytes());
             if (heldBytes > memoryLimit)
                 return memoryLimitError(memoryLimit, path);
@@ -213,14 +262,23 @@ VideoReader::readImageSequence(const QList<QString>& paths,
     std::size_t heldBytes = 0;
     const qsizetype count = paths.size();
     for (qsizetype i = 0; i < count; ++i) {
-        QImageReader reader(paths[i]);
-        QImage image = reader.read();
-        if (image.isNull())
-            return std::unexpected(QStringLiteral("Failed to load image: %1").arg(paths[i]));
-        heldBytes += static_cast<std::size_t>(image.sizeInBytes());
+        const QString& path = paths[i];
+        const std::expected<ViewDecoder::Header, QString> header = ViewDecoder::inspect(path);
+        if (!header)
+            return std::unexpected(ViewDecoder::message(path, header.error()));
+        // Refused before decoding: the view comes as 32-bit pixels of its upright size.
+        const QSize size = header->size;
+        const std::size_t expectedBytes = static_cast<std::size_t>(std::max(size.width(), 0)) *
+                                          static_cast<std::size_t>(std::max(size.height(), 0)) * 4;
+        if (heldBytes + expectedBytes > memoryLimit)
+            return std::unexpected(memoryLimitError(memoryLimit, path));
+        std::expected<QImage, QString> image = ViewDecoder::readImage(path);
+        if (!image)
+            return std::unexpected(ViewDecoder::message(path, image.error()));
+        heldBytes += static_cast<std::size_t>(image->sizeInBytes());
         if (heldBytes > memoryLimit)
-            return std::unexpected(memoryLimitError(memoryLimit, paths[i]));
-        images.push_back(std::move(image));
+            return std::unexpected(memoryLimitError(memoryLimit, path));
+        images.push_back(std::move(*image));
         reportProgress(statusController, static_cast<int>(100 * (i + 1) / count));
         if (isInterrupted(statusController))
             return std::unexpected(QStringLiteral("Cancelled"));

@@ -21,11 +21,12 @@ public:
     // Frames held at once are capped so that a long video cannot exhaust memory.
     static constexpr std::size_t DefaultMemoryLimit = std::size_t{4} << 30;
 
-    // Every frame of the first video stream, as RGB888 images of the frame's own size.
+    // Every frame of the first video stream as RGB888 images, turned upright by the
+    // stream's display matrix (to the nearest quarter turn, mirrored when it mirrors).
     static std::expected<Frames, QString> readVideoFile(const QString& path,
                                                         std::shared_ptr<StatusController> statusController,
                                                         std::size_t memoryLimit = DefaultMemoryLimit);
-    // One image per path, in list order, each in the format its file decodes to.
+    // One upright image per path, in list order, as the view decoder reads it.
     static std::expected<Frames, QString>
     readImageSequence(const QList<QString>& paths, std::shared_ptr<StatusController> statusController,
                       std::size_t memoryLimit = DefaultMemoryLimit);

@@ -89,10 +89,16 @@ TEST_F(ImageUtilsFiles, LoadWithSizeLimit) {
     EXPECT_EQ(ImageUtils::loadPixmap(small).size(), QSize(100, 50));
 }
 
-TEST_F(ImageUtilsFiles, UnreadableFilesGivePlaceholderAndBrokenOnesNull) {
+TEST_F(ImageUtilsFiles, FilesThatGiveNoPictureGiveThePlaceholderAndTellWhy) {
     // The header tells the size, but the pixel data is cut short.
-    const QString truncated =
-        writeBytes("truncated.ppm", QByteArray("P6\n40 30\n255\n") + QByteArray(10, 'x'));
+    QByteArray jpeg;
+    {
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        filled(40, 30, qRgb(10, 200, 30)).save(&buffer, "JPG");
+    }
+    const QString truncated = writeBytes("truncated.jpg", jpeg.left(jpeg.size() / 2));
+    const QString foreign = writeBytes("picture.ppm.png", QByteArray("P6\n40 30\n255\n") + QByteArray(3600, 'x'));
     const QString garbage = writeBytes("garbage.png", "not an image at all");
     const QString missing = m_dir.filePath("missing.png");
     const QString folder = m_dir.path();
@@ -107,10 +113,23 @@ TEST_F(ImageUtilsFiles, UnreadableFilesGivePlaceholderAndBrokenOnesNull) {
     struct Case {
         const char* what;
         QString path;
+        QString reason;
     };
-    const Case unreadable[] = {{"missing", missing}, {"folder", folder}, {"garbage", garbage}};
+    const Case unreadable[] = {
+        {"missing", missing, "cannot open the file: No such file or directory"},
+        {"folder", folder, "it is a directory, not a regular file"},
+        {"garbage", garbage, "it is not a JPEG, PNG or TIFF file"},
+        {"other format", foreign, "it is not a JPEG, PNG or TIFF file"},
+        {"truncated", truncated, "it is damaged or truncated: Premature end of JPEG file"},
+    };
     for (const Case& c : unreadable) {
         SCOPED_TRACE(c.what);
+        QString reason;
+        EXPECT_EQ(ImageUtils::loadImage(c.path, 80, Qt::KeepAspectRatio, &reason).size(), QSize(80, 60));
+        EXPECT_EQ(reason, c.reason);
+        reason.clear();
+        EXPECT_TRUE(ImageUtils::readImage(c.path, &reason).isNull());
+        EXPECT_EQ(reason, c.reason);
         // The placeholder keeps its aspect ratio whatever mode was asked for.
         EXPECT_EQ(ImageUtils::loadImage(c.path, 80, Qt::IgnoreAspectRatio).size(), QSize(80, 60));
         EXPECT_EQ(ImageUtils::loadImage(c.path, 32, Qt::KeepAspectRatioByExpanding).size(), QSize(32, 24));
@@ -118,9 +137,6 @@ TEST_F(ImageUtilsFiles, UnreadableFilesGivePlaceholderAndBrokenOnesNull) {
         EXPECT_EQ(ImageUtils::loadPixmap(c.path, 80, Qt::KeepAspectRatio).size(), QSize(24, 18));
         EXPECT_EQ(ImageUtils::loadPixmap(c.path).size(), placeholderSize);
     }
-    EXPECT_TRUE(ImageUtils::loadImage(truncated, 80, Qt::KeepAspectRatio).isNull());
-    EXPECT_TRUE(ImageUtils::loadImage(truncated).isNull());
-    EXPECT_TRUE(ImageUtils::loadPixmap(truncated).isNull());
 }
 
 namespace {

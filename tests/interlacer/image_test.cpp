@@ -259,18 +259,18 @@ TEST_F(ImageTest, FailedLoadsAndSavesSayWhy) {
     }
     struct Case {
         QString file;
-        const char* logLine;
+        const char* reason;
     };
     const Case cases[] = {
-        {path("missing.png"), "Error opening read only image file"},
-        {path("corrupt.png"), "Error reading image from BLOB"},
+        {path("missing.png"), "cannot open the file: "},
+        {path("corrupt.png"), "it is damaged or truncated: "},
     };
     for (const Case& c : cases) {
         MessageLog log;
         Image image;
         EXPECT_FALSE(image.load(c.file));
-        EXPECT_TRUE(log.contains(c.logLine)) << c.logLine;
-        EXPECT_FALSE(image.errorString().isEmpty());
+        EXPECT_TRUE(log.contains("Cannot read view " + c.file + ": " + c.reason)) << c.reason;
+        EXPECT_TRUE(image.errorString().startsWith(c.reason)) << image.errorString().toStdString();
         EXPECT_EQ(image.getWidth(), 0u);
     }
 
@@ -342,10 +342,11 @@ TEST_F(ImageTest, AHeaderClaimingAHugePictureIsRefusedBeforeItsPixelsExist) {
     EXPECT_FALSE(image.load(file));
     // The peak only rises: a large allocation would show, whatever ran before.
     EXPECT_LT(peakKilobytes() - before, 100 * 1024);
-    EXPECT_TRUE(image.errorString().startsWith("it declares 100000 x 100000 pixels, which need 80000 MB"))
+    // Six bytes a pixel of 16-bit RGB, and a row or two of the decoder's own.
+    EXPECT_TRUE(image.errorString().startsWith("it declares 100000 x 100000 pixels, which need 6000"))
         << image.errorString().toStdString();
     EXPECT_EQ(image.getWidth(), 0u);
-    EXPECT_TRUE(log.contains("Error reading image from BLOB"));
+    EXPECT_TRUE(log.contains("Cannot read view " + file + ": it declares"));
 
     // A small picture with the same make-up is read.
     {
@@ -374,7 +375,7 @@ TEST_F(ImageTest, LoadRefusesWhatIsNotARegularFile) {
         EXPECT_FALSE(image.load(folder + "/view.png"));
         specialfiles::releaseReaders(folder + "/view.png");
         EXPECT_EQ(image.errorString(), kind.reason);
-        EXPECT_TRUE(log.contains("Error opening read only image file"));
+        EXPECT_TRUE(log.contains("Cannot read view " + folder + "/view.png: " + kind.reason));
         EXPECT_EQ(image.getWidth(), 0u);
     }
 }

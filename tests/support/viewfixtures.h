@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QFile>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
 #include <vector>
 
 // The view fixtures the build writes (tests/support/viewfixtures/make.py):

@@ -3,8 +3,10 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/display.h>
 }
 
+#include <cstdint>
 #include <cstring>
 
 TestMedia::StreamInfo TestMedia::probe(const QString& path) {
@@ -109,6 +111,50 @@ bool TestMedia::writePngVideo(const QString& path, const QList<QImage>& frames) 
         ok = av_write_trailer(output) >= 0;
     avio_closep(&output->pb);
     avformat_free_context(output);
+    return ok;
+}
+
+bool TestMedia::copyWithDisplayMatrix(const QString& input, const QString& output, double angle,
+                                      bool mirrored) {
+    AVFormatContext* in = nullptr;
+    if (avformat_open_input(&in, input.toUtf8().constData(), nullptr, nullptr) < 0)
+        return false;
+    AVFormatContext* out = nullptr;
+    const QByteArray outName = output.toUtf8();
+    bool ok = avformat_find_stream_info(in, nullptr) >= 0 && in->nb_streams == 1 &&
+              avformat_alloc_output_context2(&out, nullptr, nullptr, outName.constData()) >= 0;
+    AVStream* stream = ok ? avformat_new_stream(out, nullptr) : nullptr;
+    ok = stream && avcodec_parameters_copy(stream->codecpar, in->streams[0]->codecpar) >= 0;
+    if (ok) {
+        stream->codecpar->codec_tag = 0;
+        stream->time_base = in->streams[0]->time_base;
+        AVPacketSideData* side =
+            av_packet_side_data_new(&stream->codecpar->coded_side_data, &stream->codecpar->nb_coded_side_data,
+                                    AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(std::int32_t), 0);
+        ok = side != nullptr;
+        if (ok) {
+            auto* matrix = reinterpret_cast<std::int32_t*>(side->data);
+            av_display_rotation_set(matrix, angle);
+            av_display_matrix_flip(matrix, mirrored ? 1 : 0, 0);
+        }
+    }
+    ok = ok && avio_open(&out->pb, outName.constData(), AVIO_FLAG_WRITE) >= 0 &&
+         avformat_write_header(out, nullptr) >= 0;
+    AVPacket* packet = av_packet_alloc();
+    while (ok && av_read_frame(in, packet) >= 0) {
+        av_packet_rescale_ts(packet, in->streams[0]->time_base, stream->time_base);
+        packet->stream_index = stream->index;
+        packet->pos = -1;
+        ok = av_interleaved_write_frame(out, packet) >= 0;
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    ok = ok && av_write_trailer(out) >= 0;
+    if (out) {
+        avio_closep(&out->pb);
+        avformat_free_context(out);
+    }
+    avformat_close_input(&in);
     return ok;
 }
 

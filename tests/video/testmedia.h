@@ -31,6 +31,10 @@ public:
     static StreamInfo probe(const QString& path);
     // Frames as PNG pictures in a Matroska file, each in its own size and format.
     static bool writePngVideo(const QString& path, const QList<QImage>& frames);
+    // A copy of the video, its container told by the output's name, whose stream
+    // carries av_display_rotation_set(angle), mirrored horizontally after that when asked.
+    static bool copyWithDisplayMatrix(const QString& input, const QString& output, double angle,
+                                      bool mirrored);
     static int h264CodecId();
     static int vp8CodecId();
     static int constrainedBaselineProfile();

@@ -9,10 +9,10 @@
 #include "common/sessionproperties.h"
 #include "common/sessionsettings.h"
 #include "common/threadutils.h"
+#include "common/viewdecoder.h"
 #include "depth/bokehutils.h"
 
 #include <QFuture>
-#include <QImageReader>
 #include <QPromise>
 
 #include <algorithm>
@@ -88,7 +88,8 @@ struct StoredDepth {
 
 StoredDepth prepareStoredDepth(const QByteArray& blob, const QString& path, QSize workingSize) {
     StoredDepth depth{ImageUtils::blobToImage(blob), QImage()};
-    QSize size = QImageReader(path).size();
+    const auto header = ViewDecoder::inspect(path);
+    QSize size = header ? header->size : QSize();
     if (size.isValid() && workingSize.width() >= 0 && workingSize.height() >= 0)
         size.scale(workingSize, Qt::KeepAspectRatio);
     if (!depth.decoded.isNull() && !size.isEmpty())

@@ -44,12 +44,10 @@ QFuture<std::expected<QImage, QString>> DepthProcessor::loadImage(const std::sha
     return ThreadUtils::run(
         m_statusController,
         [path = file->filePath()](std::shared_ptr<StatusController>) -> std::expected<QImage, QString> {
-            const QImage image = ImageUtils::readImage(path);
+            QString reason;
+            const QImage image = ImageUtils::readImage(path, &reason);
             if (!image.isNull())
                 return image;
-            const QString refusal = ImageUtils::sizeRefusal(path);
-            if (refusal.isEmpty())
-                return std::unexpected(QString("Failed to load image: %1").arg(path));
-            return std::unexpected(QString("Failed to load image: %1: %2").arg(path, refusal));
+            return std::unexpected(QString("Failed to load image: %1: %2").arg(path, reason));
         });
 }

@@ -4,6 +4,10 @@
 #include "data/layoututils.h"
 #include "data/projectdata.h"
 
+#include "common/viewdecoder.h"
+
+#include <QDebug>
+
 #include <cmath>
 
 namespace {
@@ -58,7 +62,15 @@ SimulationSceneParameters SimulationSceneParameters::fromProject(const ProjectDa
     scene.m_barHalfRange = static_cast<int>(std::round(angleOfView * 0.5));
     scene.m_lens = SphericalLens::lensWithOptimalFocusOnBackPlane(
         refractiveIndex, angleOfView * RadiansPerDegree, lensSize, scene.m_viewingDistance);
-    scene.m_imagePath = simulation.inputImageFileName();
+    // The renderer's texture reader opens only what the view decoder accepts
+    // as a JPEG, PNG or TIFF file; anything else renders as a missing texture.
+    const QString imagePath = simulation.inputImageFileName();
+    const auto header = imagePath.isEmpty() ? std::expected<ViewDecoder::Header, QString>()
+                                            : ViewDecoder::inspect(imagePath);
+    if (header)
+        scene.m_imagePath = imagePath;
+    else
+        qWarning().noquote() << ViewDecoder::message(imagePath, header.error());
     scene.m_borderSize = FieldChecks::toNumberOrZero(simulation.borderSize());
     scene.m_borderColor = QColor::fromString(simulation.borderColor());
     scene.m_backgroundColor = QColor::fromString(simulation.backgroundColor());

@@ -139,6 +139,7 @@ TEST_F(BokehProcessorTest, EstimatesMissingDepthBeforeTheBlur) {
 
 TEST_F(BokehProcessorTest, BothFuturesFinishWhenAStageFails) {
     const QString missing = QDir(m_models.path()).filePath("gone.png");
+    const QString missingError = "Failed to load image: " + missing + ": cannot open the file: No such file or directory";
     struct Case {
         const char* name;
         bool storedDepth;
@@ -149,14 +150,14 @@ TEST_F(BokehProcessorTest, BothFuturesFinishWhenAStageFails) {
         QString bokehError;
     };
     const Case cases[] = {
-        {"stored depth, missing file", true, false, true, {}, {}, "Failed to load image: " + missing},
+        {"stored depth, missing file", true, false, true, {}, {}, missingError},
         {"no depth, missing file",
          false,
          false,
          true,
          {},
-         "Failed to load image: " + missing,
-         "Failed to load image: " + missing},
+         missingError,
+         missingError},
         {"no depth, interrupted",
          false,
          true,

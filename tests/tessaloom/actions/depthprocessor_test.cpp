@@ -55,12 +55,17 @@ TEST_F(DepthProcessorTest, NamesTheFileItCannotLoad) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("no image");
     file.close();
-    for (const QString& path : {missing, broken}) {
+    const struct {
+        QString path;
+        QString reason;
+    } cases[] = {{missing, "cannot open the file: No such file or directory"},
+                 {broken, "it is not a JPEG, PNG or TIFF file"}};
+    for (const auto& [path, reason] : cases) {
         auto controller = std::make_shared<StatusController>();
         StatusRecorder recorder(controller);
         const auto result = DepthProcessor(controller).run(viewAt(path), QSize(200, 200)).result();
         ASSERT_FALSE(result.has_value());
-        EXPECT_EQ(result.error(), "Failed to load image: " + path);
+        EXPECT_EQ(result.error(), "Failed to load image: " + path + ": " + reason);
         EXPECT_TRUE(recorder.statuses().empty());
     }
 }
@@ -79,7 +84,7 @@ TEST_F(DepthProcessorTest, ReadsLargeViewsWithinTheBudgetAndNamesTheRefusal) {
     ASSERT_FALSE(refused.has_value());
     EXPECT_EQ(refused.error(),
               "Failed to load image: " + huge +
-                  ": it declares 300000 x 300000 pixels, which need 360000 MB, more than the " + megabytes +
+                  ": it declares 300000 x 300000 pixels, which need 360004 MB, more than the " + megabytes +
                   " MB the image library may use");
 
     const QString large = QDir(m_models.path()).filePath("large.png");

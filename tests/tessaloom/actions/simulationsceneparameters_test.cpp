@@ -2,6 +2,10 @@
 
 #include "data/projectdata.h"
 
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,7 +23,23 @@ struct Print {
     const char* angle = "30";
 };
 
-SimulationSceneParameters scene(const Print& print) {
+// A real interlaced picture, and a file that only carries the name of one.
+QString printFile(const char* name, bool picture) {
+    static QTemporaryDir folder;
+    const QString path = folder.filePath(name);
+    if (picture) {
+        QImage image(4, 4, QImage::Format_RGB32);
+        image.fill(Qt::gray);
+        image.save(path, "PNG");
+    } else {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write("<svg xmlns=\"http://www.w3.org/2000/svg\"/>");
+    }
+    return path;
+}
+
+SimulationSceneParameters scene(const Print& print, const QString& image = printFile("p.png", true)) {
     ProjectData project;
     PrintData& data = *project.print();
     data.setOpticalPitch("60");
@@ -35,7 +55,7 @@ SimulationSceneParameters scene(const Print& print) {
     simulation.setAngleOfView(print.angle);
     simulation.setRegistrationVisible(print.registration);
     simulation.setBorderSize("0.25");
-    simulation.setInputImageFileName("/prints/p.png");
+    simulation.setInputImageFileName(image);
     return SimulationSceneParameters::fromProject(project);
 }
 } // namespace
@@ -111,6 +131,11 @@ TEST(SimulationSceneParametersTest, LensColoursAndImageComeFromTheProject) {
     EXPECT_DOUBLE_EQ(parameters.borderSize(), 0.25);
     EXPECT_EQ(parameters.borderColor(), QColor(Qt::white));
     EXPECT_EQ(parameters.backgroundColor(), QColor(Qt::black));
-    EXPECT_EQ(parameters.imagePath(), "/prints/p.png");
+    EXPECT_EQ(parameters.imagePath(), printFile("p.png", true));
     EXPECT_NE(parameters.createFactory(), nullptr);
+}
+
+// The renderer's own texture reader never sees a file the view decoder refuses.
+TEST(SimulationSceneParametersTest, AnImageThatIsNoJpegPngOrTiffIsNotHandedToTheRenderer) {
+    EXPECT_EQ(scene({"4", "3"}, printFile("p-svg.png", false)).imagePath(), QString());
 }

@@ -179,9 +179,9 @@ TEST(SimulationVideoWorkerTest, SequenceIsReadBackFromItsNumberedFiles) {
     Job broken(3, ImageRenderingType::SINGLE_IMAGE, 0.1, true);
     broken.worker.onStarted();
     EXPECT_EQ(broken.last().getState(), Status::Failed);
-    EXPECT_EQ(broken.last().getMessage(),
-              "Failed to load image: " +
-                  SimulationVideoFiles::framePath(broken.folder.filePath("clip.png"), 1));
+    EXPECT_TRUE(broken.last().getMessage().startsWith(
+        "Cannot read view " + SimulationVideoFiles::framePath(broken.folder.filePath("clip.png"), 1) + ": "))
+        << broken.last().getMessage().toStdString();
 }
 
 // The real renderer at one sample, no denoiser: videos the reader opens again.

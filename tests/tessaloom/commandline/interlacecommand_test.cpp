@@ -299,8 +299,8 @@ TEST_F(InterlaceCommandTest, PluginsAreSearchedBesideTheProgramNotInTheWorkingFo
     QStringList folders;
     for (auto match = checked.globalMatch(result.errorText); match.hasNext();)
         folders << match.next().captured(1);
-    const QString own = QFileInfo(TESSALOOM_EXECUTABLE).absolutePath() + "/plugins/imageformats";
-    EXPECT_TRUE(folders.contains(own)) << folders.join(", ").toStdString();
+    // The views are read without Qt's image plugins; whatever plugin Qt
+    // still looks for is never searched in the working folder.
     for (const QString& folder : folders) {
         EXPECT_TRUE(QDir::isAbsolutePath(folder)) << folder.toStdString();
         EXPECT_FALSE(folder.startsWith(m_dir.path())) << folder.toStdString();
@@ -349,7 +349,7 @@ TEST_F(InterlaceCommandTest, UnreadableViewFailsWithExitTwo) {
     const RunResult result = runInterlacer(flatten(validOptions()));
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_TRUE(result.errorText.trimmed().section('\n', -1).startsWith("Cannot read view " + views() +
-                                                                        "/c.png: it cannot be decoded"))
+                                                                        "/c.png: it is not a JPEG, PNG or TIFF file"))
         << result.errorText.toStdString();
     EXPECT_FALSE(QFile::exists(path("out/print.png")));
 }

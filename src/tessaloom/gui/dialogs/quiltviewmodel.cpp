@@ -1,11 +1,11 @@
 #include "tessaloom/gui/dialogs/quiltviewmodel.h"
 
 #include "common/imageutils.h"
+#include "common/viewdecoder.h"
 #include "data/filesdata.h"
 #include "data/quiltdata.h"
 
 #include <QFileInfo>
-#include <QImageReader>
 #include <QSize>
 
 #include <cmath>
@@ -37,8 +37,8 @@ Grid gridFor(int n) {
 // header alone: a poster-size first view costs no decoding. An unreadable file
 // gives the size of the loader's placeholder.
 QSize fittedSize(const QString& path, int maxSize) {
-    QImageReader reader(path);
-    const QSize size = QFileInfo(path).isFile() && reader.canRead() ? reader.size() : QSize();
+    const auto header = ViewDecoder::inspect(path);
+    const QSize size = header ? header->size : QSize();
     if (!size.isValid())
         return ImageUtils::loadImage(path, maxSize, Qt::KeepAspectRatio).size();
     if (maxSize >= std::max(size.width(), size.height()))

@@ -6,10 +6,10 @@
 #include "data/projectdata.h"
 
 #include "common/localeutils.h"
+#include "common/viewdecoder.h"
 
 #include <QAction>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QSignalBlocker>
 
 SimulationMenuBar::SimulationMenuBar(QAction* loadInterlacedImageAction, QAction* simulateAction,
@@ -139,10 +139,10 @@ void SimulationMenuBar::refreshImageInfo() {
     const QString path = simulation()->inputImageFileName();
     if (path.isEmpty() || !QFileInfo::exists(path))
         return;
-    QImageReader reader(path);
-    if (reader.format().isEmpty())
+    const auto header = ViewDecoder::inspect(path);
+    if (!header)
         return;
-    const QSize size = reader.size();
+    const QSize size = header->size;
     const QString name = ui->imageInfoField->fontMetrics().elidedText(
         QFileInfo(path).fileName(), Qt::ElideRight, ui->imageInfoField->width());
     ui->imageInfoField->setText(

@@ -154,9 +154,11 @@ void ImageListViewModel::process(std::shared_ptr<FileData> file) {
 
 // The refocused pictures start as copies of the plain ones, which the refocused
 // preview shows until a refocused picture is computed.
-void ImageListViewModel::storeImages(const QList<QByteArray>& blobs, const std::shared_ptr<FileData>& file) {
+void ImageListViewModel::storeImages(const QList<QByteArray>& blobs, const QString& readError,
+                                     const std::shared_ptr<FileData>& file) {
     const QByteArray thumbnail = blobs.value(0);
     const QByteArray image = blobs.value(1);
+    file->setReadError(readError);
     file->beginDataChange();
     file->setThumbnail(thumbnail);
     file->setImage(image);
@@ -214,8 +216,12 @@ int ImageListViewModel::rowCount(const QModelIndex& parent) const {
 QVariant ImageListViewModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= m_files->size())
         return {};
+    const std::shared_ptr<FileData> file = m_files->item(index.row());
+    // The error picture tells why, whether the names show as tips or not.
+    if (role == Qt::ToolTipRole && !file->readError().isEmpty())
+        return file->readError();
     if (role == Qt::DisplayRole || (role == Qt::ToolTipRole && m_toolTipEnabled))
-        return m_files->item(index.row())->fileName();
+        return file->fileName();
     return {};
 }
 

@@ -77,7 +77,8 @@ private:
     void onRowsInserted(const QModelIndex& parent, int first, int last);
     void disableAlternate(bool odd);
     void process(std::shared_ptr<FileData> file);
-    void storeImages(const QList<QByteArray>& blobs, const std::shared_ptr<FileData>& file);
+    void storeImages(const QList<QByteArray>& blobs, const QString& readError,
+                     const std::shared_ptr<FileData>& file);
     QByteArray loadingBlob();
 
     std::shared_ptr<FilesData> m_files;

@@ -1,6 +1,7 @@
 #include "tessaloom/gui/views/imagesgenerator.h"
 
 #include "common/imageutils.h"
+#include "common/viewdecoder.h"
 #include "data/filedata.h"
 
 #include <algorithm>
@@ -16,7 +17,8 @@ void ImagesGenerator::run() {
     if (!file)
         return;
     // The strong reference travels with the signal until the result is stored.
-    emit imagesGenerated(generateImages(file->filePath(), m_sizes), file);
+    const QList<QByteArray> blobs = generateImages(file->filePath(), m_sizes);
+    emit imagesGenerated(blobs, m_readError, file);
 }
 
 QList<QByteArray> ImagesGenerator::generateImages(const QString& path, const QList<int>& sizes) {
@@ -24,7 +26,9 @@ QList<QByteArray> ImagesGenerator::generateImages(const QString& path, const QLi
     if (sizes.isEmpty())
         return blobs;
     const int largest = *std::ranges::max_element(sizes);
-    const QImage image = ImageUtils::loadImage(path, largest, Qt::KeepAspectRatio);
+    QString reason;
+    const QImage image = ImageUtils::loadImage(path, largest, Qt::KeepAspectRatio, &reason);
+    m_readError = reason.isEmpty() ? QString() : ViewDecoder::message(path, reason);
     for (int size : sizes) {
         if (size == largest)
             blobs.append(ImageUtils::imageToBlob(image));

@@ -22,12 +22,17 @@ public:
 
     void run() override;
     // One blob per size, in the order of the sizes; sizes must not be empty.
+    // A file that gives no picture gives the placeholder, and readError why.
     virtual QList<QByteArray> generateImages(const QString& path, const QList<int>& sizes);
+    // "Cannot read view <path>: <reason>" after the last generateImages that gave no picture.
+    const QString& readError() const { return m_readError; }
 
 signals:
-    void imagesGenerated(const QList<QByteArray>& blobs, const std::shared_ptr<FileData>& file);
+    void imagesGenerated(const QList<QByteArray>& blobs, const QString& readError,
+                         const std::shared_ptr<FileData>& file);
 
 private:
+    QString m_readError;
     QList<int> m_sizes;
     std::weak_ptr<FileData> m_file;
 };

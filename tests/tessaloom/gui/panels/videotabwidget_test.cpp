@@ -139,7 +139,7 @@ TEST_F(VideoTabWidgetTest, AFailedLoadIsShownAndLeavesTheViewEmpty) {
         QString message;
     } cases[] = {
         {QStringList(good) << path("broken.png"), VideoReader::DefaultMemoryLimit,
-         "Failed to load image: " + path("broken.png")},
+         "Cannot read view " + path("broken.png") + ": "},
         {good, 100, "Frames exceed the memory limit of 0.0 MiB: "},
     };
     for (const auto& c : cases) {

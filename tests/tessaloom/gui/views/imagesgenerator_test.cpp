@@ -223,7 +223,8 @@ TEST(ImagesGenerationTest, RealFilesGiveBlobsOfTheirSizesAndOneChangePerFile) {
     }
 }
 
-TEST(ImagesGenerationTest, UndecodableFileGivesEmptyBlobs) {
+// A damaged view shows the error picture, whose tip tells why.
+TEST(ImagesGenerationTest, UndecodableFileGivesTheErrorPictureAndTellsWhy) {
     QTemporaryDir dir;
     const QString broken = dir.filePath("broken.png");
     {
@@ -238,12 +239,22 @@ TEST(ImagesGenerationTest, UndecodableFileGivesEmptyBlobs) {
             bytes[i] = static_cast<char>(~bytes[i]);
         file.write(bytes);
     }
-    ASSERT_TRUE(QImageReader(broken).canRead());
     ImagesGenerator generator({80, 2000}, fileAt(broken));
     const QList<QByteArray> blobs = generator.generateImages(broken, {80, 2000});
     ASSERT_EQ(blobs.size(), 2);
-    EXPECT_TRUE(blobs.at(0).isEmpty());
-    EXPECT_TRUE(blobs.at(1).isEmpty());
+    const QSize errorSize = ImageUtils::loadImage(dir.filePath("missing.png"), 2000, Qt::KeepAspectRatio).size();
+    EXPECT_EQ(ImageUtils::blobToImage(blobs.at(1)).size(), errorSize);
+    EXPECT_TRUE(generator.readError().startsWith("Cannot read view " + broken + ": it is damaged or truncated: "))
+        << generator.readError().toStdString();
+
+    auto files = filesAt({broken});
+    ImageListViewModel model;
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    model.setModel(files, {});
+    const qsizetype loading = changed.size();
+    ASSERT_TRUE(waitUntil([&] { return changed.size() > loading; }));
+    EXPECT_EQ(model.data(model.index(0), Qt::ToolTipRole).toString(), generator.readError());
+    EXPECT_EQ(model.data(model.index(0), Qt::DisplayRole).toString(), "broken.png");
 }
 
 // Qt's readers refuse pictures above their allocation limit (256 MB, a 12000 x

@@ -1,0 +1,64 @@
+// Arbitrary bytes as a view file through the view decoder: the header, the
+// whole picture for the print and a reduced one for the strip. Every input
+// gives a picture of the size the header told, or a reason; none may crash,
+// leak or take more than the small budget the fuzzer grants.
+//
+// Input: the file's bytes, written to a file in memory.
+
+#include "common/viewdecoder.h"
+
+#include <QCoreApplication>
+#include <QString>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace {
+// Pictures larger than this are refused before decoding, as the budget would refuse them.
+constexpr std::uint64_t FuzzBudget = 64 << 20;
+
+[[noreturn]] void fault(const char* what) {
+    std::fprintf(stderr, "viewdecoder_fuzzer: %s\n", what);
+    std::abort();
+}
+
+QString memoryFile(const std::uint8_t* data, std::size_t size) {
+    static const int fd = ::memfd_create("view", 0);
+    if (fd < 0 || ::ftruncate(fd, 0) != 0 || ::pwrite(fd, data, size, 0) != static_cast<ssize_t>(size))
+        fault("cannot write the input");
+    return QString("/proc/self/fd/%1").arg(fd);
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const QString path = memoryFile(data, size);
+    const auto header = ViewDecoder::inspect(path);
+    if (!header) {
+        if (header.error().isEmpty())
+            fault("a refusal without a reason");
+        return 0;
+    }
+    if (header->size.isEmpty())
+        fault("a header without pixels");
+    const auto reserve = [](std::uint64_t bytes, std::uint64_t) { return bytes <= FuzzBudget; };
+    const auto picture = ViewDecoder::readRgb16(path, reserve);
+    if (picture) {
+        if (picture->width != header->size.width() || picture->height != header->size.height())
+            fault("the picture's size differs from the header's");
+        if (picture->rgb.size() != std::size_t(picture->width) * std::size_t(picture->height) * 3)
+            fault("the buffer does not hold the picture");
+    } else if (picture.error().isEmpty()) {
+        fault("a failed read without a reason");
+    }
+    // The strip's reduced read, when the whole picture would fit the budget.
+    if (std::uint64_t(header->size.width()) * std::uint64_t(header->size.height()) * 8 <= FuzzBudget) {
+        const auto thumbnail = ViewDecoder::readImage(path, QSize(16, 16));
+        if (thumbnail && thumbnail->size() != QSize(16, 16))
+            fault("the reduced picture has another size");
+    }
+    return 0;
+}
