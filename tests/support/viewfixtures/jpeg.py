@@ -183,6 +183,13 @@ def make(out):
     junk = b"\x00\x11junk\x7f"
     save("jpeg-extraneous.jpg", plain[:sof] + junk + plain[sof:sos] + junk + plain[sos:], "read", size)
     save("jpeg-trailing-bytes.jpg", plain + b"\x00trailing\xff\xd9" * 3, "read", size)
+    # Complete data without the end marker.
+    assert plain.endswith(b"\xff\xd9")
+    save("jpeg-no-eoi.jpg", plain[:-2], "read", size)
+    # Zeros for the scan's spectral selection and approximation, which
+    # libjpeg ignores in a sequential file.
+    sos_end = marks[-1][2]
+    save("jpeg-sos-zeros.jpg", plain[: sos_end - 3] + b"\x00\x00\x00" + plain[sos_end:], "read", size)
 
     # A view under a name of spaces and letters beyond ASCII.
     save("jpeg-name with spaces \u00e9\u00df.jpg", pillow(rgb), "read", size)
