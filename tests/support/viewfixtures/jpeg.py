@@ -208,6 +208,19 @@ def make(out):
     dqt = next(start for start, marker, _ in marks if marker == 0xDB)
     save("jpeg-cut-header.jpg", plain[: dqt + 10], "damaged", "cut in the header")
     save("jpeg-no-image.jpg", b"\xff\xd8\xff\xd9", "damaged", "no frame")
+    # Cut early, late and just before the end of the entropy data.
+    bases = {
+        "baseline": plain,
+        "progressive": pillow(large, progressive=True),
+        "arithmetic": magick(large, "-define", "jpeg:arithmetic-coding=true"),
+        "restart": pillow(large, restart_marker_rows=1),
+    }
+    for base, data in bases.items():
+        first, last = scan_start(data), len(data) - 2
+        assert data[last:] == b"\xff\xd9" and last - first > 400
+        for label, at in (("10", first + (last - first) // 10), ("90", first + (last - first) * 9 // 10),
+                          ("end", last - 16)):
+            save(f"jpeg-cut-{label}-{base}.jpg", data[:at], "damaged", f"cut in the scans ({label})")
     progressive = pillow(large, progressive=True)
     save("jpeg-progressive-cut.jpg", progressive[: len(progressive) * 2 // 3], "damaged", "cut in a later scan")
     # Sixteen 1 bits (a stuffed 0xff 0x00 twice) are no Huffman code.

@@ -130,6 +130,18 @@ def serialize(pairs, bad_crc=None):
     return bytes(out)
 
 
+def idat_span(data):
+    """Offsets of the first IDAT's data and of the end of the last IDAT's data."""
+    at, first, last = len(SIGNATURE), None, None
+    while at + 8 <= len(data):
+        length = struct.unpack(">I", data[at : at + 4])[0]
+        if data[at + 4 : at + 8] == b"IDAT":
+            first = at + 8 if first is None else first
+            last = at + 8 + length
+        at += 12 + length
+    return first, last
+
+
 def png_bytes(pixels, depth, colour, **options):
     return serialize(chunks(pixels, depth, colour, **options))
 
@@ -251,6 +263,23 @@ def make(out):
     save("png-cut-idat.png", complete[: idat_at + 4 + idat_length // 2], "damaged", "cut in IDAT")
     save("png-cut-ihdr.png", complete[:20], "damaged", "cut in IHDR")
     save("png-signature-only.png", SIGNATURE, "damaged", "signature alone")
+    # Cut early, late and just before the end of the image data.
+    index4, palette4 = palette_picture(403, 301, 4)
+    bases = {
+        "rgb8-large": png_bytes(big, 8, RGB, idat=4096),
+        "adam7-rgba16": png_bytes(rgba16, 16, RGBA, interlace=True),
+        "grey1": png_bytes(grey_picture(403, 301, 1), 1, GREY),
+        "palette4": png_bytes(index4, 4, PALETTE, palette=palette4),
+    }
+    for base, data in bases.items():
+        first, last = idat_span(data)
+        assert last - first > 200
+        for label, at in (("10", first + (last - first) // 10), ("90", first + (last - first) * 9 // 10),
+                          ("end", last - 64)):
+            save(f"png-cut-{label}-{base}.png", data[:at], "damaged", f"cut in IDAT ({label})")
+    # Cut in a chunk after complete image data.
+    after = serialize(chunks(rgb, 8, RGB, after=text))
+    save("png-cut-after-idat.png", after[: idat_span(after)[1] + 20], "read", size)
     stream = dict(whole)[b"IDAT"]
     rng = np.random.default_rng(7)
     garbage = stream[:40] + bytes(rng.integers(0, 256, len(stream) - 40, dtype=np.uint8))
