@@ -9,6 +9,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <gtest/gtest.h>
 
@@ -400,6 +402,51 @@ TEST(ViewFixturesTest, EveryClassHasFilesOfBothFormats) {
         } else {
             EXPECT_FALSE(viewFixtures(kind).empty());
         }
+    }
+}
+
+// What a read of every kind gives: the pixels or the reason.
+struct Outcome {
+    std::vector<std::uint16_t> rgb;
+    QImage reduced;
+    QString reason;
+    bool operator==(const Outcome&) const = default;
+};
+
+Outcome readEveryWay(const ViewFixture& fixture) {
+    Outcome outcome;
+    const auto rgb = ViewDecoder::readRgb16(fixture.path);
+    const auto reduced = ViewDecoder::readImage(fixture.path, QSize(17, 11));
+    if (rgb)
+        outcome.rgb = rgb->rgb;
+    else
+        outcome.reason = rgb.error();
+    if (reduced)
+        outcome.reduced = *reduced;
+    else
+        outcome.reason += "; " + reduced.error();
+    return outcome;
+}
+
+// Reads on many threads at once, the failing ones among them, give what
+// reads one at a time give.
+TEST(ViewDecoderTest, ReadsSideBySideGiveWhatReadsOneByOneGive) {
+    const std::vector<ViewFixture> fixtures = fixturesOf({"read", "oriented", "damaged"});
+    ASSERT_FALSE(fixtures.empty());
+    std::vector<Outcome> alone;
+    for (const ViewFixture& fixture : fixtures)
+        alone.push_back(readEveryWay(fixture));
+    QList<ViewFixture> repeated;
+    for (int round = 0; round < 4; ++round)
+        repeated.append(QList<ViewFixture>(fixtures.begin(), fixtures.end()));
+    QThreadPool pool;
+    pool.setMaxThreadCount(8);
+    const QList<Outcome> together = QtConcurrent::blockingMapped(&pool, repeated, &readEveryWay);
+    ASSERT_EQ(std::size_t(together.size()), fixtures.size() * 4);
+    for (qsizetype i = 0; i < together.size(); ++i) {
+        const std::size_t at = std::size_t(i) % fixtures.size();
+        EXPECT_TRUE(together[i] == alone[at])
+            << fixtures[at].name.toStdString() << ": " << together[i].reason.toStdString();
     }
 }
 
