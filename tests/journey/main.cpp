@@ -18,6 +18,8 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QBuffer>
+#include <QHelpEvent>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
@@ -33,6 +35,8 @@
 #include <QSlider>
 #include <QTabWidget>
 #include <QPointer>
+#include <QPolygon>
+#include <QTransform>
 #include <QPainter>
 #include <QProgressBar>
 #include <QSpinBox>
@@ -538,6 +542,94 @@ QList<Journey::Step> largeViewSteps() {
     };
 }
 
+// A camera's portrait photograph: stored on its side, its EXIF Orientation
+// (6) telling viewers to turn it a quarter clockwise. Then a JPEG cut in half
+// and a drawing under a PNG name, which no view reader may decode.
+QStringList writeOddViews(const QString& folder) {
+    QDir().mkpath(folder);
+    QImage upright(600, 900, QImage::Format_RGB32);
+    upright.fill(QColor(40, 70, 120));
+    QPainter painter(&upright);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(240, 200, 60));
+    painter.drawPolygon(QPolygon({QPoint(300, 60), QPoint(520, 400), QPoint(80, 400)}));
+    painter.setPen(QColor(250, 250, 250));
+    QFont font;
+    font.setPixelSize(110);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.drawText(QRect(0, 480, 600, 300), Qt::AlignCenter, QStringLiteral("UP\nportrait"));
+    painter.end();
+    QByteArray jpeg;
+    {
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        upright.transformed(QTransform().rotate(-90)).save(&buffer, "JPG", 90);
+    }
+    // APP1: "Exif", a big-endian TIFF header and one entry, Orientation = 6.
+    const QByteArray exif("Exif\0\0MM\0*\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0\x06\0\0\0\0\0\0", 32);
+    QByteArray app1("\xFF\xE1", 2);
+    app1.append(char((exif.size() + 2) >> 8)).append(char((exif.size() + 2) & 0xFF)).append(exif);
+    const auto write = [&folder](const QString& name, const QByteArray& bytes) {
+        QFile file(folder + "/" + name);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(bytes);
+    };
+    write("portrait.jpg", jpeg.left(2) + app1 + jpeg.mid(2));
+    write("damaged.jpg", jpeg.left(jpeg.size() / 2));
+    write("drawing.png", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" height=\"64\">"
+                         "<rect width=\"64\" height=\"64\" fill=\"red\"/></svg>");
+    return {"portrait.jpg", "damaged.jpg", "drawing.png"};
+}
+
+bool oddViewsShown(Journey& journey) {
+    const auto files = mainWindow(journey)->project()->print()->image()->files();
+    return files->size() == 3 &&
+           std::ranges::all_of(*files, [](const auto& file) { return file->isThumbnailGenerated(); });
+}
+
+// The portrait stands upright in the strip and its page; the two files that
+// give no picture show the error picture, whose tip says why.
+QList<Journey::Step> oddViewSteps() {
+    const QString folder = QDir::tempPath() + "/journey-odd";
+    return {
+        [folder](Journey& j) {
+            writeOddViews(folder);
+            j.whenModalShown("odd-new-project-question", [](QWidget* box) { press(box, "Yes"); });
+            j.trigger("newProjectAction");
+            j.holdUntil([] { return !QApplication::activeModalWidget(); });
+        },
+        [folder](Journey& j) {
+            j.whenModalShown("select-odd-images", [folder](QWidget* dialog) {
+                chooseFiles(dialog, folder, {"portrait.jpg", "damaged.jpg", "drawing.png"});
+            });
+            j.trigger("loadImagesAction");
+            j.holdUntil([&j] { return oddViewsShown(j); });
+        },
+        [](Journey& j) {
+            const auto files = mainWindow(j)->project()->print()->image()->files();
+            const QImage preview = ImageUtils::blobToImage(files->item(0)->image());
+            if (preview.width() >= preview.height())
+                return j.fail("the portrait view is not upright");
+            for (int row = 1; row < 3; ++row)
+                if (!files->item(row)->readError().startsWith("Cannot read view "))
+                    return j.fail("no reason for " + files->item(row)->filePath());
+            auto* strip = j.window()->findChild<QAbstractItemView*>("thumbListView");
+            if (!strip || !strip->model())
+                return j.fail("no strip");
+            strip->setCurrentIndex(strip->model()->index(0, 0));
+        },
+        [](Journey& j) {
+            j.shoot("odd-views-portrait-upright");
+            auto* strip = j.window()->findChild<QAbstractItemView*>("thumbListView");
+            const QRect item = strip->visualRect(strip->model()->index(2, 0));
+            QHelpEvent help(QEvent::ToolTip, item.center(), strip->viewport()->mapToGlobal(item.center()));
+            QApplication::sendEvent(strip->viewport(), &help);
+        },
+        [](Journey& j) { j.shoot("odd-views-error-tip"); },
+    };
+}
+
 QList<Journey::Step> lightSteps(const QString& projectFile) {
     return QList<Journey::Step>{
                [](Journey& j) { openFileMenu(j); },
@@ -587,7 +679,7 @@ QList<Journey::Step> lightSteps(const QString& projectFile) {
                    closeMenus(j);
                },
            } +
-           imageTabSteps() + depthSteps() + simulationSteps() + toolSteps() + largeViewSteps() +
+           imageTabSteps() + depthSteps() + simulationSteps() + toolSteps() + largeViewSteps() + oddViewSteps() +
            QList<Journey::Step>{
                [](Journey& j) {
                    j.whenModalShown("options", closeDialog);

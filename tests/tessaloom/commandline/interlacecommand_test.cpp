@@ -307,6 +307,60 @@ TEST_F(InterlaceCommandTest, PluginsAreSearchedBesideTheProgramNotInTheWorkingFo
     }
 }
 
+// Files of other formats under a view's name are refused by their content,
+// and no program a decoder of theirs would start is ever run.
+TEST_F(InterlaceCommandTest, OtherFormatsUnderViewNamesAreRefusedAndStartNothing) {
+    QDir(m_dir.path()).mkpath("bin");
+    const QString marker = path("started.txt");
+    for (const char* program : {"gs", "gsc", "html2ps", "rsvg-convert", "inkscape", "gm", "convert", "magick"}) {
+        QFile fake(path(QString("bin/") + program));
+        ASSERT_TRUE(fake.open(QIODevice::WriteOnly));
+        fake.write(QString("#!/bin/sh\necho %1 >> '%2'\n").arg(program, marker).toUtf8());
+        fake.close();
+        fake.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    writeView(path("outside.png"), qRgb(0, 255, 0));
+    const std::pair<const char*, QByteArray> contents[] = {
+        {"svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+                "width=\"16\" height=\"16\"><image xlink:href=\"" +
+                    path("outside.png").toUtf8() + "\" width=\"16\" height=\"16\"/></svg>"},
+        {"mvg", "viewbox 0 0 16 16\nfill red\nrectangle 0 0 16 16\n"},
+        {"ps", "%!PS-Adobe-3.0\n%%BoundingBox: 0 0 16 16\nnewpath 0 0 moveto 16 16 lineto stroke showpage\n"},
+        {"pdf", "%PDF-1.4\n1 0 obj << /Type /Catalog >> endobj\ntrailer << /Root 1 0 R >>\n%%EOF\n"},
+        {"html", "<html><body><img src=\"" + path("outside.png").toUtf8() + "\"></body></html>\n"},
+    };
+    struct Run {
+        QString view;
+        std::unique_ptr<QProcess> process;
+    };
+    std::vector<Run> runs;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("PATH", path("bin"));
+    for (const auto& [kind, bytes] : contents) {
+        for (const char* suffix : {"jpg", "jpeg", "png", "tif", "tiff"}) {
+            const QString folder = path(QString("views-%1-%2").arg(kind, suffix));
+            QDir().mkpath(folder);
+            writeView(folder + "/a.png", qRgb(0, 0, 255));
+            QFile view(folder + "/b." + suffix);
+            ASSERT_TRUE(view.open(QIODevice::WriteOnly));
+            view.write(bytes);
+            view.close();
+            auto options = validOptions();
+            options["-i"] = {folder};
+            options["-o"] = {folder + "/print.png"};
+            runs.push_back({view.fileName(), startInterlacer(flatten(options), environment)});
+        }
+    }
+    for (Run& run : runs) {
+        const RunResult result = finish(*run.process, 120000);
+        SCOPED_TRACE(run.view.toStdString());
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_EQ(result.errorText.trimmed().section('\n', -1),
+                  "Cannot read view " + run.view + ": it is not a JPEG, PNG or TIFF file");
+    }
+    EXPECT_FALSE(QFile::exists(marker)) << "a program was started";
+}
+
 TEST_F(InterlaceCommandTest, GoodRunWritesThePrintAtItsResolution) {
     // Without stretching the picture keeps the views' own height (16 pixels).
     const struct {
