@@ -16,7 +16,27 @@ namespace {
 // Warnings of files every viewer shows whole.
 bool isHarmless(int code) {
     return code == JWRN_EXTRANEOUS_DATA || code == JWRN_ADOBE_XFORM || code == JWRN_BOGUS_ICC ||
-           code == JWRN_JFIF_MAJOR;
+           code == JWRN_JFIF_MAJOR || code == JWRN_NOT_SEQUENTIAL;
+}
+
+// Errors of valid files of a kind this build of the library does not decode.
+bool isUnsupportedKind(int code) {
+    return code == JERR_BAD_PRECISION || code == JERR_SOF_UNSUPPORTED || code == JERR_NOT_COMPILED;
+}
+
+// The end of the file met while the last row of blocks of a one-scan file
+// is decoded: its data are complete and only the end marker is missing.
+// (The arithmetic decoder reads no further ahead than it needs: there the
+// end of the file means lost data.)
+bool isMissingEndOnly(j_common_ptr common) {
+    if (!common->is_decompressor || common->err->msg_code != JWRN_JPEG_EOF)
+        return false;
+    const auto* info = reinterpret_cast<j_decompress_ptr>(common);
+    if (info->arith_code || jpeg_has_multiple_scans(const_cast<j_decompress_ptr>(info)) ||
+        info->output_height == 0)
+        return false;
+    const unsigned int lastRows = unsigned(info->max_v_samp_factor * info->min_DCT_scaled_size);
+    return info->output_scanline + lastRows >= info->output_height;
 }
 } // namespace
 
@@ -27,6 +47,8 @@ struct JpegViewSource::State {
         std::jmp_buf jump;
         char text[JMSG_LENGTH_MAX] = {};
         bool tooManyScans = false;
+        bool unsupported = false;
+        bool decoding = false;
         bool finishing = false;
     };
 
@@ -50,13 +72,15 @@ struct JpegViewSource::State {
     [[noreturn]] static void fail(j_common_ptr common) {
         Errors& errors = errorsOf(common);
         (*common->err->format_message)(common, errors.text);
+        errors.unsupported = isUnsupportedKind(common->err->msg_code);
         std::longjmp(errors.jump, 1);
     }
 
     static void message(j_common_ptr common, int level) {
         Errors& errors = errorsOf(common);
         // Trace messages, harmless warnings, and what follows the last row.
-        if (level >= 0 || errors.finishing || isHarmless(common->err->msg_code))
+        if (level >= 0 || errors.finishing || isHarmless(common->err->msg_code) ||
+            (errors.decoding && isMissingEndOnly(common)))
             return;
         fail(common);
     }
@@ -89,7 +113,7 @@ bool JpegViewSource::open(QString& reason) {
     state.errors.manager.error_exit = &State::fail;
     state.errors.manager.emit_message = &State::message;
     if (setjmp(state.errors.jump)) {
-        reason = tr("it is damaged or truncated: %1").arg(QString::fromLocal8Bit(state.errors.text));
+        reason = failure();
         return false;
     }
     jpeg_create_decompress(&state.info);
@@ -110,6 +134,16 @@ bool JpegViewSource::open(QString& reason) {
     jpeg_calc_output_dimensions(&state.info);
     updateInfo();
     return true;
+}
+
+QString JpegViewSource::failure() const {
+    const State::Errors& errors = m_state->errors;
+    if (errors.tooManyScans)
+        return tr("it has more than %1 progressive scans, more than a picture needs").arg(MaximumScans);
+    const QString words = QString::fromLocal8Bit(errors.text);
+    if (errors.unsupported)
+        return tr("it is a kind of JPEG the decoder cannot read: %1").arg(words);
+    return tr("it is damaged or truncated: %1").arg(words);
 }
 
 void JpegViewSource::readOrientation() {
@@ -141,8 +175,10 @@ void JpegViewSource::updateInfo() {
 
 void JpegViewSource::reduceTo(QSize atLeast) {
     jpeg_decompress_struct& info = m_state->info;
-    // The smallest of the library's eighths that still covers the size asked for.
-    for (unsigned int eighths = 1; eighths <= 8; ++eighths) {
+    // The smallest of the library's eighths that still covers the size asked
+    // for; at one eighth the library mixes up chroma sampled twice as high as wide.
+    const bool tallChroma = info.max_v_samp_factor > info.max_h_samp_factor;
+    for (unsigned int eighths = tallChroma ? 2 : 1; eighths <= 8; ++eighths) {
         info.scale_num = eighths;
         info.scale_denom = 8;
         jpeg_calc_output_dimensions(&info);
@@ -155,12 +191,11 @@ void JpegViewSource::reduceTo(QSize atLeast) {
 bool JpegViewSource::decode(const RowHandler& row, QString& reason) {
     State& state = *m_state;
     if (setjmp(state.errors.jump)) {
-        reason = state.errors.tooManyScans
-                     ? tr("it has more than %1 progressive scans, more than a picture needs").arg(MaximumScans)
-                     : tr("it is damaged or truncated: %1").arg(QString::fromLocal8Bit(state.errors.text));
+        reason = failure();
         return false;
     }
     jpeg_start_decompress(&state.info);
+    state.errors.decoding = true;
     const std::size_t width = state.info.output_width;
     const int components = state.info.output_components;
     state.samples.resize(width * std::size_t(components));

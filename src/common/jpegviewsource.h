@@ -28,6 +28,7 @@ public:
     struct State;
 
 private:
+    QString failure() const;
     void readOrientation();
     void updateInfo();
 

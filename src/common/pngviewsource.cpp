@@ -79,7 +79,9 @@ bool PngViewSource::open(QString& reason) {
         png_set_palette_to_rgb(state.png);
     if (type == PNG_COLOR_TYPE_GRAY && depth < 8)
         png_set_expand_gray_1_2_4_to_8(state.png);
-    if (type & PNG_COLOR_MASK_ALPHA)
+    // Expanding a palette turns its tRNS chunk into alpha as well.
+    if ((type & PNG_COLOR_MASK_ALPHA) ||
+        (type == PNG_COLOR_TYPE_PALETTE && png_get_valid(state.png, state.info, PNG_INFO_tRNS)))
         png_set_strip_alpha(state.png);
     if (!(type & PNG_COLOR_MASK_COLOR))
         png_set_gray_to_rgb(state.png);

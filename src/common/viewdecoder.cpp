@@ -81,7 +81,7 @@ std::expected<std::unique_ptr<ViewSource>, QString> ViewDecoder::openSource(cons
     if (!found)
         return std::unexpected(head.size() < 8 && !head.isEmpty() && QByteArray("\xFF\xD8\xFF").startsWith(head)
                                    ? tr("it is damaged or truncated: it ends within its signature")
-                                   : head.isEmpty() ? tr("it is empty")
+                                   : head.isEmpty() ? tr("it is damaged or truncated: the file is empty")
                                                     : tr("it is not a JPEG, PNG or TIFF file"));
     std::unique_ptr<ViewSource> source;
     switch (*found) {
