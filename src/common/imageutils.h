@@ -19,7 +19,8 @@ static const QImage NULL_IMAGE;
 // The picture fitted into maxSize x maxSize, decoded directly at that size,
 // band by band. A file that gives no picture gives the placeholder fitted
 // into maxSize x maxSize (a null image when the placeholder itself is missing).
-QImage loadImage(const QString& path, const int& maxSize, Qt::AspectRatioMode mode, QString* reason = nullptr);
+QImage loadImage(const QString& path, const int& maxSize, Qt::AspectRatioMode mode,
+                 QString* reason = nullptr);
 // The whole picture; the placeholder when the file gives none, a null image
 // when the memory budget cannot hold it (sizeRefusal tells why).
 QImage loadImage(const QString& path, QString* reason = nullptr);
@@ -30,7 +31,8 @@ QImage readImage(const QString& path, QString* reason = nullptr);
 // more memory than the budget holds. Empty when it fits or tells no size.
 QString sizeRefusal(const QString& path);
 // As loadImage; the sized variant fits its placeholder into 24 x 24.
-QPixmap loadPixmap(const QString& path, const int& maxSize, Qt::AspectRatioMode mode, QString* reason = nullptr);
+QPixmap loadPixmap(const QString& path, const int& maxSize, Qt::AspectRatioMode mode,
+                   QString* reason = nullptr);
 QPixmap loadPixmap(const QString& path, QString* reason = nullptr);
 
 // JPEG at quality 90; empty when the image is null or encoding fails.

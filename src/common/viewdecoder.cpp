@@ -53,7 +53,8 @@ QImage uprightCopy(const QImage& stored, const UprightRaster& raster) {
     auto* destination = reinterpret_cast<QRgb*>(upright.bits());
     const std::ptrdiff_t stride = upright.bytesPerLine() / std::ptrdiff_t(sizeof(QRgb));
     for (int y = 0; y < stored.height(); ++y)
-        raster.putRow<QRgb, 1>(y, reinterpret_cast<const QRgb*>(stored.constScanLine(y)), destination, stride);
+        raster.putRow<QRgb, 1>(y, reinterpret_cast<const QRgb*>(stored.constScanLine(y)), destination,
+                               stride);
     return upright;
 }
 } // namespace
@@ -69,20 +70,23 @@ QString ViewDecoder::budgetRefusal(QSize size, std::uint64_t needed, std::uint64
         .arg(megabytes(needed), megabytes(budget));
 }
 
-std::expected<std::unique_ptr<ViewSource>, QString> ViewDecoder::openSource(const QString& path, Format* format) {
+std::expected<std::unique_ptr<ViewSource>, QString> ViewDecoder::openSource(const QString& path,
+                                                                            Format* format) {
     QFile file;
     QString reason;
     if (!RegularFile::open(file, path, reason))
-        return std::unexpected(RegularFile::problem(path).isEmpty() ? tr("cannot open the file: %1").arg(reason)
-                                                                    : RegularFile::problem(path));
+        return std::unexpected(RegularFile::problem(path).isEmpty()
+                                   ? tr("cannot open the file: %1").arg(reason)
+                                   : RegularFile::problem(path));
     const QByteArray head = file.read(8);
     file.close();
     const std::optional<Format> found = formatOf(head);
     if (!found)
-        return std::unexpected(head.size() < 8 && !head.isEmpty() && QByteArray("\xFF\xD8\xFF").startsWith(head)
+        return std::unexpected(head.size() < 8 && !head.isEmpty() &&
+                                       QByteArray("\xFF\xD8\xFF").startsWith(head)
                                    ? tr("it is damaged or truncated: it ends within its signature")
-                                   : head.isEmpty() ? tr("it is damaged or truncated: the file is empty")
-                                                    : tr("it is not a JPEG, PNG or TIFF file"));
+                               : head.isEmpty() ? tr("it is damaged or truncated: the file is empty")
+                                                : tr("it is not a JPEG, PNG or TIFF file"));
     std::unique_ptr<ViewSource> source;
     switch (*found) {
     case Format::Jpeg: source = std::make_unique<JpegViewSource>(path); break;
@@ -168,7 +172,8 @@ std::expected<QImage, QString> ViewDecoder::readImage(const QString& path, QSize
     const std::uint64_t budget = MemoryBudget::bytes();
     BudgetReservation reservation(needed);
     if (!reservation.isGranted())
-        return std::unexpected(budgetRefusal(UprightRaster(declared, orientation).uprightSize(), needed, budget));
+        return std::unexpected(
+            budgetRefusal(UprightRaster(declared, orientation).uprightSize(), needed, budget));
 
     QString reason;
     QImage result;
@@ -183,7 +188,8 @@ std::expected<QImage, QString> ViewDecoder::readImage(const QString& path, QSize
                 },
                 reason))
             return std::unexpected(reason);
-        result = orientation == 1 ? scaler.result() : uprightCopy(scaler.result(), UprightRaster(target, orientation));
+        result = orientation == 1 ? scaler.result()
+                                  : uprightCopy(scaler.result(), UprightRaster(target, orientation));
     } else {
         const UprightRaster raster(info.size, orientation);
         result = QImage(raster.uprightSize(), QImage::Format_RGB32);

@@ -401,7 +401,8 @@ bool Image::load(const QString& path) {
             fail(tr("Not enough memory for an image of %1 pixels").arg(sizeText(width, height)));
         return false;
     }
-    if (!writePixels(Window<unsigned int>(0, 0, width, height), picture->rgb.data(), std::size_t(width) * 3)) {
+    if (!writePixels(Window<unsigned int>(0, 0, width, height), picture->rgb.data(),
+                     std::size_t(width) * 3)) {
         fail(tr("Not enough memory for an image of %1 pixels").arg(sizeText(width, height)));
         return false;
     }

@@ -61,9 +61,10 @@ Image Quilt::generate() {
         std::unique_ptr<Image> view = m_views->getImage(std::uint16_t(i));
         // A quilt missing a view is wrong, so an unreadable view stops it.
         if (view->getWidth() == 0 || view->getHeight() == 0) {
-            m_errorString = view->errorString().isEmpty()
-                                ? QObject::tr("Cannot read view %1").arg(m_views->getImageName(std::uint16_t(i)))
-                                : ViewDecoder::message(m_views->getImageName(std::uint16_t(i)), view->errorString());
+            m_errorString =
+                view->errorString().isEmpty()
+                    ? QObject::tr("Cannot read view %1").arg(m_views->getImageName(std::uint16_t(i)))
+                    : ViewDecoder::message(m_views->getImageName(std::uint16_t(i)), view->errorString());
             return quilt;
         }
         view->scale(m_blockWidth, m_blockHeight, nullptr);

@@ -98,7 +98,8 @@ TEST_F(ImageUtilsFiles, FilesThatGiveNoPictureGiveThePlaceholderAndTellWhy) {
         filled(40, 30, qRgb(10, 200, 30)).save(&buffer, "JPG");
     }
     const QString truncated = writeBytes("truncated.jpg", jpeg.left(jpeg.size() / 2));
-    const QString foreign = writeBytes("picture.ppm.png", QByteArray("P6\n40 30\n255\n") + QByteArray(3600, 'x'));
+    const QString foreign =
+        writeBytes("picture.ppm.png", QByteArray("P6\n40 30\n255\n") + QByteArray(3600, 'x'));
     const QString garbage = writeBytes("garbage.png", "not an image at all");
     const QString missing = m_dir.filePath("missing.png");
     const QString folder = m_dir.path();

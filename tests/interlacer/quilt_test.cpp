@@ -98,7 +98,8 @@ TEST_F(QuiltTest, AnUnreadableViewStopsTheQuilt) {
     files.insert(1, m_dir.filePath("missing.png"));
     Quilt quilt(provider(files), Quilt::TopDown, 2, 2, 10, 10);
     const Image image = quilt.generate();
-    EXPECT_TRUE(quilt.errorString().startsWith("Cannot read view " + m_dir.filePath("missing.png") + ": cannot open"))
+    EXPECT_TRUE(
+        quilt.errorString().startsWith("Cannot read view " + m_dir.filePath("missing.png") + ": cannot open"))
         << quilt.errorString().toStdString();
     // The view before it was drawn, nothing after it.
     const CanvasPixels pixels(image);

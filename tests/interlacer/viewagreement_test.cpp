@@ -58,7 +58,8 @@ TEST_P(ViewAgreementTest, ThePrintAndTheStripReadTheFileAlike) {
         const auto* line = reinterpret_cast<const QRgb*>(whole.constScanLine(y));
         for (int x = 0; x < whole.width(); ++x) {
             const std::uint16_t* quanta = &row[std::size_t(x) * 3];
-            differing += qRgb(toByte(quanta[0]), toByte(quanta[1]), toByte(quanta[2])) != (line[x] | 0xFF000000u);
+            differing +=
+                qRgb(toByte(quanta[0]), toByte(quanta[1]), toByte(quanta[2])) != (line[x] | 0xFF000000u);
         }
     }
     EXPECT_EQ(differing, 0);

@@ -679,7 +679,8 @@ QList<Journey::Step> lightSteps(const QString& projectFile) {
                    closeMenus(j);
                },
            } +
-           imageTabSteps() + depthSteps() + simulationSteps() + toolSteps() + largeViewSteps() + oddViewSteps() +
+           imageTabSteps() + depthSteps() + simulationSteps() + toolSteps() + largeViewSteps() +
+           oddViewSteps() +
            QList<Journey::Step>{
                [](Journey& j) {
                    j.whenModalShown("options", closeDialog);

@@ -65,8 +65,8 @@ SimulationSceneParameters SimulationSceneParameters::fromProject(const ProjectDa
     // The renderer's texture reader opens only what the view decoder accepts
     // as a JPEG, PNG or TIFF file; anything else renders as a missing texture.
     const QString imagePath = simulation.inputImageFileName();
-    const auto header = imagePath.isEmpty() ? std::expected<ViewDecoder::Header, QString>()
-                                            : ViewDecoder::inspect(imagePath);
+    const auto header =
+        imagePath.isEmpty() ? std::expected<ViewDecoder::Header, QString>() : ViewDecoder::inspect(imagePath);
     if (header)
         scene.m_imagePath = imagePath;
     else

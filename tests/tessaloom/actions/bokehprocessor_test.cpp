@@ -139,7 +139,8 @@ TEST_F(BokehProcessorTest, EstimatesMissingDepthBeforeTheBlur) {
 
 TEST_F(BokehProcessorTest, BothFuturesFinishWhenAStageFails) {
     const QString missing = QDir(m_models.path()).filePath("gone.png");
-    const QString missingError = "Failed to load image: " + missing + ": cannot open the file: No such file or directory";
+    const QString missingError =
+        "Failed to load image: " + missing + ": cannot open the file: No such file or directory";
     struct Case {
         const char* name;
         bool storedDepth;
@@ -151,13 +152,7 @@ TEST_F(BokehProcessorTest, BothFuturesFinishWhenAStageFails) {
     };
     const Case cases[] = {
         {"stored depth, missing file", true, false, true, {}, {}, missingError},
-        {"no depth, missing file",
-         false,
-         false,
-         true,
-         {},
-         missingError,
-         missingError},
+        {"no depth, missing file", false, false, true, {}, missingError, missingError},
         {"no depth, interrupted",
          false,
          true,

@@ -312,7 +312,8 @@ TEST_F(InterlaceCommandTest, PluginsAreSearchedBesideTheProgramNotInTheWorkingFo
 TEST_F(InterlaceCommandTest, OtherFormatsUnderViewNamesAreRefusedAndStartNothing) {
     QDir(m_dir.path()).mkpath("bin");
     const QString marker = path("started.txt");
-    for (const char* program : {"gs", "gsc", "html2ps", "rsvg-convert", "inkscape", "gm", "convert", "magick"}) {
+    for (const char* program :
+         {"gs", "gsc", "html2ps", "rsvg-convert", "inkscape", "gm", "convert", "magick"}) {
         QFile fake(path(QString("bin/") + program));
         ASSERT_TRUE(fake.open(QIODevice::WriteOnly));
         fake.write(QString("#!/bin/sh\necho %1 >> '%2'\n").arg(program, marker).toUtf8());
@@ -402,8 +403,8 @@ TEST_F(InterlaceCommandTest, UnreadableViewFailsWithExitTwo) {
     broken.close();
     const RunResult result = runInterlacer(flatten(validOptions()));
     EXPECT_EQ(result.exitCode, 2);
-    EXPECT_TRUE(result.errorText.trimmed().section('\n', -1).startsWith("Cannot read view " + views() +
-                                                                        "/c.png: it is not a JPEG, PNG or TIFF file"))
+    EXPECT_TRUE(result.errorText.trimmed().section('\n', -1).startsWith(
+        "Cannot read view " + views() + "/c.png: it is not a JPEG, PNG or TIFF file"))
         << result.errorText.toStdString();
     EXPECT_FALSE(QFile::exists(path("out/print.png")));
 }

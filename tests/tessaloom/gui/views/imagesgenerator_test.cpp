@@ -242,9 +242,11 @@ TEST(ImagesGenerationTest, UndecodableFileGivesTheErrorPictureAndTellsWhy) {
     ImagesGenerator generator({80, 2000}, fileAt(broken));
     const QList<QByteArray> blobs = generator.generateImages(broken, {80, 2000});
     ASSERT_EQ(blobs.size(), 2);
-    const QSize errorSize = ImageUtils::loadImage(dir.filePath("missing.png"), 2000, Qt::KeepAspectRatio).size();
+    const QSize errorSize =
+        ImageUtils::loadImage(dir.filePath("missing.png"), 2000, Qt::KeepAspectRatio).size();
     EXPECT_EQ(ImageUtils::blobToImage(blobs.at(1)).size(), errorSize);
-    EXPECT_TRUE(generator.readError().startsWith("Cannot read view " + broken + ": it is damaged or truncated: "))
+    EXPECT_TRUE(
+        generator.readError().startsWith("Cannot read view " + broken + ": it is damaged or truncated: "))
         << generator.readError().toStdString();
 
     auto files = filesAt({broken});
