@@ -61,5 +61,5 @@ public:
 
     // The source for a file of that format, or the reason none can read it.
     static std::expected<std::unique_ptr<ViewSource>, QString> openSource(const QString& path,
-                                                                           Format* format = nullptr);
+                                                                          Format* format = nullptr);
 };
