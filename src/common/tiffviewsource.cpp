@@ -41,6 +41,23 @@ QString photometricName(int photometric) {
     }
 }
 
+// The samples a pixel the image library imported from interleaved rows: the
+// colours, and alpha when the first extra sample is alpha, or is a single
+// unspecified one where alpha would be.
+int importedSamples(int photometric, int samples, int extras, const std::uint16_t* extra) {
+    const bool grey = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
+    bool alpha = extras > 0 && (extra[0] == EXTRASAMPLE_ASSOCALPHA || extra[0] == EXTRASAMPLE_UNASSALPHA);
+    if (extras == 1 && extra[0] == EXTRASAMPLE_UNSPECIFIED)
+        alpha = (samples == 2 && grey) || (samples == 4 && photometric == PHOTOMETRIC_RGB) ||
+                (samples == 5 && photometric == PHOTOMETRIC_SEPARATED);
+    int colours = 3;
+    if (grey || photometric == PHOTOMETRIC_PALETTE || (photometric == PHOTOMETRIC_CIELAB && samples == 1))
+        colours = 1;
+    else if (photometric == PHOTOMETRIC_SEPARATED)
+        colours = 4;
+    return colours + (alpha ? 1 : 0);
+}
+
 } // namespace
 
 TiffViewSource::TiffViewSource(QString path)
@@ -188,6 +205,12 @@ bool TiffViewSource::readSamples(QString& reason, int photometric) {
     if (samples < channels) {
         reason = damage(tr("%1 samples a pixel are too few for its colours").arg(samples));
         return false;
+    }
+    layout.imported = importedSamples(photometric, samples, extras, extra);
+    if (TIFFIsTiled(tiff)) {
+        std::uint32_t tileWidth = 0;
+        TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tileWidth);
+        layout.segment = int(std::min<std::uint32_t>(tileWidth, INT_MAX));
     }
     double limit = 0.0;
     if (floating && TIFFGetField(tiff, TIFFTAG_SMINSAMPLEVALUE, &limit))
@@ -385,7 +408,7 @@ bool TiffViewSource::decodeTiles(const RowHandler& row, QString& reason) {
     const std::uint64_t pixelBits = std::uint64_t(bits) * (planar == PLANARCONFIG_SEPARATE ? 1
                                                            : m_jpegRgb                     ? 3
                                                                                            : samples);
-    if (tileWidth == 0 || tileWidth * pixelBits % 8 != 0)
+    if (tileWidth == 0 || tileWidth * bits % 8 != 0)
         return damaged(*m_tiff, reason, tr("the tiles do not start on whole bytes"));
     const tmsize_t tileBytes = TIFFTileSize(tiff);
     const std::uint64_t tileRowBytes = TIFFTileRowSize64(tiff);
