@@ -179,7 +179,7 @@ def picture(bits, count, size=SIZE, seed=1, noise=0.15):
     ramp = (x * (c % 2 == 0) + y * (c % 2 == 1) + 0.3 * c) % 1.0
     jitter = rng.uniform(-noise, noise, size=(height, width, count))
     values = np.clip(np.rint((ramp + jitter) * top), 0, top).astype(np.int64)
-    values[0, 0], values[0, 1] = 0, top
+    values[0, 0], values[0, -1] = 0, top
     return values
 
 
@@ -321,6 +321,13 @@ def make_read(out):
     add("tiff-rgb8-two-extras.tif", raw(picture(8, 5, seed=6), 8, RGB, extra=[ASSOCIATED, UNSPECIFIED]))
     add("tiff-rgb8-two-extras-planar.tif",
         raw(picture(8, 5, seed=7), 8, RGB, planar=True, extra=[UNSPECIFIED, UNSPECIFIED]))
+    # Extra samples the image library dropped from rows of samples smaller
+    # than bytes, losing bits at the start of every row or tile row.
+    add("tiff-rgba4-two-extras.tif", raw(picture(4, 5, seed=8), 4, RGB, extra=[ASSOCIATED, UNSPECIFIED]))
+    write(out, "tiff-rgb12-two-extras.tif", raw(picture(12, 5, seed=8), 12, RGB, extra=[UNASSOCIATED, UNSPECIFIED]))
+    add(tiffcp(out, "tiff-rgb12-two-extras.tif", "tiff-rgb12-two-extras-tiles16.tif", "-t", "-w", "16", "-l", "16"))
+    (out / "tiff-rgb12-two-extras.tif").unlink()
+    add("tiff-grey2-untagged-extra.tif", raw(picture(2, 2, seed=8), 2, MINISBLACK))
 
     # Palettes: colormaps of 16-bit entries, and of 8-bit ones as old
     # writers made them.
@@ -344,6 +351,8 @@ def make_read(out):
     add(tiffcp(out, "tiff-cmyk8-pillow.tif", "tiff-cmyk8-planar-packbits.tif", "-p", "separate", "-c", "packbits"))
     add("tiff-cmyk16-be.tif", raw(picture(16, 4, seed=9), 16, SEPARATED, order=">", rows_per_strip=8))
     add("tiff-cmyka8-associated.tif", raw(picture(8, 5, seed=9), 8, SEPARATED, extra=[ASSOCIATED]))
+    add("tiff-cmyk32.tif", raw(picture(32, 4, seed=9), 32, SEPARATED))
+    add("tiff-cmyk32-planar.tif", raw(picture(32, 4, seed=10), 32, SEPARATED, planar=True))
 
     # Floating point.
     add("tiff-float32-rgb.tif", raw(floats(3), 32, RGB, sample_format=FLOAT, rows_per_strip=7))
