@@ -180,7 +180,8 @@ void expectQuadrants(const QImage& image, const QImage& source) {
         EXPECT_NEAR(got.red(), want.red(), 3);
         EXPECT_NEAR(got.green(), want.green(), 3);
         EXPECT_NEAR(got.blue(), want.blue(), 3);
-        EXPECT_NEAR(got.alpha(), want.alpha(), 3);
+        // Alpha is dropped, as the print drops it: the colour under it shows.
+        EXPECT_EQ(got.alpha(), 255);
     }
 }
 } // namespace

@@ -431,7 +431,12 @@ Outcome readEveryWay(const ViewFixture& fixture) {
 // Reads on many threads at once, the failing ones among them, give what
 // reads one at a time give.
 TEST(ViewDecoderTest, ReadsSideBySideGiveWhatReadsOneByOneGive) {
-    const std::vector<ViewFixture> fixtures = fixturesOf({"read", "oriented", "damaged"});
+    // Pictures of gigabytes are left out: eight of them side by side would not fit.
+    std::vector<ViewFixture> fixtures = fixturesOf({"read", "oriented", "damaged"});
+    std::erase_if(fixtures, [](const ViewFixture& f) {
+        const QSize size = detailSize(f.detail);
+        return qint64(size.width()) * size.height() > 4'000'000;
+    });
     ASSERT_FALSE(fixtures.empty());
     std::vector<Outcome> alone;
     for (const ViewFixture& fixture : fixtures)

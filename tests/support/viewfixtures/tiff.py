@@ -509,15 +509,16 @@ def make_layout(out):
 
 
 def make_oriented(out):
-    """The upright picture is 6 x 4 with red, green, blue and white corners
-    clockwise from the top left; each file stores it turned so that its
-    orientation tag turns it back, and tags out of range leave it as it is."""
-    width, height = 6, 4
+    """The upright picture is 40 x 24 with red, green, blue and white corner
+    blocks of 8 x 8 clockwise from the top left, large enough to survive a
+    reduced read; each file stores it turned so that its orientation tag turns
+    it back, and tags out of range leave it as it is."""
+    width, height, block = 40, 24, 8
     upright = np.full((height, width, 3), 128, dtype=np.uint8)
-    upright[0, 0] = (255, 0, 0)
-    upright[0, -1] = (0, 255, 0)
-    upright[-1, -1] = (0, 0, 255)
-    upright[-1, 0] = (255, 255, 255)
+    upright[:block, :block] = (255, 0, 0)
+    upright[:block, -block:] = (0, 255, 0)
+    upright[-block:, -block:] = (0, 0, 255)
+    upright[-block:, :block] = (255, 255, 255)
     stored = {
         1: upright,
         2: upright[:, ::-1],
