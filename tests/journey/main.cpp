@@ -618,6 +618,9 @@ QList<Journey::Step> oddViewSteps() {
             if (!strip || !strip->model())
                 return j.fail("no strip");
             strip->setCurrentIndex(strip->model()->index(0, 0));
+            // A portrait page, for the portrait view.
+            typeInto(j, "widthField", "4");
+            typeInto(j, "heightField", "6");
         },
         [](Journey& j) {
             j.shoot("odd-views-portrait-upright");
