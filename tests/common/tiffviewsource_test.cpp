@@ -32,11 +32,6 @@ std::string caseName(const testing::TestParamInfo<ViewFixture>& info) {
     return viewFixtureCaseName(info.param);
 }
 
-QSize sizeOf(const QString& detail) {
-    const QStringList sides = detail.split('x');
-    return sides.size() == 2 ? QSize(sides[0].toInt(), sides[1].toInt()) : QSize();
-}
-
 struct Picture {
     QSize size;
     std::vector<std::uint16_t> rgb;
@@ -126,7 +121,7 @@ TEST_P(TiffViewSourceRead, GivesTheImageLibrarysRows) {
     const Decoded decoded = decodeFile(fixture.path);
     ASSERT_TRUE(decoded.opened) << decoded.reason.toStdString();
     ASSERT_TRUE(decoded.decoded) << decoded.reason.toStdString();
-    EXPECT_EQ(decoded.info.size, sizeOf(fixture.detail));
+    EXPECT_EQ(decoded.info.size, viewFixtureSize(fixture.detail));
     EXPECT_EQ(decoded.info.declaredSize, decoded.info.size);
     EXPECT_GT(decoded.info.workingBytes, 0u);
 
@@ -182,7 +177,7 @@ TEST_P(TiffViewSourceOriented, ReportsTheOrientationOfStoredRows) {
     const Decoded decoded = decodeFile(fixture.path);
     ASSERT_TRUE(decoded.opened && decoded.decoded) << decoded.reason.toStdString();
     EXPECT_EQ(decoded.info.orientation, orientation);
-    const QSize upright = sizeOf(fixture.detail);
+    const QSize upright = viewFixtureSize(fixture.detail);
     ASSERT_EQ(decoded.info.size, orientation >= 5 ? upright.transposed() : upright);
 
     struct Corner {
