@@ -41,23 +41,6 @@ QString photometricName(int photometric) {
     }
 }
 
-// The samples a pixel the image library imported from interleaved rows: the
-// colours, and alpha when the first extra sample is alpha, or is a single
-// unspecified one where alpha would be.
-int importedSamples(int photometric, int samples, int extras, const std::uint16_t* extra) {
-    const bool grey = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
-    bool alpha = extras > 0 && (extra[0] == EXTRASAMPLE_ASSOCALPHA || extra[0] == EXTRASAMPLE_UNASSALPHA);
-    if (extras == 1 && extra[0] == EXTRASAMPLE_UNSPECIFIED)
-        alpha = (samples == 2 && grey) || (samples == 4 && photometric == PHOTOMETRIC_RGB) ||
-                (samples == 5 && photometric == PHOTOMETRIC_SEPARATED);
-    int colours = 3;
-    if (grey || photometric == PHOTOMETRIC_PALETTE || (photometric == PHOTOMETRIC_CIELAB && samples == 1))
-        colours = 1;
-    else if (photometric == PHOTOMETRIC_SEPARATED)
-        colours = 4;
-    return colours + (alpha ? 1 : 0);
-}
-
 } // namespace
 
 TiffViewSource::TiffViewSource(QString path)
@@ -205,12 +188,6 @@ bool TiffViewSource::readSamples(QString& reason, int photometric) {
     if (samples < channels) {
         reason = damage(tr("%1 samples a pixel are too few for its colours").arg(samples));
         return false;
-    }
-    layout.imported = importedSamples(photometric, samples, extras, extra);
-    if (TIFFIsTiled(tiff)) {
-        std::uint32_t tileWidth = 0;
-        TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tileWidth);
-        layout.segment = int(std::min<std::uint32_t>(tileWidth, INT_MAX));
     }
     double limit = 0.0;
     if (floating && TIFFGetField(tiff, TIFFTAG_SMINSAMPLEVALUE, &limit))
