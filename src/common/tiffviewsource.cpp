@@ -31,6 +31,9 @@ QString damage(const QString& words) {
 
 QString photometricName(int photometric) {
     switch (photometric) {
+    case PHOTOMETRIC_RGB: return TiffViewSource::tr("RGB");
+    case PHOTOMETRIC_YCBCR: return TiffViewSource::tr("YCbCr");
+    case PHOTOMETRIC_CIELAB: return TiffViewSource::tr("CIE L*a*b*");
     case PHOTOMETRIC_MASK: return TiffViewSource::tr("transparency mask");
     case PHOTOMETRIC_ICCLAB: return TiffViewSource::tr("ICC L*a*b*");
     case PHOTOMETRIC_ITULAB: return TiffViewSource::tr("ITU L*a*b*");
@@ -116,14 +119,23 @@ bool TiffViewSource::readSamples(QString& reason, int photometric) {
     TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &format);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
     const bool jpegYcbcr = m_compression == COMPRESSION_JPEG && samples > 1;
+    // Converted by libtiff, as the image library had YCbCr converted; it kept
+    // L*a*b* samples as they are, as though RGB, which is wrong.
     if ((photometric == PHOTOMETRIC_YCBCR && !jpegYcbcr) ||
-        (photometric == PHOTOMETRIC_RGB && m_compression == COMPRESSION_OJPEG)) {
-        // Converted by libtiff, as the image library had it converted.
+        (photometric == PHOTOMETRIC_RGB && m_compression == COMPRESSION_OJPEG) ||
+        photometric == PHOTOMETRIC_CIELAB) {
+        // Some layouts pass the check and are refused only when the conversion begins.
         char message[1024] = {};
-        if (!TIFFRGBAImageOK(tiff, message)) {
-            reason = tr("it has a layout the decoder cannot read: %1").arg(QString::fromLocal8Bit(message));
+        TIFFRGBAImage picture{};
+        if (!TIFFRGBAImageOK(tiff, message) || !TIFFRGBAImageBegin(&picture, tiff, 0, message)) {
+            if (!m_tiff->error().isEmpty())
+                return damaged(*m_tiff, reason, QString());
+            reason =
+                tr("it has %1 colours in a layout libtiff cannot convert (%2), which the decoder cannot read")
+                    .arg(photometricName(photometric), QString::fromLocal8Bit(message));
             return false;
         }
+        TIFFRGBAImageEnd(&picture);
         m_method = Method::Rgba;
         return true;
     }
@@ -156,8 +168,6 @@ bool TiffViewSource::readSamples(QString& reason, int photometric) {
     case PHOTOMETRIC_MINISWHITE: layout.minIsWhite = true; [[fallthrough]];
     case PHOTOMETRIC_MINISBLACK: layout.colours = Colours::Grey; break;
     case PHOTOMETRIC_RGB: layout.colours = associated ? Colours::RgbAssociated : Colours::Rgb; break;
-    // The image library kept L*a*b* samples as they are, as though RGB or grey.
-    case PHOTOMETRIC_CIELAB: layout.colours = samples == 1 ? Colours::Grey : Colours::Rgb; break;
     case PHOTOMETRIC_SEPARATED: layout.colours = Colours::Cmyk; break;
     case PHOTOMETRIC_YCBCR:
         // JPEG: libjpeg gives RGB.

@@ -54,6 +54,8 @@ const Correction Corrections[] = {
     {"tiff-grey2-untagged-extra.tif", "tiff-grey2-untagged-extra-reference.tif"},
     // 32-bit black divided by 65537 like the other inks.
     {"tiff-cmyk32.tif", "tiff-cmyk32-reference.tif"},
+    // L*a*b* converted to RGB.
+    {"tiff-cielab8-pillow.tif", nullptr},
 };
 
 std::string caseName(const testing::TestParamInfo<ViewFixture>& info) {

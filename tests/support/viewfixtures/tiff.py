@@ -380,12 +380,11 @@ def make_read(out):
     add(tiffcp(out, "tiff-float64-grey-be.tif", "tiff-float64-grey-planar-tiles16.tif", "-t", "-w", "16", "-l",
                "16", "-c", "lzw"))
 
-    # Colours libtiff converts, and CIELab, which the image library kept as
-    # samples.
+    # Colours libtiff converts; the image library kept CIELab as samples.
     add("tiff-ycbcr-subsampled.tif", ycbcr(size, (2, 2)))
     add("tiff-ycbcr-subsampled-21-strips.tif", ycbcr(size, (2, 1), rows_per_strip=4))
     Image.fromarray(rgb8, "LAB").save(out / "tiff-cielab8-pillow.tif")
-    add("tiff-cielab8-pillow.tif")
+    add("tiff-cielab8-pillow.tif", corrected=True)
 
     # Files of ImageMagick's writing.
     magick_source = out / "tiff-magick-source.tif"
@@ -517,6 +516,11 @@ def make_layout(out):
     add("tiff-uint24.tif", raw(picture(24, 1), 24, MINISBLACK), "24-bit integer")
     add("tiff-complex.tif", raw(picture(16, 2), 16, MINISBLACK, sample_format=COMPLEXINT), "complex")
     add("tiff-icclab.tif", raw(picture(8, 3), 8, ICCLAB), "ICC L*a*b*")
+    # CIELab libtiff refuses to convert: lightness alone, and separate planes,
+    # which pass its first check.
+    cielab = "CIE L*a*b* colours in a layout libtiff cannot convert"
+    add("tiff-cielab8-lightness.tif", raw(picture(8, 1), 8, CIELAB), cielab)
+    add("tiff-cielab8-planar.tif", raw(picture(8, 3), 8, CIELAB, planar=True), cielab)
     # Refused before any of its data is read, so the data is left out.
     add("tiff-logluv.tif", raw(picture(16, 3), 16, LOGLUV, more={COMPRESSION: ("H", [SGILOG])}), "LogLuv")
     return rows
