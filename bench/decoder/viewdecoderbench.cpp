@@ -85,8 +85,9 @@ int main(int argc, char** argv) {
         for (const bool thumbnail : {true, false}) {
             const Outcome o = measure(path, thumbnail);
             std::printf("%-34s %-9s %8.3f %8.3f %9.0f  %s\n",
-                        (name + " (" + size + ")").left(34).toUtf8().constData(), thumbnail ? "strip" : "print",
-                        o.wall, o.processor, double(o.peakKilobytes) / 1024.0, o.text);
+                        (name + " (" + size + ")").left(34).toUtf8().constData(),
+                        thumbnail ? "strip" : "print", o.wall, o.processor, double(o.peakKilobytes) / 1024.0,
+                        o.text);
         }
     }
     return 0;

@@ -1,6 +1,5 @@
 #include "common/tiffrowconverter.h"
 
-#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -28,18 +27,8 @@ std::uint16_t rounded(double value) {
 
 TiffRowConverter::TiffRowConverter(Layout layout)
     : m_layout(std::move(layout))
-    , m_quanta(std::size_t(m_layout.width) * std::size_t(channels())) {
-    const int stored = m_layout.samplesPerPixel;
-    const int imported = m_layout.imported > 0 ? std::min(m_layout.imported, stored) : stored;
-    // Dropping whole bytes loses nothing: those rows are read as they are.
-    m_compacts = !m_layout.planar && imported < stored && m_layout.bits % 8 != 0;
-    m_step = m_layout.planar ? 1 : std::size_t(m_compacts ? imported : stored);
-    m_layout.imported = imported;
-    if (m_layout.segment <= 0)
-        m_layout.segment = m_layout.width;
-    if (m_compacts)
-        m_compacted.resize((std::size_t(m_layout.width) * std::size_t(stored * m_layout.bits) + 7) / 8 + 4);
-}
+    , m_step(m_layout.planar ? 1 : std::size_t(m_layout.samplesPerPixel))
+    , m_quanta(std::size_t(m_layout.width) * std::size_t(channels())) {}
 
 int TiffRowConverter::channelsOf(Colours colours) {
     switch (colours) {
@@ -53,44 +42,9 @@ int TiffRowConverter::channelsOf(Colours colours) {
 }
 
 void TiffRowConverter::convert(const std::uint8_t* const* rows, std::uint16_t* rgb) {
-    const std::uint8_t* interleaved = m_compacts ? compacted(rows[0]) : rows[0];
     for (int channel = 0; channel < channels(); ++channel)
-        unpack(channel, m_layout.planar ? rows[channel] : interleaved);
+        unpack(channel, m_layout.planar ? rows[channel] : rows[0]);
     toRgb(rgb);
-}
-
-// The image library dropped the samples it did not import by rewriting each
-// row, or each tile's row, in place through a bit stream that clears every
-// byte it starts to write; with samples not a whole number of bytes that
-// clears bits it has not read yet. The same rewriting is repeated here.
-const std::uint8_t* TiffRowConverter::compacted(const std::uint8_t* row) {
-    const auto storedBits = std::size_t(m_layout.bits * m_layout.samplesPerPixel);
-    const auto keptBits = std::size_t(m_layout.bits * m_layout.imported);
-    for (int x = 0; x < m_layout.width; x += m_layout.segment) {
-        const int pixels = std::min(m_layout.segment, m_layout.width - x);
-        std::uint8_t* bytes = m_compacted.data() + std::size_t(x) * keptBits / 8;
-        std::memcpy(bytes, row + std::size_t(x) * storedBits / 8, (std::size_t(pixels) * storedBits + 7) / 8);
-        compactInPlace(bytes, pixels);
-    }
-    return m_compacted.data();
-}
-
-void TiffRowConverter::compactInPlace(std::uint8_t* bytes, int pixels) const {
-    const int bits = m_layout.bits;
-    std::size_t read = 0, written = 0;
-    for (int x = 0; x < pixels; ++x)
-        for (int s = 0; s < m_layout.samplesPerPixel; ++s) {
-            std::uint32_t value = 0;
-            for (int b = 0; b < bits; ++b, ++read)
-                value = value << 1 | ((bytes[read / 8] >> (7 - read % 8)) & 1u);
-            if (s >= m_layout.imported)
-                continue;
-            for (int b = bits - 1; b >= 0; --b, ++written) {
-                if (written % 8 == 0)
-                    bytes[written / 8] = 0;
-                bytes[written / 8] |= std::uint8_t(((value >> b) & 1u) << (7 - written % 8));
-            }
-        }
 }
 
 std::vector<std::uint16_t> TiffRowConverter::paletteOf(const std::uint16_t* red, const std::uint16_t* green,
@@ -137,12 +91,9 @@ void TiffRowConverter::unpackIntegers(int channel, const std::uint8_t* row) {
         store(channel, [&](std::size_t i) { return std::uint16_t(load<std::uint16_t>(row + 2 * i) ^ flip); });
         break;
     case 32:
-        if (channel == 3 && m_layout.colours == Colours::Cmyk && !m_layout.planar && m_layout.imported == 4)
-            store(channel, [&](std::size_t i) { return std::uint16_t(load<std::uint32_t>(row + 4 * i)); });
-        else
-            store(channel, [&](std::size_t i) {
-                return std::uint16_t((load<std::uint32_t>(row + 4 * i) / 65537u) ^ flip);
-            });
+        store(channel, [&](std::size_t i) {
+            return std::uint16_t((load<std::uint32_t>(row + 4 * i) / 65537u) ^ flip);
+        });
         break;
     default: {
         // Packed from the most significant bit; a sample spans at most 3 bytes.

@@ -5,7 +5,8 @@
 #include <vector>
 
 // Turns rows of a TIFF's samples, as libtiff decodes them, into 16-bit
-// interleaved RGB exactly as the image library read them for the print:
+// interleaved RGB exactly as the image library read them for the print,
+// wherever it read them right:
 // - integer samples of b bits are multiplied by 65535 / (2^b - 1) in integers
 //   (12-bit white is 65520), 32-bit ones divided by 65537, and MinIsWhite
 //   ones inverted;
@@ -14,11 +15,7 @@
 //   inverted;
 // - RGB with associated alpha is divided by the alpha, rounded; grey alpha
 //   and any other extra sample is ignored;
-// - CMYK becomes (65535 - C) (65535 - K) / 65535 and so on, rounded; in
-//   interleaved 32-bit CMYK without alpha K is taken as its low 16 bits;
-// - interleaved samples of a size not a whole number of bytes, with extra
-//   samples the image library did not import, lose the bits it lost (see
-//   compacted()).
+// - CMYK becomes (65535 - C) (65535 - K) / 65535 and so on, rounded.
 // Not shared between threads.
 class TiffRowConverter {
 public:
@@ -35,8 +32,6 @@ public:
         double floatMin = 0.0;
         double floatMax = 1.0;
         std::vector<std::uint16_t> palette; // RGB triplets, one per index the bits can hold
-        int imported = 0;                   // interleaved samples the image library imported, 0 for all
-        int segment = 0;                    // pixels it imported at a time (a tile's width), 0 for the row
     };
 
     explicit TiffRowConverter(Layout layout);
@@ -48,7 +43,7 @@ public:
     // rows holds one row per channel when planar, else the one interleaved row;
     // rows may be read up to 3 bytes past their samples. rgb gets width pixels.
     void convert(const std::uint8_t* const* rows, std::uint16_t* rgb);
-    std::size_t workingBytes() const { return m_compacted.size() + m_quanta.size() * sizeof(std::uint16_t); }
+    std::size_t workingBytes() const { return m_quanta.size() * sizeof(std::uint16_t); }
 
     // A TIFF colour map as the image library scaled it: as stored, or times
     // 65535 / 256, rounded, when no entry reaches 256 (an old 8-bit map).
@@ -56,8 +51,6 @@ public:
                                                 const std::uint16_t* blue, std::size_t count);
 
 private:
-    const std::uint8_t* compacted(const std::uint8_t* row);
-    void compactInPlace(std::uint8_t* bytes, int pixels) const;
     void unpack(int channel, const std::uint8_t* row);
     void unpackIntegers(int channel, const std::uint8_t* row);
     void unpackFloats(int channel, const std::uint8_t* row);
@@ -65,8 +58,6 @@ private:
     void toRgb(std::uint16_t* rgb) const;
 
     Layout m_layout;
-    bool m_compacts = false;
     std::size_t m_step = 1;              // samples from a pixel to the next in the rows unpacked
-    std::vector<std::uint8_t> m_compacted;
     std::vector<std::uint16_t> m_quanta; // the row's channels in use, interleaved
 };

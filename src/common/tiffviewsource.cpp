@@ -31,6 +31,9 @@ QString damage(const QString& words) {
 
 QString photometricName(int photometric) {
     switch (photometric) {
+    case PHOTOMETRIC_RGB: return TiffViewSource::tr("RGB");
+    case PHOTOMETRIC_YCBCR: return TiffViewSource::tr("YCbCr");
+    case PHOTOMETRIC_CIELAB: return TiffViewSource::tr("CIE L*a*b*");
     case PHOTOMETRIC_MASK: return TiffViewSource::tr("transparency mask");
     case PHOTOMETRIC_ICCLAB: return TiffViewSource::tr("ICC L*a*b*");
     case PHOTOMETRIC_ITULAB: return TiffViewSource::tr("ITU L*a*b*");
@@ -39,23 +42,6 @@ QString photometricName(int photometric) {
     case PHOTOMETRIC_LOGLUV: return TiffViewSource::tr("LogLuv");
     default: return TiffViewSource::tr("photometric %1").arg(photometric);
     }
-}
-
-// The samples a pixel the image library imported from interleaved rows: the
-// colours, and alpha when the first extra sample is alpha, or is a single
-// unspecified one where alpha would be.
-int importedSamples(int photometric, int samples, int extras, const std::uint16_t* extra) {
-    const bool grey = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
-    bool alpha = extras > 0 && (extra[0] == EXTRASAMPLE_ASSOCALPHA || extra[0] == EXTRASAMPLE_UNASSALPHA);
-    if (extras == 1 && extra[0] == EXTRASAMPLE_UNSPECIFIED)
-        alpha = (samples == 2 && grey) || (samples == 4 && photometric == PHOTOMETRIC_RGB) ||
-                (samples == 5 && photometric == PHOTOMETRIC_SEPARATED);
-    int colours = 3;
-    if (grey || photometric == PHOTOMETRIC_PALETTE || (photometric == PHOTOMETRIC_CIELAB && samples == 1))
-        colours = 1;
-    else if (photometric == PHOTOMETRIC_SEPARATED)
-        colours = 4;
-    return colours + (alpha ? 1 : 0);
 }
 
 } // namespace
@@ -133,14 +119,23 @@ bool TiffViewSource::readSamples(QString& reason, int photometric) {
     TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &format);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
     const bool jpegYcbcr = m_compression == COMPRESSION_JPEG && samples > 1;
+    // Converted by libtiff, as the image library had YCbCr converted; it kept
+    // L*a*b* samples as they are, as though RGB, which is wrong.
     if ((photometric == PHOTOMETRIC_YCBCR && !jpegYcbcr) ||
-        (photometric == PHOTOMETRIC_RGB && m_compression == COMPRESSION_OJPEG)) {
-        // Converted by libtiff, as the image library had it converted.
+        (photometric == PHOTOMETRIC_RGB && m_compression == COMPRESSION_OJPEG) ||
+        photometric == PHOTOMETRIC_CIELAB) {
+        // Some layouts pass the check and are refused only when the conversion begins.
         char message[1024] = {};
-        if (!TIFFRGBAImageOK(tiff, message)) {
-            reason = tr("it has a layout the decoder cannot read: %1").arg(QString::fromLocal8Bit(message));
+        TIFFRGBAImage picture{};
+        if (!TIFFRGBAImageOK(tiff, message) || !TIFFRGBAImageBegin(&picture, tiff, 0, message)) {
+            if (!m_tiff->error().isEmpty())
+                return damaged(*m_tiff, reason, QString());
+            reason =
+                tr("it has %1 colours in a layout libtiff cannot convert (%2), which the decoder cannot read")
+                    .arg(photometricName(photometric), QString::fromLocal8Bit(message));
             return false;
         }
+        TIFFRGBAImageEnd(&picture);
         m_method = Method::Rgba;
         return true;
     }
@@ -173,8 +168,6 @@ bool TiffViewSource::readSamples(QString& reason, int photometric) {
     case PHOTOMETRIC_MINISWHITE: layout.minIsWhite = true; [[fallthrough]];
     case PHOTOMETRIC_MINISBLACK: layout.colours = Colours::Grey; break;
     case PHOTOMETRIC_RGB: layout.colours = associated ? Colours::RgbAssociated : Colours::Rgb; break;
-    // The image library kept L*a*b* samples as they are, as though RGB or grey.
-    case PHOTOMETRIC_CIELAB: layout.colours = samples == 1 ? Colours::Grey : Colours::Rgb; break;
     case PHOTOMETRIC_SEPARATED: layout.colours = Colours::Cmyk; break;
     case PHOTOMETRIC_YCBCR:
         // JPEG: libjpeg gives RGB.
@@ -205,12 +198,6 @@ bool TiffViewSource::readSamples(QString& reason, int photometric) {
     if (samples < channels) {
         reason = damage(tr("%1 samples a pixel are too few for its colours").arg(samples));
         return false;
-    }
-    layout.imported = importedSamples(photometric, samples, extras, extra);
-    if (TIFFIsTiled(tiff)) {
-        std::uint32_t tileWidth = 0;
-        TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tileWidth);
-        layout.segment = int(std::min<std::uint32_t>(tileWidth, INT_MAX));
     }
     double limit = 0.0;
     if (floating && TIFFGetField(tiff, TIFFTAG_SMINSAMPLEVALUE, &limit))

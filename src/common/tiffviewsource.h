@@ -16,7 +16,7 @@ class TiffRowConverter;
 // at a time: a strip, a row of tiles, or a single row of a strip too large to
 // hold (separate planes then each through a handle of its own). Rows are what
 // the image library gave the print (see TiffRowConverter); YCbCr that is not
-// JPEG-compressed is converted by libtiff, 8 bits a sample.
+// JPEG-compressed and CIE L*a*b* are converted by libtiff, 8 bits a sample.
 class TiffViewSource final : public ViewSource {
     Q_DECLARE_TR_FUNCTIONS(TiffViewSource)
 public:

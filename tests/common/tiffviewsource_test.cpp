@@ -8,11 +8,14 @@
 #include <Magick++.h>
 #include <gtest/gtest.h>
 #include <malloc.h>
+#include <tiffio.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <numeric>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -21,6 +24,9 @@ namespace {
 // image library would need gigabytes for it.
 const QString HugeFixture = QStringLiteral("tiff-huge-deflate.tif");
 
+// Read wrong by the image library, so read otherwise by the decoder.
+bool isCorrected(const ViewFixture& fixture) { return fixture.detail.endsWith(QStringLiteral(" corrected")); }
+
 std::vector<ViewFixture> tiffFixtures(const QString& kind) {
     std::vector<ViewFixture> fixtures = viewFixtures(kind);
     std::erase_if(fixtures,
@@ -28,13 +34,32 @@ std::vector<ViewFixture> tiffFixtures(const QString& kind) {
     return fixtures;
 }
 
-std::string caseName(const testing::TestParamInfo<ViewFixture>& info) {
-    return viewFixtureCaseName(info.param);
+std::vector<ViewFixture> readFixtures(bool corrected) {
+    std::vector<ViewFixture> fixtures = tiffFixtures("read");
+    std::erase_if(fixtures, [&](const ViewFixture& f) { return isCorrected(f) != corrected; });
+    return fixtures;
 }
 
-QSize sizeOf(const QString& detail) {
-    const QStringList sides = detail.split('x');
-    return sides.size() == 2 ? QSize(sides[0].toInt(), sides[1].toInt()) : QSize();
+// What each corrected fixture is read as: the rows of another fixture of the
+// same picture, or libtiff's own RGBA read of it when reference is null.
+struct Correction {
+    const char* fixture;
+    const char* reference;
+};
+
+const Correction Corrections[] = {
+    // Extra samples under a byte skipped where they lie.
+    {"tiff-rgba4-two-extras.tif", "tiff-rgba4-two-extras-reference.tif"},
+    {"tiff-rgb12-two-extras-tiles16.tif", "tiff-rgb12-two-extras-tiles16-reference.tif"},
+    {"tiff-grey2-untagged-extra.tif", "tiff-grey2-untagged-extra-reference.tif"},
+    // 32-bit black divided by 65537 like the other inks.
+    {"tiff-cmyk32.tif", "tiff-cmyk32-reference.tif"},
+    // L*a*b* converted to RGB.
+    {"tiff-cielab8-pillow.tif", nullptr},
+};
+
+std::string caseName(const testing::TestParamInfo<ViewFixture>& info) {
+    return viewFixtureCaseName(info.param);
 }
 
 struct Picture {
@@ -69,6 +94,45 @@ Picture libraryPicture(const QString& path) {
     picture.rgb.resize(std::size_t(picture.size.width()) * std::size_t(picture.size.height()) * 3);
     image.write(0, 0, image.columns(), image.rows(), "RGB", Magick::ShortPixel, picture.rgb.data());
     return picture;
+}
+
+// libtiff's whole-picture RGBA read, top row first, its 8 bits times 257.
+Picture libtiffPicture(const QString& path) {
+    Picture picture;
+    TIFF* tiff = TIFFOpen(path.toLocal8Bit().constData(), "r");
+    EXPECT_NE(tiff, nullptr);
+    if (!tiff)
+        return picture;
+    std::uint32_t width = 0, height = 0;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+    std::vector<std::uint32_t> raster(std::size_t(width) * height);
+    if (TIFFReadRGBAImageOriented(tiff, width, height, raster.data(), ORIENTATION_TOPLEFT, 0)) {
+        picture.size = QSize(int(width), int(height));
+        for (const std::uint32_t pixel : raster)
+            for (const std::uint32_t value : {TIFFGetR(pixel), TIFFGetG(pixel), TIFFGetB(pixel)})
+                picture.rgb.push_back(std::uint16_t(value * 257));
+    }
+    EXPECT_FALSE(picture.rgb.empty()) << "libtiff cannot read " << path.toStdString();
+    TIFFClose(tiff);
+    return picture;
+}
+
+// The first differing sample of two pictures of one size, and how many differ.
+testing::AssertionResult samePicture(const Picture& expected, const Picture& got, const char* expectedName) {
+    if (expected.size != got.size)
+        return testing::AssertionFailure() << "the sizes differ";
+    const auto mismatch = std::mismatch(expected.rgb.begin(), expected.rgb.end(), got.rgb.begin());
+    if (mismatch.first == expected.rgb.end())
+        return testing::AssertionSuccess();
+    const auto at = std::size_t(mismatch.first - expected.rgb.begin());
+    const auto differing = std::inner_product(expected.rgb.begin(), expected.rgb.end(), got.rgb.begin(),
+                                              std::size_t(0), std::plus<>(), std::not_equal_to<>());
+    const auto pixel = at / 3, width = std::size_t(expected.size.width());
+    return testing::AssertionFailure()
+           << differing << " samples differ, the first at x " << pixel % width << ", y " << pixel / width
+           << ", channel " << at % 3 << ": " << expectedName << " gave " << *mismatch.first << ", the source "
+           << *mismatch.second;
 }
 
 struct Decoded {
@@ -126,27 +190,59 @@ TEST_P(TiffViewSourceRead, GivesTheImageLibrarysRows) {
     const Decoded decoded = decodeFile(fixture.path);
     ASSERT_TRUE(decoded.opened) << decoded.reason.toStdString();
     ASSERT_TRUE(decoded.decoded) << decoded.reason.toStdString();
-    EXPECT_EQ(decoded.info.size, sizeOf(fixture.detail));
+    EXPECT_EQ(decoded.info.size, viewFixtureSize(fixture.detail));
     EXPECT_EQ(decoded.info.declaredSize, decoded.info.size);
     EXPECT_GT(decoded.info.workingBytes, 0u);
 
     const Picture expected = libraryPicture(fixture.path);
     ASSERT_EQ(expected.size, decoded.picture.size);
-    const auto mismatch =
-        std::mismatch(expected.rgb.begin(), expected.rgb.end(), decoded.picture.rgb.begin());
-    if (mismatch.first != expected.rgb.end()) {
-        const auto at = std::size_t(mismatch.first - expected.rgb.begin());
-        const auto differing =
-            std::inner_product(expected.rgb.begin(), expected.rgb.end(), decoded.picture.rgb.begin(),
-                               std::size_t(0), std::plus<>(), std::not_equal_to<>());
-        const auto pixel = at / 3, width = std::size_t(expected.size.width());
-        FAIL() << differing << " samples differ, the first at x " << pixel % width << ", y " << pixel / width
-               << ", channel " << at % 3 << ": the image library gave " << *mismatch.first << ", the source "
-               << *mismatch.second;
-    }
+    EXPECT_TRUE(samePicture(expected, decoded.picture, "the image library"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Tiff, TiffViewSourceRead, testing::ValuesIn(tiffFixtures("read")), caseName);
+INSTANTIATE_TEST_SUITE_P(Tiff, TiffViewSourceRead, testing::ValuesIn(readFixtures(false)), caseName);
+
+class TiffViewSourceCorrected : public testing::TestWithParam<ViewFixture> {};
+
+TEST_P(TiffViewSourceCorrected, GivesTheReferenceRowsNotTheImageLibrarys) {
+    const ViewFixture& fixture = GetParam();
+    const auto correction = std::ranges::find_if(
+        Corrections, [&](const Correction& c) { return fixture.name == QLatin1String(c.fixture); });
+    ASSERT_NE(correction, std::end(Corrections)) << "no reference is known";
+    const Decoded decoded = decodeFile(fixture.path);
+    ASSERT_TRUE(decoded.opened) << decoded.reason.toStdString();
+    ASSERT_TRUE(decoded.decoded) << decoded.reason.toStdString();
+    EXPECT_EQ(decoded.info.size, viewFixtureSize(fixture.detail));
+
+    Picture expected;
+    if (correction->reference) {
+        // The reference itself is held to the image library's rows.
+        const std::vector<ViewFixture> library = readFixtures(false);
+        ASSERT_TRUE(std::ranges::any_of(library, [&](const ViewFixture& f) {
+            return f.name == QLatin1String(correction->reference);
+        })) << correction->reference;
+        const Decoded reference = decodeFile(viewFixtureFolder() + "/" + correction->reference);
+        ASSERT_TRUE(reference.opened && reference.decoded) << reference.reason.toStdString();
+        expected = reference.picture;
+    } else {
+        expected = libtiffPicture(fixture.path);
+    }
+    EXPECT_TRUE(
+        samePicture(expected, decoded.picture, correction->reference ? correction->reference : "libtiff"));
+    // Were the image library right, the file would need no correction.
+    EXPECT_FALSE(samePicture(libraryPicture(fixture.path), decoded.picture, "the image library"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tiff, TiffViewSourceCorrected, testing::ValuesIn(readFixtures(true)), caseName);
+
+// The manifest marks the files of the table, and no others.
+TEST(TiffViewSource, CorrectedFixturesAreThoseOfTheTable) {
+    std::set<std::string> marked, listed;
+    for (const ViewFixture& fixture : readFixtures(true))
+        marked.insert(fixture.name.toStdString());
+    for (const Correction& correction : Corrections)
+        listed.insert(correction.fixture);
+    EXPECT_EQ(marked, listed);
+}
 
 class TiffViewSourceDamaged : public testing::TestWithParam<ViewFixture> {};
 
@@ -182,7 +278,7 @@ TEST_P(TiffViewSourceOriented, ReportsTheOrientationOfStoredRows) {
     const Decoded decoded = decodeFile(fixture.path);
     ASSERT_TRUE(decoded.opened && decoded.decoded) << decoded.reason.toStdString();
     EXPECT_EQ(decoded.info.orientation, orientation);
-    const QSize upright = sizeOf(fixture.detail);
+    const QSize upright = viewFixtureSize(fixture.detail);
     ASSERT_EQ(decoded.info.size, orientation >= 5 ? upright.transposed() : upright);
 
     struct Corner {

@@ -13,8 +13,8 @@ namespace {
 constexpr qint64 LargestCompared = 4'000'000;
 
 qint64 area(const QString& detail) {
-    const QStringList sides = detail.split('x');
-    return sides.size() == 2 ? sides[0].toLongLong() * sides[1].toLongLong() : 0;
+    const QSize size = viewFixtureSize(detail);
+    return size.isValid() ? qint64(size.width()) * size.height() : 0;
 }
 
 bool isReadable(const ViewFixture& fixture) { return fixture.kind == "read" || fixture.kind == "oriented"; }
@@ -50,7 +50,7 @@ TEST_P(ViewAgreementTest, ThePrintAndTheStripReadTheFileAlike) {
     EXPECT_TRUE(stripReason.isEmpty()) << stripReason.toStdString();
     const QImage whole = ImageUtils::readImage(fixture.path);
     ASSERT_EQ(whole.size(), QSize(int(print.getWidth()), int(print.getHeight())));
-    EXPECT_EQ(QString("%1x%2").arg(whole.width()).arg(whole.height()), fixture.detail);
+    EXPECT_EQ(whole.size(), viewFixtureSize(fixture.detail));
     std::vector<std::uint16_t> row(std::size_t(whole.width()) * 3);
     int differing = 0;
     for (int y = 0; y < whole.height(); ++y) {

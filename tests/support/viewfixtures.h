@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -37,6 +38,12 @@ inline std::vector<ViewFixture> viewFixtures(const QString& kind = QString()) {
         fixtures.push_back({fields[0], viewFixtureFolder() + "/" + fields[0], fields[1], fields[2]});
     }
     return fixtures;
+}
+
+// The size a detail starts with, "WIDTHxHEIGHT"; empty when it starts otherwise.
+inline QSize viewFixtureSize(const QString& detail) {
+    const QRegularExpressionMatch match = QRegularExpression("^(\\d+)x(\\d+)").match(detail);
+    return match.hasMatch() ? QSize(match.captured(1).toInt(), match.captured(2).toInt()) : QSize();
 }
 
 // A name gtest accepts for a fixture's case.

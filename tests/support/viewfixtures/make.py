@@ -5,7 +5,9 @@
 
 Every other module of this folder defines make(out) -> rows, each row
 (file name, class, detail):
-  read      the file is read; detail "WIDTHxHEIGHT" of the upright picture
+  read      the file is read; detail "WIDTHxHEIGHT" of the upright picture,
+            then " corrected" when the image library the print used before
+            read it wrong, so that the decoder reads it differently
   damaged   refused as damaged or truncated; detail says how ("scans": a
             progressive JPEG of more scans than the decoder takes)
   foreign   refused as not a JPEG, PNG or TIFF file

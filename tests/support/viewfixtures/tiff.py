@@ -208,8 +208,8 @@ def tiffcp(out, source, name, *options):
     return name
 
 
-def read_rows(out, name, picture_size):
-    return (name, "read", "%dx%d" % picture_size)
+def read_rows(out, name, picture_size, corrected=False):
+    return (name, "read", "%dx%d" % picture_size + (" corrected" if corrected else ""))
 
 
 def deflate_zeros(length, chunk_bytes):
@@ -232,10 +232,10 @@ def make_read(out):
     rows = []
     size = SIZE
 
-    def add(name, data=None, picture_size=size):
+    def add(name, data=None, picture_size=size, corrected=False):
         if data is not None:
             write(out, name, data)
-        rows.append(read_rows(out, name, picture_size))
+        rows.append(read_rows(out, name, picture_size, corrected))
         return name
 
     rgb8 = colourful()
@@ -322,12 +322,22 @@ def make_read(out):
     add("tiff-rgb8-two-extras-planar.tif",
         raw(picture(8, 5, seed=7), 8, RGB, planar=True, extra=[UNSPECIFIED, UNSPECIFIED]))
     # Extra samples the image library dropped from rows of samples smaller
-    # than bytes, losing bits at the start of every row or tile row.
-    add("tiff-rgba4-two-extras.tif", raw(picture(4, 5, seed=8), 4, RGB, extra=[ASSOCIATED, UNSPECIFIED]))
-    write(out, "tiff-rgb12-two-extras.tif", raw(picture(12, 5, seed=8), 12, RGB, extra=[UNASSOCIATED, UNSPECIFIED]))
-    add(tiffcp(out, "tiff-rgb12-two-extras.tif", "tiff-rgb12-two-extras-tiles16.tif", "-t", "-w", "16", "-l", "16"))
-    (out / "tiff-rgb12-two-extras.tif").unlink()
-    add("tiff-grey2-untagged-extra.tif", raw(picture(2, 2, seed=8), 2, MINISBLACK))
+    # than bytes, losing bits at the start of every row or tile row; each
+    # "-reference" file holds the same picture without the samples skipped.
+    rgba4 = picture(4, 5, seed=8)
+    add("tiff-rgba4-two-extras.tif", raw(rgba4, 4, RGB, extra=[ASSOCIATED, UNSPECIFIED]), corrected=True)
+    add("tiff-rgba4-two-extras-reference.tif", raw(rgba4[:, :, :4], 4, RGB, extra=[ASSOCIATED]))
+    rgb12 = picture(12, 5, seed=8)
+    write(out, "tiff-rgb12-two-extras.tif", raw(rgb12, 12, RGB, extra=[UNASSOCIATED, UNSPECIFIED]))
+    write(out, "tiff-rgb12-no-extras.tif", raw(rgb12[:, :, :3], 12, RGB))
+    tiles16 = ["-t", "-w", "16", "-l", "16"]
+    add(tiffcp(out, "tiff-rgb12-two-extras.tif", "tiff-rgb12-two-extras-tiles16.tif", *tiles16), corrected=True)
+    add(tiffcp(out, "tiff-rgb12-no-extras.tif", "tiff-rgb12-two-extras-tiles16-reference.tif", *tiles16))
+    for made in ("tiff-rgb12-two-extras.tif", "tiff-rgb12-no-extras.tif"):
+        (out / made).unlink()
+    grey2 = picture(2, 2, seed=8)
+    add("tiff-grey2-untagged-extra.tif", raw(grey2, 2, MINISBLACK), corrected=True)
+    add("tiff-grey2-untagged-extra-reference.tif", raw(grey2[:, :, :1], 2, MINISBLACK))
 
     # Palettes: colormaps of 16-bit entries, and of 8-bit ones as old
     # writers made them.
@@ -351,7 +361,11 @@ def make_read(out):
     add(tiffcp(out, "tiff-cmyk8-pillow.tif", "tiff-cmyk8-planar-packbits.tif", "-p", "separate", "-c", "packbits"))
     add("tiff-cmyk16-be.tif", raw(picture(16, 4, seed=9), 16, SEPARATED, order=">", rows_per_strip=8))
     add("tiff-cmyka8-associated.tif", raw(picture(8, 5, seed=9), 8, SEPARATED, extra=[ASSOCIATED]))
-    add("tiff-cmyk32.tif", raw(picture(32, 4, seed=9), 32, SEPARATED))
+    # The image library took 32-bit black as its low 16 bits; the reference
+    # holds every sample divided by 65537.
+    cmyk32 = picture(32, 4, seed=9)
+    add("tiff-cmyk32.tif", raw(cmyk32, 32, SEPARATED), corrected=True)
+    add("tiff-cmyk32-reference.tif", raw(cmyk32 // 65537, 16, SEPARATED))
     add("tiff-cmyk32-planar.tif", raw(picture(32, 4, seed=10), 32, SEPARATED, planar=True))
 
     # Floating point.
@@ -366,12 +380,11 @@ def make_read(out):
     add(tiffcp(out, "tiff-float64-grey-be.tif", "tiff-float64-grey-planar-tiles16.tif", "-t", "-w", "16", "-l",
                "16", "-c", "lzw"))
 
-    # Colours libtiff converts, and CIELab, which the image library kept as
-    # samples.
+    # Colours libtiff converts; the image library kept CIELab as samples.
     add("tiff-ycbcr-subsampled.tif", ycbcr(size, (2, 2)))
     add("tiff-ycbcr-subsampled-21-strips.tif", ycbcr(size, (2, 1), rows_per_strip=4))
     Image.fromarray(rgb8, "LAB").save(out / "tiff-cielab8-pillow.tif")
-    add("tiff-cielab8-pillow.tif")
+    add("tiff-cielab8-pillow.tif", corrected=True)
 
     # Files of ImageMagick's writing.
     magick_source = out / "tiff-magick-source.tif"
@@ -503,6 +516,11 @@ def make_layout(out):
     add("tiff-uint24.tif", raw(picture(24, 1), 24, MINISBLACK), "24-bit integer")
     add("tiff-complex.tif", raw(picture(16, 2), 16, MINISBLACK, sample_format=COMPLEXINT), "complex")
     add("tiff-icclab.tif", raw(picture(8, 3), 8, ICCLAB), "ICC L*a*b*")
+    # CIELab libtiff refuses to convert: lightness alone, and separate planes,
+    # which pass its first check.
+    cielab = "CIE L*a*b* colours in a layout libtiff cannot convert"
+    add("tiff-cielab8-lightness.tif", raw(picture(8, 1), 8, CIELAB), cielab)
+    add("tiff-cielab8-planar.tif", raw(picture(8, 3), 8, CIELAB, planar=True), cielab)
     # Refused before any of its data is read, so the data is left out.
     add("tiff-logluv.tif", raw(picture(16, 3), 16, LOGLUV, more={COMPRESSION: ("H", [SGILOG])}), "LogLuv")
     return rows
