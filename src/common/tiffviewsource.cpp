@@ -205,7 +205,9 @@ bool TiffViewSource::readSamples(QString& reason, int photometric) {
     if (floating && TIFFGetField(tiff, TIFFTAG_SMAXSAMPLEVALUE, &limit))
         layout.floatMax = limit;
     m_planes = layout.planar ? channels : 1;
-    m_converter = std::make_unique<TiffRowConverter>(std::move(layout));
+    // The converter's rows are made only once decode runs, after its caller
+    // has reserved what workingBytes tells: a header can declare any width.
+    m_layout = std::move(layout);
     return true;
 }
 
@@ -295,7 +297,9 @@ std::uint64_t TiffViewSource::workingBytes() const {
         return handle + rgb + width * m_bandRows * sizeof(std::uint32_t) + unit;
     }
     const std::uint64_t bands = std::uint64_t(m_planes) * (m_bandRows * m_rowBytes + RowSlack);
-    const std::uint64_t common = bands + rgb + m_converter->workingBytes();
+    const std::uint64_t converter =
+        width * std::uint64_t(TiffRowConverter::channelsOf(m_layout.colours)) * sizeof(std::uint16_t);
+    const std::uint64_t common = bands + rgb + converter;
     switch (m_method) {
     case Method::Scanlines: return common + std::uint64_t(m_planes) * handle;
     case Method::Tiles: return common + handle + TIFFTileSize64(tiff);
@@ -307,6 +311,8 @@ bool TiffViewSource::decode(const RowHandler& row, QString& reason) {
     m_tiff->clearError();
     bool ok = false;
     try {
+        if (m_method != Method::Rgba)
+            m_converter = std::make_unique<TiffRowConverter>(m_layout);
         switch (m_method) {
         case Method::Strips: ok = decodeStrips(row, reason); break;
         case Method::Scanlines: ok = decodeScanlines(row, reason); break;

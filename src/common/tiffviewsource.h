@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/tiffrowconverter.h"
 #include "common/viewsource.h"
 
 #include <QCoreApplication>
@@ -10,7 +11,6 @@
 #include <vector>
 
 class TiffHandle;
-class TiffRowConverter;
 
 // The first directory of a TIFF or BigTIFF view decoded with libtiff a band
 // at a time: a strip, a row of tiles, or a single row of a strip too large to
@@ -49,6 +49,7 @@ private:
     QString m_path;
     Info m_info;
     std::unique_ptr<TiffHandle> m_tiff;
+    TiffRowConverter::Layout m_layout;
     std::unique_ptr<TiffRowConverter> m_converter;
     Method m_method = Method::Strips;
     std::uint16_t m_compression = 0;
