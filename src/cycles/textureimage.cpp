@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <fstream>
+#include <string_view>
 
 namespace ccl {
 
@@ -57,9 +59,37 @@ int wrapIndex(int i, int size, int extension) {
 }
 } // namespace
 
+namespace {
+// The reader of the format the file's first bytes tell (JPEG, PNG or TIFF),
+// so that no reader is tried on it by its content; null for any other file.
+std::unique_ptr<OIIO::ImageInput> openBySignature(const std::string& filename) {
+    std::ifstream file(filename, std::ios::binary);
+    char head[8] = {};
+    file.read(head, sizeof head);
+    const std::string_view bytes(head, std::size_t(file.gcount()));
+    const char* format = nullptr;
+    if (bytes.starts_with("\xFF\xD8\xFF"))
+        format = "jpeg";
+    else if (bytes.starts_with(std::string_view("\x89PNG\r\n\x1a\n", 8)))
+        format = "png";
+    else if (bytes.starts_with(std::string_view("II*\0", 4)) ||
+             bytes.starts_with(std::string_view("MM\0*", 4)) ||
+             bytes.starts_with(std::string_view("II+\0", 4)) ||
+             bytes.starts_with(std::string_view("MM\0+", 4)))
+        format = "tiff";
+    if (!format)
+        return nullptr;
+    auto input = OIIO::ImageInput::create(format);
+    OIIO::ImageSpec spec;
+    if (!input || !input->open(filename, spec))
+        return nullptr;
+    return input;
+}
+} // namespace
+
 std::shared_ptr<const TextureImage> TextureImage::load(const std::string& filename) {
     auto image = std::make_shared<TextureImage>();
-    auto input = OIIO::ImageInput::open(filename);
+    auto input = openBySignature(filename);
     if (!input) {
         qWarning().noquote() << QString("Cycles: cannot read image texture \"%1\": %2")
                                     .arg(QString::fromStdString(filename),
