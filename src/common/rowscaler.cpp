@@ -51,6 +51,27 @@ void RowScaler::addRow(const std::uint32_t* row) {
         flush();
 }
 
+void RowScaler::addRgb16Row(const std::uint16_t* rgb) {
+    if (m_row >= m_source.height() || m_result.isNull())
+        return;
+    m_sixteenBits = true;
+    std::uint64_t* sum = m_sums.data();
+    for (const int width : m_columnWidth) {
+        std::uint64_t r = 0, g = 0, b = 0;
+        for (int k = 0; k < width; ++k, rgb += 3) {
+            r += rgb[0];
+            g += rgb[1];
+            b += rgb[2];
+        }
+        sum[1] += r;
+        sum[2] += g;
+        sum[3] += b;
+        sum += 4;
+    }
+    if (++m_row == m_rowEnd[std::size_t(m_targetRow)])
+        flush();
+}
+
 void RowScaler::copyRow(const std::uint32_t* row) {
     auto* line = reinterpret_cast<QRgb*>(m_result.scanLine(m_row++));
     if (m_order == Order::Argb) {
@@ -75,6 +96,13 @@ void RowScaler::flush() {
     for (int t = 0; t < m_result.width(); ++t) {
         const std::uint64_t* sum = m_sums.data() + std::size_t(t) * 4;
         const std::uint64_t count = std::uint64_t(m_columnWidth[std::size_t(t)]) * std::uint64_t(rows);
+        if (m_sixteenBits) {
+            // The mean of 16-bit quanta times 255 / 65535, in one rounding.
+            const std::uint64_t whole = count * 65535;
+            const auto byte = [whole](std::uint64_t s) { return (s * 255 + whole / 2) / whole; };
+            line[t] = word(255, byte(sum[1]), byte(sum[2]), byte(sum[3]));
+            continue;
+        }
         const auto mean = [count](std::uint64_t s) { return (s + count / 2) / count; };
         line[t] = word(mean(sum[0]), mean(sum[1]), mean(sum[2]), mean(sum[3]));
     }

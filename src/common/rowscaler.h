@@ -20,6 +20,10 @@ public:
 
     // Adds the next source row; rows past the source's height are ignored.
     void addRow(const std::uint32_t* row);
+    // Adds the next source row given as 16-bit interleaved RGB; the result is
+    // opaque, each channel its box's mean brought to 8 bits, rounded. Rows of
+    // one picture come all one way or all the other.
+    void addRgb16Row(const std::uint16_t* rgb);
     // The reduced picture; rows never added stay black. Null when it could
     // not be allocated.
     QImage result() const { return m_result; }
@@ -38,4 +42,5 @@ private:
     std::vector<std::uint64_t> m_sums; // four channel sums per target column
     int m_row = 0;
     int m_targetRow = 0;
+    bool m_sixteenBits = false;
 };

@@ -42,9 +42,33 @@ int TiffRowConverter::channelsOf(Colours colours) {
 }
 
 void TiffRowConverter::convert(const std::uint8_t* const* rows, std::uint16_t* rgb) {
+    if (convertInterleavedRgb(rows[0], rgb))
+        return;
     for (int channel = 0; channel < channels(); ++channel)
         unpack(channel, m_layout.planar ? rows[channel] : rows[0]);
     toRgb(rgb);
+}
+
+// The common photograph straight to the row, without the channel buffer:
+// interleaved 8- or 16-bit RGB, extra samples after the colours skipped.
+bool TiffRowConverter::convertInterleavedRgb(const std::uint8_t* row, std::uint16_t* rgb) const {
+    if (m_layout.planar || m_layout.floating || m_layout.colours != Colours::Rgb ||
+        (m_layout.bits != 8 && m_layout.bits != 16))
+        return false;
+    const std::size_t step = m_step, width = std::size_t(m_layout.width);
+    if (m_layout.bits == 8) {
+        for (std::size_t x = 0; x < width; ++x, row += step, rgb += 3) {
+            rgb[0] = std::uint16_t(row[0] * 257u);
+            rgb[1] = std::uint16_t(row[1] * 257u);
+            rgb[2] = std::uint16_t(row[2] * 257u);
+        }
+    } else if (step == 3) {
+        std::memcpy(rgb, row, width * 3 * sizeof(std::uint16_t));
+    } else {
+        for (std::size_t x = 0; x < width; ++x, row += 2 * step, rgb += 3)
+            std::memcpy(rgb, row, 3 * sizeof(std::uint16_t));
+    }
+    return true;
 }
 
 std::vector<std::uint16_t> TiffRowConverter::paletteOf(const std::uint16_t* red, const std::uint16_t* green,

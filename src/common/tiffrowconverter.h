@@ -51,6 +51,7 @@ public:
                                                 const std::uint16_t* blue, std::size_t count);
 
 private:
+    bool convertInterleavedRgb(const std::uint8_t* row, std::uint16_t* rgb) const;
     void unpack(int channel, const std::uint8_t* row);
     void unpackIntegers(int channel, const std::uint8_t* row);
     void unpackFloats(int channel, const std::uint8_t* row);

@@ -38,7 +38,8 @@ struct DefaultReserve {
     }
 };
 
-std::uint8_t toByte(std::uint16_t quantum) { return std::uint8_t((quantum * 255u + 32767u) / 65535u); }
+// quantum x 255 / 65535, rounded, by a multiply and a shift.
+std::uint8_t toByte(std::uint16_t quantum) { return std::uint8_t(((quantum + 128u) * 65281u) >> 24); }
 
 // A stored row of 16-bit RGB as opaque 32-bit words.
 void toWords(const std::uint16_t* rgb, int width, QRgb* words) {
@@ -177,21 +178,15 @@ std::expected<QImage, QString> ViewDecoder::readImage(const QString& path, QSize
 
     QString reason;
     QImage result;
-    std::vector<QRgb> words(std::size_t(info.size.width()));
     if (reduced) {
         RowScaler scaler(info.size, target, QImage::Format_RGB32);
-        const int width = info.size.width();
-        if (!source.decode(
-                [&scaler, &words, width](int, const std::uint16_t* rgb) {
-                    toWords(rgb, width, words.data());
-                    scaler.addRow(words.data());
-                },
-                reason))
+        if (!source.decode([&scaler](int, const std::uint16_t* rgb) { scaler.addRgb16Row(rgb); }, reason))
             return std::unexpected(reason);
         result = orientation == 1 ? scaler.result()
                                   : uprightCopy(scaler.result(), UprightRaster(target, orientation));
     } else {
         const UprightRaster raster(info.size, orientation);
+        std::vector<QRgb> words(std::size_t(info.size.width()));
         result = QImage(raster.uprightSize(), QImage::Format_RGB32);
         if (result.isNull())
             return std::unexpected(budgetRefusal(raster.uprightSize(), needed, budget));

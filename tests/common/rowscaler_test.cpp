@@ -57,3 +57,37 @@ TEST(RowScalerTest, AveragesTheBoxOfEveryTargetPixel) {
         EXPECT_EQ(pixels, c.expected);
     }
 }
+
+// 16-bit rows are averaged as they are and brought to 8 bits once, rounded.
+TEST(RowScalerTest, SixteenBitRowsAreAveragedBeforeTheyBecomeBytes) {
+    const struct {
+        const char* what;
+        QSize source;
+        QSize target;
+        std::vector<std::uint16_t> rgb;
+        std::vector<QRgb> expected;
+    } cases[] = {
+        {"black and white halve to 128", {2, 1}, {1, 1}, {0, 0, 0, 65535, 65535, 65535}, {0xFF808080}},
+        {"each channel its own", {2, 1}, {1, 1}, {257, 514, 65535, 257, 1028, 0}, {0xFF010380}},
+        // 127.5 x 257 and 128.5 x 257 would round apart one by one; together they give 128.
+        {"no rounding per pixel", {2, 1}, {1, 1}, {32767, 0, 0, 33025, 0, 0}, {0xFF800000}},
+        {"boxes of rows",
+         {1, 4},
+         {1, 2},
+         {0, 0, 0, 514, 514, 514, 65535, 0, 0, 65535, 0, 0},
+         {0xFF010101, 0xFFFF0000}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RowScaler scaler(c.source, c.target, QImage::Format_RGB32);
+        for (int y = 0; y < c.source.height(); ++y)
+            scaler.addRgb16Row(c.rgb.data() + std::size_t(y) * std::size_t(c.source.width()) * 3);
+        const QImage result = scaler.result();
+        ASSERT_EQ(result.size(), c.target);
+        std::vector<QRgb> pixels;
+        for (int y = 0; y < result.height(); ++y)
+            for (int x = 0; x < result.width(); ++x)
+                pixels.push_back(result.pixel(x, y));
+        EXPECT_EQ(pixels, c.expected);
+    }
+}
