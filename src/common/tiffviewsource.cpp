@@ -24,6 +24,7 @@ constexpr std::uint64_t HandleBytes = 1024 * 1024;
 constexpr std::uint64_t JpegRows = 32;
 // The most a band of libtiff's own RGBA conversion takes, unless 16 rows take more.
 constexpr std::uint64_t RgbaBandBytes = 16 * 1024 * 1024;
+constexpr std::uint16_t MaximumSamples = 32;
 
 QString damage(const QString& words) {
     return TiffViewSource::tr("it is damaged or truncated: %1").arg(words);
@@ -118,6 +119,12 @@ bool TiffViewSource::readSamples(QString& reason, int photometric) {
     TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &format);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+    // Colours, alpha and a few extra channels; thousands would only make a
+    // small file's rows take gigabytes before its damage shows.
+    if (samples > MaximumSamples) {
+        reason = tr("it has %1 samples a pixel, which the decoder cannot read").arg(samples);
+        return false;
+    }
     const bool jpegYcbcr = m_compression == COMPRESSION_JPEG && samples > 1;
     // Converted by libtiff, as the image library had YCbCr converted; it kept
     // L*a*b* samples as they are, as though RGB, which is wrong.

@@ -516,6 +516,7 @@ def make_layout(out):
     add("tiff-uint24.tif", raw(picture(24, 1), 24, MINISBLACK), "24-bit integer")
     add("tiff-complex.tif", raw(picture(16, 2), 16, MINISBLACK, sample_format=COMPLEXINT), "complex")
     add("tiff-icclab.tif", raw(picture(8, 3), 8, ICCLAB), "ICC L*a*b*")
+    add("tiff-rgb8-40-samples.tif", raw(picture(8, 40), 8, RGB, extra=[UNSPECIFIED] * 37), "40 samples a pixel")
     # CIELab libtiff refuses to convert: lightness alone, and separate planes,
     # which pass its first check.
     cielab = "CIE L*a*b* colours in a layout libtiff cannot convert"
