@@ -175,15 +175,22 @@ void JpegViewSource::updateInfo() {
 
 void JpegViewSource::reduceTo(QSize atLeast) {
     jpeg_decompress_struct& info = m_state->info;
-    // The smallest of the library's eighths that still covers the size asked
-    // for; at one eighth the library mixes up chroma sampled twice as high as wide.
+    // The smallest of the scales the library decodes fastest (an eighth, a
+    // quarter, a half) that still covers the size asked for; at one eighth
+    // the library mixes up chroma sampled twice as high as wide.
     const bool tallChroma = info.max_v_samp_factor > info.max_h_samp_factor;
-    for (unsigned int eighths = tallChroma ? 2 : 1; eighths <= 8; ++eighths) {
+    for (unsigned int eighths = tallChroma ? 2 : 1; eighths <= 8; eighths *= 2) {
         info.scale_num = eighths;
         info.scale_denom = 8;
         jpeg_calc_output_dimensions(&info);
         if (int(info.output_width) >= atLeast.width() && int(info.output_height) >= atLeast.height())
             break;
+    }
+    if (info.scale_num < info.scale_denom) {
+        // A picture made smaller is averaged down further: the fast transform
+        // and plain upsampling cost it nothing visible.
+        info.dct_method = JDCT_IFAST;
+        info.do_fancy_upsampling = FALSE;
     }
     updateInfo();
 }

@@ -89,20 +89,34 @@ QRgb RowScaler::word(std::uint64_t a, std::uint64_t b, std::uint64_t c, std::uin
     return QRgb((a << 24) | (b << 16) | (c << 8) | d);
 }
 
+// The means of 16-bit quanta times 255 / 65535, rounded once, by a
+// multiplication: a division per channel would cost the most. The factors
+// (255 / 65535 over each box's pixels) are kept while the boxes keep their height.
+void RowScaler::flushRgb16(QRgb* line, int rows) {
+    if (rows != m_scaleRows) {
+        m_scaleRows = rows;
+        m_byteScale.resize(m_columnWidth.size());
+        for (std::size_t c = 0; c < m_columnWidth.size(); ++c)
+            m_byteScale[c] = 255.0 / (65535.0 * double(m_columnWidth[c]) * double(rows));
+    }
+    const std::uint64_t* sum = m_sums.data();
+    for (std::size_t t = 0; t < m_byteScale.size(); ++t, sum += 4) {
+        const double scale = m_byteScale[t];
+        const auto byte = [scale](std::uint64_t s) { return unsigned(double(s) * scale + (0.5 + 1e-7)); };
+        line[t] = qRgb(int(byte(sum[1])), int(byte(sum[2])), int(byte(sum[3])));
+    }
+    std::ranges::fill(m_sums, 0);
+}
+
 void RowScaler::flush() {
     const int rows =
         m_rowEnd[std::size_t(m_targetRow)] - (m_targetRow > 0 ? m_rowEnd[std::size_t(m_targetRow - 1)] : 0);
     auto* line = reinterpret_cast<QRgb*>(m_result.scanLine(m_targetRow++));
+    if (m_sixteenBits)
+        return flushRgb16(line, rows);
     for (int t = 0; t < m_result.width(); ++t) {
         const std::uint64_t* sum = m_sums.data() + std::size_t(t) * 4;
         const std::uint64_t count = std::uint64_t(m_columnWidth[std::size_t(t)]) * std::uint64_t(rows);
-        if (m_sixteenBits) {
-            // The mean of 16-bit quanta times 255 / 65535, in one rounding.
-            const std::uint64_t whole = count * 65535;
-            const auto byte = [whole](std::uint64_t s) { return (s * 255 + whole / 2) / whole; };
-            line[t] = word(255, byte(sum[1]), byte(sum[2]), byte(sum[3]));
-            continue;
-        }
         const auto mean = [count](std::uint64_t s) { return (s + count / 2) / count; };
         line[t] = word(mean(sum[0]), mean(sum[1]), mean(sum[2]), mean(sum[3]));
     }

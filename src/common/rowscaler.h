@@ -31,6 +31,7 @@ public:
 private:
     void copyRow(const std::uint32_t* row);
     void flush();
+    void flushRgb16(QRgb* line, int rows);
     QRgb word(std::uint64_t a, std::uint64_t b, std::uint64_t c, std::uint64_t d) const;
     static std::vector<int> boundaries(int source, int target);
 
@@ -43,4 +44,6 @@ private:
     int m_row = 0;
     int m_targetRow = 0;
     bool m_sixteenBits = false;
+    int m_scaleRows = 0;
+    std::vector<double> m_byteScale; // per target column, for 16-bit rows
 };
