@@ -1,5 +1,7 @@
 #include "interlacer/fileimageprovider.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 FileImageProvider::FileImageProvider(QList<QString> files, Rotation rotation)
@@ -24,7 +26,8 @@ std::unique_ptr<Image> FileImageProvider::getImage(std::uint16_t index) const {
 std::optional<std::expected<ViewDecoder::Rgb16, QString>>
 FileImageProvider::decodeView(std::uint16_t index, const ViewDecoder::Reserve& reserve) const {
     if (index >= m_files.size())
-        return std::unexpected(QString());
+        return std::unexpected(
+            QCoreApplication::translate("FileImageProvider", "there is no view %1").arg(index + 1));
     const int turns = m_rotation == Clockwise ? 1 : m_rotation == CounterClockwise ? 3 : 0;
     return ViewDecoder::readRgb16(m_files[index], reserve, turns);
 }
