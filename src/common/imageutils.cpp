@@ -35,10 +35,8 @@ std::uint64_t fullBytes(QSize size) {
 
 // The picture fitted into maxSize x maxSize, or why there is none.
 std::expected<QImage, QString> decodeFitted(const QString& path, int maxSize, Qt::AspectRatioMode mode) {
-    const auto header = ViewDecoder::inspect(path);
-    if (!header)
-        return std::unexpected(header.error());
-    return ViewDecoder::readImage(path, limitedSize(header->size, maxSize, mode));
+    return ViewDecoder::readImage(
+        path, [maxSize, mode](QSize upright) { return limitedSize(upright, maxSize, mode); });
 }
 
 void tell(QString* reason, const QString& text) {
@@ -161,9 +159,10 @@ QByteArray imageToBlob(const QImage& image) {
 
 QImage blobToImage(const QByteArray& blob) {
     // Told by its signature, so that no other decoder ever reads the bytes.
-    if (blob.startsWith("\xFF\xD8\xFF"))
+    const auto format = ViewDecoder::formatOf(blob.left(8));
+    if (format == ViewDecoder::Format::Jpeg)
         return QImage::fromData(blob, "JPG");
-    if (blob.startsWith(QByteArray("\x89PNG\r\n\x1a\n", 8)))
+    if (format == ViewDecoder::Format::Png)
         return QImage::fromData(blob, "PNG");
     return QImage();
 }

@@ -399,15 +399,12 @@ bool TiffViewSource::decodeScanlines(const RowHandler& row, QString& reason) {
 bool TiffViewSource::decodeTiles(const RowHandler& row, QString& reason) {
     TIFF* tiff = m_tiff->get();
     std::uint32_t tileWidth = 0;
-    std::uint16_t bits = 1, samples = 1, planar = PLANARCONFIG_CONTIG;
     TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tileWidth);
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+    const auto bits = std::uint32_t(m_layout.bits);
     // libjpeg's RGB has three samples whatever the file stores.
-    const std::uint64_t pixelBits = std::uint64_t(bits) * (planar == PLANARCONFIG_SEPARATE ? 1
-                                                           : m_jpegRgb                     ? 3
-                                                                                           : samples);
+    const std::uint64_t pixelBits = std::uint64_t(bits) * (m_layout.planar ? 1
+                                                           : m_jpegRgb     ? 3
+                                                                           : m_layout.samplesPerPixel);
     if (tileWidth == 0 || tileWidth * bits % 8 != 0)
         return damaged(*m_tiff, reason, tr("the tiles do not start on whole bytes"));
     const tmsize_t tileBytes = TIFFTileSize(tiff);

@@ -12,21 +12,8 @@
 #include <QFile>
 
 #include <new>
-#include <optional>
 
 namespace {
-std::optional<ViewDecoder::Format> formatOf(const QByteArray& head) {
-    if (head.startsWith("\xFF\xD8\xFF"))
-        return ViewDecoder::Format::Jpeg;
-    if (head.startsWith(QByteArray("\x89PNG\r\n\x1a\n", 8)))
-        return ViewDecoder::Format::Png;
-    // Classic and big TIFF, either byte order.
-    for (const char* mark : {"II*\0", "MM\0*", "II+\0", "MM\0+"})
-        if (head.startsWith(QByteArray(mark, 4)))
-            return ViewDecoder::Format::Tiff;
-    return std::nullopt;
-}
-
 QString megabytes(std::uint64_t bytes) { return QString::number(double(bytes) / 1e6, 'f', 0); }
 
 // Reserves the read's peak in the process's budget for the time of the read.
@@ -60,6 +47,18 @@ QImage uprightCopy(const QImage& stored, const UprightRaster& raster) {
 }
 } // namespace
 
+std::optional<ViewDecoder::Format> ViewDecoder::formatOf(const QByteArray& head) {
+    if (head.startsWith("\xFF\xD8\xFF"))
+        return Format::Jpeg;
+    if (head.startsWith(QByteArray("\x89PNG\r\n\x1a\n", 8)))
+        return Format::Png;
+    // Classic and big TIFF, either byte order.
+    for (const char* mark : {"II*\0", "MM\0*", "II+\0", "MM\0+"})
+        if (head.startsWith(QByteArray(mark, 4)))
+            return Format::Tiff;
+    return std::nullopt;
+}
+
 QString ViewDecoder::message(const QString& path, const QString& reason) {
     return tr("Cannot read view %1: %2").arg(path, reason);
 }
@@ -75,10 +74,10 @@ std::expected<std::unique_ptr<ViewSource>, QString> ViewDecoder::openSource(cons
                                                                             Format* format) {
     QFile file;
     QString reason;
-    if (!RegularFile::open(file, path, reason))
-        return std::unexpected(RegularFile::problem(path).isEmpty()
-                                   ? tr("cannot open the file: %1").arg(reason)
-                                   : RegularFile::problem(path));
+    if (!RegularFile::open(file, path, reason)) {
+        const QString problem = RegularFile::problem(path);
+        return std::unexpected(problem.isEmpty() ? tr("cannot open the file: %1").arg(reason) : problem);
+    }
     const QByteArray head = file.read(8);
     file.close();
     const std::optional<Format> found = formatOf(head);
@@ -152,15 +151,22 @@ std::expected<ViewDecoder::Rgb16, QString> ViewDecoder::readRgb16(const QString&
 }
 
 std::expected<QImage, QString> ViewDecoder::readImage(const QString& path, QSize size) {
+    return readImage(path, [size](QSize) { return size; });
+}
+
+std::expected<QImage, QString> ViewDecoder::readImage(const QString& path,
+                                                      const std::function<QSize(QSize upright)>& sizeOf) {
     auto opened = openSource(path);
     if (!opened)
         return std::unexpected(opened.error());
     ViewSource& source = **opened;
     const int orientation = source.info().orientation;
-    const bool swaps = UprightRaster(source.info().declaredSize, orientation).swapsSides();
     const QSize declared = source.info().declaredSize;
+    const UprightRaster uprightDeclared(declared, orientation);
+    const QSize upright = uprightDeclared.uprightSize();
+    const QSize size = sizeOf(upright);
     // The size asked for, as stored, no larger than the picture.
-    QSize target = size.isEmpty() ? declared : (swaps ? size.transposed() : size);
+    QSize target = size.isEmpty() ? declared : (uprightDeclared.swapsSides() ? size.transposed() : size);
     target = target.boundedTo(declared).expandedTo(QSize(1, 1));
     if (target != declared)
         source.reduceTo(target);
@@ -173,8 +179,7 @@ std::expected<QImage, QString> ViewDecoder::readImage(const QString& path, QSize
     const std::uint64_t budget = MemoryBudget::bytes();
     BudgetReservation reservation(needed);
     if (!reservation.isGranted())
-        return std::unexpected(
-            budgetRefusal(UprightRaster(declared, orientation).uprightSize(), needed, budget));
+        return std::unexpected(budgetRefusal(upright, needed, budget));
 
     QString reason;
     QImage result;
@@ -189,7 +194,7 @@ std::expected<QImage, QString> ViewDecoder::readImage(const QString& path, QSize
         std::vector<QRgb> words(std::size_t(info.size.width()));
         result = QImage(raster.uprightSize(), QImage::Format_RGB32);
         if (result.isNull())
-            return std::unexpected(budgetRefusal(raster.uprightSize(), needed, budget));
+            return std::unexpected(budgetRefusal(upright, needed, budget));
         auto* destination = reinterpret_cast<QRgb*>(result.bits());
         const std::ptrdiff_t stride = result.bytesPerLine() / std::ptrdiff_t(sizeof(QRgb));
         const int width = info.size.width();
@@ -202,7 +207,7 @@ std::expected<QImage, QString> ViewDecoder::readImage(const QString& path, QSize
             return std::unexpected(reason);
     }
     if (result.isNull())
-        return std::unexpected(budgetRefusal(result.size(), needed, budget));
+        return std::unexpected(budgetRefusal(upright, needed, budget));
     if (!size.isEmpty() && result.size() != size)
         result = result.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return result;

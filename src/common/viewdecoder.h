@@ -9,6 +9,7 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class ViewSource;
@@ -55,6 +56,13 @@ public:
     // (reduced on the way, the decoder's own scaling first), or whole when
     // size is empty.
     static std::expected<QImage, QString> readImage(const QString& path, QSize size = QSize());
+    // As readImage, the size chosen from the upright picture's own once the
+    // header is read, so the file is opened once.
+    static std::expected<QImage, QString> readImage(const QString& path,
+                                                    const std::function<QSize(QSize upright)>& sizeOf);
+
+    // The format a file's first bytes tell, if it is one of the three.
+    static std::optional<Format> formatOf(const QByteArray& head);
 
     // "Cannot read view <path>: <reason>".
     static QString message(const QString& path, const QString& reason);
