@@ -5,7 +5,7 @@
 //
 //   viewdecoder_bench FILE...
 
-#include "common/viewdecoder.h"
+#include "viewdecoder/viewdecoder.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

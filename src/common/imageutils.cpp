@@ -1,7 +1,7 @@
 #include "common/imageutils.h"
 
-#include "common/memorybudget.h"
-#include "common/viewdecoder.h"
+#include "viewdecoder/memorybudget.h"
+#include "viewdecoder/viewdecoder.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

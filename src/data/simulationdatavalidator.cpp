@@ -4,7 +4,7 @@
 #include "data/layoututils.h"
 #include "data/projectdata.h"
 
-#include "common/viewdecoder.h"
+#include "viewdecoder/viewdecoder.h"
 
 #include <QFile>
 

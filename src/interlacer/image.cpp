@@ -4,8 +4,8 @@
 #include "interlacer/imageprogress.h"
 #include "interlacer/rowstretch.h"
 
-#include "common/viewdecoder.h"
 #include "common/statusbuilder.h"
+#include "viewdecoder/viewdecoder.h"
 
 #include <QDebug>
 #include <QFile>

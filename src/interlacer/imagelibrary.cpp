@@ -2,7 +2,7 @@
 
 #include "interlacer/imageprogress.h"
 
-#include "common/memorybudget.h"
+#include "viewdecoder/memorybudget.h"
 
 #include <QDir>
 #include <QStorageInfo>

@@ -2,7 +2,7 @@
 
 #include "interlacer/image.h"
 
-#include "common/viewdecoder.h"
+#include "viewdecoder/viewdecoder.h"
 
 #include <QString>
 

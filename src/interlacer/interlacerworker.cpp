@@ -4,9 +4,9 @@
 #include "interlacer/registrationinterlacerbuilder.h"
 #include "interlacer/workerjob.h"
 
-#include "common/regularfile.h"
 #include "common/statusbuilder.h"
-#include "common/viewdecoder.h"
+#include "viewdecoder/regularfile.h"
+#include "viewdecoder/viewdecoder.h"
 
 #include <QDebug>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #include "interlacer/quilt.h"
 
 #include "common/statusbuilder.h"
-#include "common/viewdecoder.h"
+#include "viewdecoder/viewdecoder.h"
 
 #include <QObject>
 

@@ -1,6 +1,6 @@
 #include "tessaloom/processsetup.h"
 
-#include "common/memorybudget.h"
+#include "viewdecoder/memorybudget.h"
 
 #include <QCoreApplication>
 #include <QDir>

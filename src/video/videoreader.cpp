@@ -2,7 +2,7 @@
 
 #include "common/statusbuilder.h"
 #include "common/statuscontroller.h"
-#include "common/viewdecoder.h"
+#include "viewdecoder/viewdecoder.h"
 
 #include <QDebug>
 #include <QTransform>

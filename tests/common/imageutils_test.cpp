@@ -1,7 +1,7 @@
 #include "common/imageutils.h"
 
-#include "common/memorybudget.h"
 #include "interlacer/craftedpng.h"
+#include "viewdecoder/memorybudget.h"
 
 #include <QBuffer>
 #include <QImageReader>

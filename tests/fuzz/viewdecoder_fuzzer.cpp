@@ -5,7 +5,7 @@
 //
 // Input: the file's bytes, written to a file in memory.
 
-#include "common/viewdecoder.h"
+#include "viewdecoder/viewdecoder.h"
 
 #include <QCoreApplication>
 #include <QString>

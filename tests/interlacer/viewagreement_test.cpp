@@ -1,7 +1,7 @@
 #include "interlacer/image.h"
 
 #include "common/imageutils.h"
-#include "support/viewfixtures.h"
+#include "viewdecoder/viewfixtures.h"
 
 #include <QImage>
 

@@ -9,8 +9,8 @@
 #include "common/sessionproperties.h"
 #include "common/sessionsettings.h"
 #include "common/threadutils.h"
-#include "common/viewdecoder.h"
 #include "depth/bokehutils.h"
+#include "viewdecoder/viewdecoder.h"
 
 #include <QFuture>
 #include <QPromise>

@@ -2,10 +2,10 @@
 
 #include "tessaloom/commandline/interlacecommand.h"
 #include "common/pageutils.h"
-#include "common/regularfile.h"
 #include "interlacer/imageprovider.h"
 #include "interlacer/interlacerworkerpayload.h"
 #include "interlacer/transitioncurve.h"
+#include "viewdecoder/regularfile.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,8 +3,8 @@
 #include "depth/statusrecorder.h"
 #include "tessaloom/actions/pipelinefixture.h"
 
-#include "common/memorybudget.h"
 #include "interlacer/craftedpng.h"
+#include "viewdecoder/memorybudget.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "tessaloom/gui/dialogs/quiltviewmodel.h"
 
 #include "common/imageutils.h"
-#include "common/viewdecoder.h"
 #include "data/filesdata.h"
 #include "data/quiltdata.h"
+#include "viewdecoder/viewdecoder.h"
 
 #include <QFileInfo>
 #include <QSize>

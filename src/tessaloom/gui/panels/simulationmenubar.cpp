@@ -6,7 +6,7 @@
 #include "data/projectdata.h"
 
 #include "common/localeutils.h"
-#include "common/viewdecoder.h"
+#include "viewdecoder/viewdecoder.h"
 
 #include <QAction>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #include "tessaloom/gui/views/imagesgenerator.h"
 
 #include "common/imageutils.h"
-#include "common/viewdecoder.h"
 #include "data/filedata.h"
+#include "viewdecoder/viewdecoder.h"
 
 #include <algorithm>
 

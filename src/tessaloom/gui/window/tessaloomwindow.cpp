@@ -57,7 +57,6 @@
 #include "common/gui/simpledialog.h"
 #include "common/gui/simplemessagebox.h"
 #include "common/gui/waitingwidget.h"
-#include "common/regularfile.h"
 #include "common/sessionproperties.h"
 #include "common/sessionsettings.h"
 #include "common/statusbuilder.h"
@@ -65,6 +64,7 @@
 #include "data/dataserializer.h"
 #include "data/projectdata.h"
 #include "render/simulationmediator.h"
+#include "viewdecoder/regularfile.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>

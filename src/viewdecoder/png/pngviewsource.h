@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/viewsource.h"
+#include "viewdecoder/viewsource.h"
 
 #include <QCoreApplication>
 #include <QString>

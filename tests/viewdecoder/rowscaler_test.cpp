@@ -1,4 +1,4 @@
-#include "common/rowscaler.h"
+#include "viewdecoder/rowscaler.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/tiffrowconverter.h"
-#include "common/viewsource.h"
+#include "viewdecoder/tiff/tiffrowconverter.h"
+#include "viewdecoder/viewsource.h"
 
 #include <QCoreApplication>
 #include <QString>

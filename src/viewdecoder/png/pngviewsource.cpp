@@ -1,6 +1,6 @@
-#include "common/pngviewsource.h"
+#include "viewdecoder/png/pngviewsource.h"
 
-#include "common/exiforientation.h"
+#include "viewdecoder/exiforientation.h"
 
 #include <QFile>
 

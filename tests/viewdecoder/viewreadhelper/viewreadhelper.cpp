@@ -1,7 +1,7 @@
 // Reads every view named on the command line each way the decoder offers and
 // prints one line a file: the path, then the reason of each refusal or "ok",
 // tab-separated, for inspect, readRgb16, readImage and a reduced readImage.
-#include "common/viewdecoder.h"
+#include "viewdecoder/viewdecoder.h"
 
 #include <QCoreApplication>
 #include <QStringList>

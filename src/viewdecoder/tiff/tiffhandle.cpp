@@ -1,4 +1,4 @@
-#include "common/tiffhandle.h"
+#include "viewdecoder/tiff/tiffhandle.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
-#include "common/budgetreservation.h"
+#include "viewdecoder/budgetreservation.h"
 
-#include "common/memorybudget.h"
+#include "viewdecoder/memorybudget.h"
 
 #include <atomic>
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-// The view fixtures the build writes (tests/support/viewfixtures/make.py):
+// The view fixtures the build writes (tests/viewdecoder/fixtures/make.py):
 // one file per case with the class the decoder must give it.
 struct ViewFixture {
     QString name;

@@ -1,4 +1,4 @@
-#include "common/exiforientation.h"
+#include "viewdecoder/exiforientation.h"
 
 #include <cstring>
 

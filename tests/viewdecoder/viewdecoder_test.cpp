@@ -1,7 +1,7 @@
-#include "common/viewdecoder.h"
+#include "viewdecoder/viewdecoder.h"
 
 #include "support/specialfiles.h"
-#include "support/viewfixtures.h"
+#include "viewdecoder/viewfixtures.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "common/tiffviewsource.h"
+#include "viewdecoder/tiff/tiffviewsource.h"
 
-#include "support/viewfixtures.h"
+#include "viewdecoder/viewfixtures.h"
 
 #include <QFile>
 #include <QPoint>

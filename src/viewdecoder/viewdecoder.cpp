@@ -1,13 +1,13 @@
-#include "common/viewdecoder.h"
+#include "viewdecoder/viewdecoder.h"
 
-#include "common/budgetreservation.h"
-#include "common/jpegviewsource.h"
-#include "common/memorybudget.h"
-#include "common/pngviewsource.h"
-#include "common/regularfile.h"
-#include "common/rowscaler.h"
-#include "common/tiffviewsource.h"
-#include "common/uprightraster.h"
+#include "viewdecoder/budgetreservation.h"
+#include "viewdecoder/jpeg/jpegviewsource.h"
+#include "viewdecoder/memorybudget.h"
+#include "viewdecoder/png/pngviewsource.h"
+#include "viewdecoder/regularfile.h"
+#include "viewdecoder/rowscaler.h"
+#include "viewdecoder/tiff/tiffviewsource.h"
+#include "viewdecoder/uprightraster.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "common/tiffrowconverter.h"
+#include "viewdecoder/tiff/tiffrowconverter.h"
 
 #include <cstring>
 #include <utility>

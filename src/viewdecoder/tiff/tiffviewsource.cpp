@@ -1,7 +1,7 @@
-#include "common/tiffviewsource.h"
+#include "viewdecoder/tiff/tiffviewsource.h"
 
-#include "common/tiffhandle.h"
-#include "common/tiffrowconverter.h"
+#include "viewdecoder/tiff/tiffhandle.h"
+#include "viewdecoder/tiff/tiffrowconverter.h"
 
 #include <QFile>
 

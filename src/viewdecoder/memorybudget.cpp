@@ -1,4 +1,4 @@
-#include "common/memorybudget.h"
+#include "viewdecoder/memorybudget.h"
 
 #include <unistd.h>
 

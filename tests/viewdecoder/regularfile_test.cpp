@@ -1,4 +1,4 @@
-#include "common/regularfile.h"
+#include "viewdecoder/regularfile.h"
 
 #include "support/specialfiles.h"
 

@@ -1,6 +1,6 @@
-#include "common/jpegviewsource.h"
+#include "viewdecoder/jpeg/jpegviewsource.h"
 
-#include "common/exiforientation.h"
+#include "viewdecoder/exiforientation.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "common/uprightraster.h"
+#include "viewdecoder/uprightraster.h"
 
 UprightRaster::UprightRaster(QSize stored, int orientation)
     : m_stored(stored)
