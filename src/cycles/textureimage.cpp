@@ -3,15 +3,18 @@
 #include "cycles/scene/shader_nodes.h"
 #include "cycles/util/colorspace.h"
 
+#include "viewdecoder/viewdecoder.h"
+
 #include <OpenImageIO/imageio.h>
 
+#include <QByteArray>
 #include <QDebug>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <fstream>
-#include <string_view>
+#include <optional>
 
 namespace ccl {
 
@@ -60,25 +63,20 @@ int wrapIndex(int i, int size, int extension) {
 } // namespace
 
 namespace {
-// The reader of the format the file's first bytes tell (JPEG, PNG or TIFF),
-// so that no reader is tried on it by its content; null for any other file.
+// The reader of the format the file's first bytes tell (JPEG, PNG or TIFF,
+// as the view decoder tells them), so that no reader is tried on it by its
+// content; null for any other file.
 std::unique_ptr<OIIO::ImageInput> openBySignature(const std::string& filename) {
     std::ifstream file(filename, std::ios::binary);
     char head[8] = {};
     file.read(head, sizeof head);
-    const std::string_view bytes(head, std::size_t(file.gcount()));
-    const char* format = nullptr;
-    if (bytes.starts_with("\xFF\xD8\xFF"))
-        format = "jpeg";
-    else if (bytes.starts_with(std::string_view("\x89PNG\r\n\x1a\n", 8)))
-        format = "png";
-    else if (bytes.starts_with(std::string_view("II*\0", 4)) ||
-             bytes.starts_with(std::string_view("MM\0*", 4)) ||
-             bytes.starts_with(std::string_view("II+\0", 4)) ||
-             bytes.starts_with(std::string_view("MM\0+", 4)))
-        format = "tiff";
-    if (!format)
+    const std::optional<ViewDecoder::Format> found =
+        ViewDecoder::formatOf(QByteArray(head, static_cast<qsizetype>(file.gcount())));
+    if (!found)
         return nullptr;
+    const char* format = *found == ViewDecoder::Format::Jpeg  ? "jpeg"
+                         : *found == ViewDecoder::Format::Png ? "png"
+                                                              : "tiff";
     auto input = OIIO::ImageInput::create(format);
     OIIO::ImageSpec spec;
     if (!input || !input->open(filename, spec))
