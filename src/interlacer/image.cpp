@@ -5,6 +5,7 @@
 #include "interlacer/rowstretch.h"
 
 #include "common/statusbuilder.h"
+#include "viewdecoder/budgetreservation.h"
 #include "viewdecoder/viewdecoder.h"
 
 #include <QDebug>
@@ -381,13 +382,13 @@ double Image::getYResolution() const { return hasPixels() ? m_image->constImage(
 
 bool Image::load(const QString& path) {
     m_errorString.clear();
-    std::unique_ptr<ImageLibrary::MemoryReservation> reservation;
+    std::unique_ptr<BudgetReservation> reservation;
     const auto reserve = [&reservation](std::uint64_t bytes, std::uint64_t) {
-        reservation = std::make_unique<ImageLibrary::MemoryReservation>(bytes);
+        reservation = std::make_unique<BudgetReservation>(bytes);
         return reservation->isGranted();
     };
     auto picture = ViewDecoder::readRgb16(path, reserve);
-    // The library's own pixels draw on its budget themselves.
+    // The library's own pixels draw on the process's counter by themselves.
     reservation.reset();
     if (!picture) {
         fail(picture.error());

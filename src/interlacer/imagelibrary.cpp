@@ -1,5 +1,6 @@
 #include "interlacer/imagelibrary.h"
 
+#include "interlacer/imagelibrarymemorycounter.h"
 #include "interlacer/imageprogress.h"
 
 #include "viewdecoder/memorybudget.h"
@@ -11,6 +12,7 @@
 #include <tiffio.h>
 
 #include <cstdarg>
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -22,7 +24,7 @@ constexpr std::int64_t MaximumSide = 300000;
 
 void setLimits(const QString& folder) {
     using namespace MagickLib;
-    // Pixel caches above three quarters of the memory go to disk instead of
+    // Pixel caches beyond the process's memory budget go to disk instead of
     // pushing the machine into swap; the disk cache may use what the
     // temporary folder has free, so an impossible canvas fails quickly with a
     // resource-limit error instead of filling the disk.
@@ -54,22 +56,8 @@ void ImageLibrary::initialize(const QString& temporaryFolder, SignalHandlers han
         // ours replaces the warning handler afterwards.
         TIFFSetWarningHandler(&dropTiffWarning);
         setLimits(folder);
+        // The library's own pixels and every reservation add up from here on.
+        MemoryBudget::setCounter(std::make_shared<ImageLibraryMemoryCounter>());
         ImageProgress::installMonitor();
     });
-}
-
-std::uint64_t ImageLibrary::memoryBudget() {
-    initialize();
-    return std::uint64_t(MagickLib::GetMagickResourceLimit(MagickLib::MemoryResource));
-}
-
-ImageLibrary::MemoryReservation::MemoryReservation(std::uint64_t bytes)
-    : m_bytes(bytes) {
-    initialize();
-    m_granted = MagickLib::AcquireMagickResource(MagickLib::MemoryResource, bytes) == MagickPass;
-}
-
-ImageLibrary::MemoryReservation::~MemoryReservation() {
-    if (m_granted)
-        MagickLib::LiberateMagickResource(MagickLib::MemoryResource, m_bytes);
 }

@@ -2,10 +2,9 @@
 
 #include <QString>
 
-#include <cstdint>
-
 // Process-wide set-up of the image library: initialisation, resource limits,
-// the folder of its disk cache, silenced TIFF warnings and the progress hook.
+// the folder of its disk cache, silenced TIFF warnings, the progress hook,
+// and its memory resource as the counter of the process's memory budget.
 // Every Image constructor makes sure it has run; program entries call
 // initialize early to choose the temporary folder themselves.
 class ImageLibrary {
@@ -19,24 +18,4 @@ public:
     // An empty folder means the system's temporary folder.
     static void initialize(const QString& temporaryFolder = QString(),
                            SignalHandlers handlers = SignalHandlers::Program);
-    // Bytes of pixels the library may hold in memory at once.
-    static std::uint64_t memoryBudget();
-
-    // A share of the memory budget that the library's pixel caches draw on,
-    // held while it lives. Plain buffers as large as a print take one, so
-    // that a page too large for the machine fails with a clear message
-    // instead of exhausting the memory.
-    class MemoryReservation {
-    public:
-        explicit MemoryReservation(std::uint64_t bytes);
-        ~MemoryReservation();
-        MemoryReservation(const MemoryReservation&) = delete;
-        MemoryReservation& operator=(const MemoryReservation&) = delete;
-
-        bool isGranted() const { return m_granted; }
-
-    private:
-        std::uint64_t m_bytes;
-        bool m_granted;
-    };
 };

@@ -1,9 +1,8 @@
 #include "interlacer/interlacer.h"
 
-#include "interlacer/imagelibrary.h"
-
 #include "common/math/windowutils.h"
 #include "common/statusbuilder.h"
+#include "viewdecoder/budgetreservation.h"
 
 #include <QScopeGuard>
 #include <QThread>
@@ -100,8 +99,8 @@ bool Interlacer::interlace() {
     const unsigned int stripCount = window.getHeight() == 0 ? 0 : (window.getHeight() + d - 1) / d;
 
     // The strips hold the whole window at 16 bits per channel until the end.
-    const ImageLibrary::MemoryReservation stripMemory(std::uint64_t(window.getWidth()) * window.getHeight() *
-                                                      3 * sizeof(std::uint16_t));
+    const BudgetReservation stripMemory(std::uint64_t(window.getWidth()) * window.getHeight() * 3 *
+                                        sizeof(std::uint16_t));
     if (!stripMemory.isGranted()) {
         m_errorString = tr("Not enough memory to interlace %1 x %2 pixels")
                             .arg(window.getWidth())

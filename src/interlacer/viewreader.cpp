@@ -73,7 +73,7 @@ std::unique_ptr<ViewReader::View> ViewReader::read(const ImageProvider& provider
     // memory reserved before it is allocated.
     bool refused = false;
     const auto reserve = [&view, &refused](std::uint64_t bytes, std::uint64_t) {
-        view->memory = std::make_unique<ImageLibrary::MemoryReservation>(bytes);
+        view->memory = std::make_unique<BudgetReservation>(bytes);
         refused = !view->memory->isGranted();
         return !refused;
     };
@@ -101,7 +101,7 @@ std::unique_ptr<ViewReader::View> ViewReader::read(const ImageProvider& provider
             return view;
         }
         const std::size_t quanta = std::size_t(view->width) * view->height * 3;
-        view->memory = std::make_unique<ImageLibrary::MemoryReservation>(quanta * sizeof(std::uint16_t));
+        view->memory = std::make_unique<BudgetReservation>(quanta * sizeof(std::uint16_t));
         if (!view->memory->isGranted()) {
             view->outOfMemory = true;
             view->memory.reset();

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "interlacer/imagelibrary.h"
 #include "interlacer/imageprovider.h"
+
+#include "viewdecoder/budgetreservation.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -15,7 +16,7 @@
 
 // Decodes the views of a provider ahead of their use, several side by side
 // on a pool of its own, each into the plain 16-bit buffer the interlacer
-// reads, its memory taken from the image library's budget. The views are
+// reads, its memory taken from the process's budget. The views are
 // taken in order by one thread. When the budget cannot hold the views read
 // ahead, the reader drops them and goes on one view at a time, so a job
 // fails for memory only when a single view does not fit, as when reading
@@ -27,7 +28,7 @@ public:
         std::vector<std::uint16_t> rgb; // width x height interleaved RGB quanta
         unsigned int width = 0;
         unsigned int height = 0;
-        std::unique_ptr<ImageLibrary::MemoryReservation> memory;
+        std::unique_ptr<BudgetReservation> memory;
         QString error; // why the view could not be read; empty when it was
         bool outOfMemory = false;
     };

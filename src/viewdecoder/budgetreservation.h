@@ -1,9 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
-// A share of the process's picture budget (MemoryBudget::bytes), held while
-// it lives, so that pictures decoded side by side add up against one limit.
+class MemoryCounter;
+
+// A share of the process's budget for pixels (MemoryBudget), held while it
+// lives, so that pictures held side by side, by the print and the window
+// alike, add up against one limit. It is released to the counter that
+// granted it.
 class BudgetReservation final {
 public:
     explicit BudgetReservation(std::uint64_t bytes);
@@ -14,6 +19,7 @@ public:
     bool isGranted() const { return m_granted; }
 
 private:
+    std::shared_ptr<MemoryCounter> m_counter;
     std::uint64_t m_bytes;
     bool m_granted;
 };

@@ -3,6 +3,7 @@
 #include "interlacer/colorimageprovider.h"
 #include "interlacer/colorutils.h"
 #include "interlacer/fileimageprovider.h"
+#include "interlacer/imagelibrary.h"
 
 #include <QImage>
 #include <QTemporaryDir>
