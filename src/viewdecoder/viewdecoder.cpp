@@ -64,7 +64,8 @@ QString ViewDecoder::message(const QString& path, const QString& reason) {
 }
 
 QString ViewDecoder::budgetRefusal(QSize size, std::uint64_t needed, std::uint64_t budget) {
-    return tr("it declares %1 x %2 pixels, which need %3 MB, more than the %4 MB the image library may use")
+    return tr("it declares %1 x %2 pixels, which need %3 MB, more than the %4 MB that views may use (three "
+              "quarters of this machine's memory)")
         .arg(size.width())
         .arg(size.height())
         .arg(megabytes(needed), megabytes(budget));

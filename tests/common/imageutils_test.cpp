@@ -275,7 +275,7 @@ TEST_F(ImageUtilsFiles, FullSizeReadsAboveTheBudgetAreRefusedWithTheReason) {
     const QString megabytes = QString::number(double(MemoryBudget::bytes()) / 1e6, 'f', 0);
     EXPECT_EQ(ImageUtils::sizeRefusal(huge),
               "it declares 300000 x 300000 pixels, which need 360000 MB, more than the " + megabytes +
-                  " MB the image library may use");
+                  " MB that views may use (three quarters of this machine's memory)");
     EXPECT_TRUE(ImageUtils::readImage(huge).isNull());
     EXPECT_TRUE(ImageUtils::loadImage(huge).isNull());
     EXPECT_TRUE(ImageUtils::loadPixmap(huge).isNull());

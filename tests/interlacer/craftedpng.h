@@ -34,13 +34,15 @@ inline QByteArray pngChunk(const QByteArray& type, const QByteArray& data) {
     return chunk;
 }
 
-// A few hundred bytes whose header claims a picture of width x height.
-inline QByteArray bytes(std::uint32_t width, std::uint32_t height) {
+// A few hundred bytes whose header claims a picture of width x height;
+// interlaced, a reader holds it whole whatever size it reads.
+inline QByteArray bytes(std::uint32_t width, std::uint32_t height, bool interlaced = false) {
     QByteArray ihdr;
     for (std::uint32_t v : {width, height})
         for (int shift = 24; shift >= 0; shift -= 8)
             ihdr.append(char((v >> shift) & 0xff));
-    ihdr.append("\x08\x02\x00\x00\x00", 5);
+    ihdr.append("\x08\x02\x00\x00", 4);
+    ihdr.append(interlaced ? '\x01' : '\x00');
     // The first row of black pixels, deflated, and nothing else.
     const QByteArray idat = QByteArray::fromHex("789c63606060000000040001");
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", ihdr) + pngChunk("IDAT", idat) +

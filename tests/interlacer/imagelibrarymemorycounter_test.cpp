@@ -102,15 +102,11 @@ TEST_P(OneBudgetForTheWindowAndThePrint, WhatOneSideHoldsIsRefusedToTheOther) {
         const std::shared_ptr<void> held = GetParam().hold(m_view);
         ASSERT_GT(m_counter->held(), before + 4'000'000) << GetParam().name;
         const QString limit = megabytes(MemoryBudget::bytes());
-        const QString windowRefusal = windowRead();
-        EXPECT_TRUE(windowRefusal.startsWith(
-            "it declares 1200 x 1000 pixels, which need 6 MB, more than the " + limit + " MB"))
-            << windowRefusal.toStdString();
-        const QString printRefusal = print();
-        EXPECT_TRUE(printRefusal.startsWith(
-            "Cannot read view " + m_view +
-            ": it declares 1200 x 1000 pixels, which need 8 MB, more than the " + limit + " MB"))
-            << printRefusal.toStdString();
+        EXPECT_EQ(windowRead(), "it declares 1200 x 1000 pixels, which need 6 MB, more than the " + limit +
+                                    " MB that views may use (three quarters of this machine's memory)");
+        EXPECT_EQ(print(), "Cannot read view " + m_view +
+                               ": it declares 1200 x 1000 pixels, which need 8 MB, more than the " + limit +
+                               " MB that views may use (three quarters of this machine's memory)");
     }
     EXPECT_EQ(m_counter->held(), before);
     EXPECT_EQ(print(), QString()) << "the share is back once released";

@@ -97,14 +97,12 @@ TEST_F(MemoryBudgetCounter, ReadsDrawOnTheCounterInUseAndNameItsLimit) {
     ASSERT_TRUE(held.isGranted());
     const auto whole = ViewDecoder::readImage(path);
     ASSERT_FALSE(whole.has_value());
-    EXPECT_TRUE(
-        whole.error().startsWith("it declares 1000 x 1000 pixels, which need 5 MB, more than the 8 MB"))
-        << whole.error().toStdString();
+    EXPECT_EQ(whole.error(), "it declares 1000 x 1000 pixels, which need 5 MB, more than the 8 MB that views "
+                             "may use (three quarters of this machine's memory)");
     const auto print = ViewDecoder::readRgb16(path);
     ASSERT_FALSE(print.has_value());
-    EXPECT_TRUE(
-        print.error().startsWith("it declares 1000 x 1000 pixels, which need 7 MB, more than the 8 MB"))
-        << print.error().toStdString();
+    EXPECT_EQ(print.error(), "it declares 1000 x 1000 pixels, which need 7 MB, more than the 8 MB that views "
+                             "may use (three quarters of this machine's memory)");
     const auto reduced = ViewDecoder::readImage(path, QSize(100, 100));
     ASSERT_TRUE(reduced.has_value()) << reduced.error().toStdString();
     EXPECT_EQ(reduced->size(), QSize(100, 100));

@@ -1,6 +1,7 @@
 #include "viewdecoder/viewdecoder.h"
 
 #include "support/specialfiles.h"
+#include "viewdecoder/memorybudget.h"
 #include "viewdecoder/viewfixtures.h"
 
 #include <QDir>
@@ -32,6 +33,19 @@ constexpr const char* DamagedReason = "it is damaged or truncated: ";
 QSize detailSize(const QString& detail) {
     const QRegularExpressionMatch match = QRegularExpression("^(\\d+)x(\\d+)").match(detail);
     return match.hasMatch() ? QSize(match.captured(1).toInt(), match.captured(2).toInt()) : QSize();
+}
+
+QString megabytes(std::uint64_t bytes) { return QString::number(double(bytes) / 1e6, 'f', 0); }
+
+// The budget's refusal of a picture of that size; needed is a pattern of the megabytes it needs.
+bool isBudgetRefusal(const QString& reason, QSize size, const QString& needed = "\\d+") {
+    const QString pattern =
+        QString("^it declares %1 x %2 pixels, which need %3 MB, more than the %4 MB that views "
+                "may use \\(three quarters of this machine's memory\\)$")
+            .arg(size.width())
+            .arg(size.height())
+            .arg(needed, megabytes(MemoryBudget::bytes()));
+    return QRegularExpression(pattern).match(reason).hasMatch();
 }
 
 // Decoding holds the whole picture whatever size is asked for.
@@ -251,9 +265,7 @@ TEST_P(ViewDecoderRead, ReservesItsPeakBeforeDecoding) {
     ASSERT_FALSE(refused);
     EXPECT_EQ(calls, 1);
     EXPECT_GE(asked, std::uint64_t(size.width()) * std::uint64_t(size.height()) * 6);
-    EXPECT_TRUE(refused.error().startsWith(
-        QString("it declares %1 x %2 pixels, which need ").arg(size.width()).arg(size.height())))
-        << refused.error().toStdString();
+    EXPECT_TRUE(isBudgetRefusal(refused.error(), size, megabytes(asked))) << refused.error().toStdString();
     const auto granted =
         ViewDecoder::readRgb16(fixture.path, [](std::uint64_t, std::uint64_t) { return true; });
     const auto plain = ViewDecoder::readRgb16(fixture.path);
@@ -274,9 +286,7 @@ testing::AssertionResult rightReason(const ViewFixture& fixture, const QString& 
     else if (fixture.kind == "damaged")
         right = reason.startsWith(DamagedReason) && reason.size() > QString(DamagedReason).size();
     else if (fixture.kind == "budget")
-        right = reason.startsWith(QString("it declares %1 x %2 pixels, which need ")
-                                      .arg(detailSize(fixture.detail).width())
-                                      .arg(detailSize(fixture.detail).height()));
+        right = isBudgetRefusal(reason, detailSize(fixture.detail));
     else if (fixture.kind == "layout")
         right = !reason.isEmpty() && !reason.startsWith(DamagedReason) && reason != ForeignReason;
     if (right)

@@ -85,7 +85,7 @@ TEST_F(DepthProcessorTest, ReadsLargeViewsWithinTheBudgetAndNamesTheRefusal) {
     EXPECT_EQ(refused.error(),
               "Failed to load image: " + huge +
                   ": it declares 300000 x 300000 pixels, which need 360004 MB, more than the " + megabytes +
-                  " MB the image library may use");
+                  " MB that views may use (three quarters of this machine's memory)");
 
     const QString large = QDir(m_models.path()).filePath("large.png");
     ASSERT_TRUE(nearLeftPhoto(1200, 900).save(large, "PNG"));

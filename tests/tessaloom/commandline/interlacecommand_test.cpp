@@ -2,6 +2,7 @@
 
 #include "tessaloom/commandline/interlaceroptions.h"
 
+#include "interlacer/craftedpng.h"
 #include "interlacer/interlacerworkerpayload.h"
 #include "support/specialfiles.h"
 
@@ -405,6 +406,23 @@ TEST_F(InterlaceCommandTest, UnreadableViewFailsWithExitTwo) {
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_TRUE(result.errorText.trimmed().section('\n', -1).startsWith(
         "Cannot read view " + views() + "/c.png: it is not a JPEG, PNG or TIFF file"))
+        << result.errorText.toStdString();
+    EXPECT_FALSE(QFile::exists(path("out/print.png")));
+}
+
+TEST_F(InterlaceCommandTest, AViewBeyondTheMemoryBudgetFailsWithTheFigures) {
+    QFile huge(views() + "/c.png");
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    huge.write(craftedpng::bytes(300000, 300000));
+    huge.close();
+    const RunResult result = runInterlacer(flatten(validOptions()));
+    EXPECT_EQ(result.exitCode, 2);
+    // The limit is the interlacer's own: what its process held is left out of it.
+    const QRegularExpression figures(
+        "^Cannot read view " + QRegularExpression::escape(huge.fileName()) +
+        ": it declares 300000 x 300000 pixels, which need 540004 MB, more than the "
+        "\\d+ MB that views may use \\(three quarters of this machine's memory\\)$");
+    EXPECT_TRUE(figures.match(result.errorText.trimmed().section('\n', -1)).hasMatch())
         << result.errorText.toStdString();
     EXPECT_FALSE(QFile::exists(path("out/print.png")));
 }

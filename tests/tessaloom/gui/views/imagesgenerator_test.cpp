@@ -6,13 +6,16 @@
 
 #include "common/imageutils.h"
 #include "data/filesdata.h"
+#include "interlacer/craftedpng.h"
 #include "tessaloom/gui/views/imagelistviewmodel.h"
+#include "viewdecoder/memorybudget.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -257,6 +260,34 @@ TEST(ImagesGenerationTest, UndecodableFileGivesTheErrorPictureAndTellsWhy) {
     ASSERT_TRUE(waitUntil([&] { return changed.size() > loading; }));
     EXPECT_EQ(model.data(model.index(0), Qt::ToolTipRole).toString(), generator.readError());
     EXPECT_EQ(model.data(model.index(0), Qt::DisplayRole).toString(), "broken.png");
+}
+
+// A view whose reduced read would still hold more than the budget shows the
+// error picture, whose tip gives the figures.
+TEST(ImagesGenerationTest, AViewBeyondTheBudgetGivesTheErrorPictureWithTheFiguresInItsTip) {
+    QTemporaryDir dir;
+    const QString huge = dir.filePath("huge.png");
+    {
+        QFile file(huge);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(craftedpng::bytes(200000, 200000, true));
+    }
+    ImagesGenerator generator({80, 2000}, fileAt(huge));
+    EXPECT_EQ(generator.generateImages(huge, {80, 2000}).size(), 2);
+    const QString limit = QString::number(double(MemoryBudget::bytes()) / 1e6, 'f', 0);
+    const QRegularExpression figures(
+        "^Cannot read view " + QRegularExpression::escape(huge) +
+        ": it declares 200000 x 200000 pixels, which need \\d+ MB, more than the " + limit +
+        " MB that views may use \\(three quarters of this machine's memory\\)$");
+    EXPECT_TRUE(figures.match(generator.readError()).hasMatch()) << generator.readError().toStdString();
+
+    auto files = filesAt({huge});
+    ImageListViewModel model;
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    model.setModel(files, {});
+    const qsizetype loading = changed.size();
+    ASSERT_TRUE(waitUntil([&] { return changed.size() > loading; }));
+    EXPECT_EQ(model.data(model.index(0), Qt::ToolTipRole).toString(), generator.readError());
 }
 
 // Qt's readers refuse pictures above their allocation limit (256 MB, a 12000 x
