@@ -1,6 +1,7 @@
 #pragma once
 
 #include "interlacer/canvas.h"
+#include "interlacer/interlacer.h"
 #include "interlacer/interlacerworkerpayload.h"
 
 #include "common/math/window.h"
@@ -10,7 +11,11 @@
 #include <QObject>
 #include <QString>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 // Runs one interlacing job end to end: lays out the copies of the picture on
 // the page, interlaces each copy, draws the registration marks into the
@@ -74,7 +79,19 @@ private:
     bool isInterrupted() const;
     int pictureSize() const;
     void run();
-    bool addRegistrationMarks(Canvas& canvas, const PageGeometry& geometry);
+    enum class Outcome { Interlaced, Interrupted, Failed, OutOfMemory };
+    // Interlaces one copy of the picture into its window.
+    using CopyStep = std::function<bool(Interlacer& interlacer, const Window<unsigned int>& window)>;
+    // Draws the registration row into the margins.
+    using MarkStep = std::function<void(std::vector<std::uint16_t> row)>;
+
+    int threadCount() const;
+    Outcome interlaceCopies(Canvas& canvas, const PageGeometry& geometry, const CopyStep& step,
+                            bool mayRunOutOfMemory);
+    void finish(Canvas& canvas, const PageGeometry& geometry, const MarkStep& drawMarks);
+    std::optional<std::vector<std::uint16_t>> registrationRow(const Canvas& canvas, unsigned int width) const;
+    static void drawMarks(Canvas& canvas, const PageGeometry& geometry,
+                          const std::vector<std::uint16_t>& row);
     void noteSaveTimings(const Image& canvas, double seconds);
     void logParameters(const PageGeometry& geometry, int readerSize, int maxImagesPerLens) const;
     void reportSecondary(const QString& message, Status::State state, int value = 100);
