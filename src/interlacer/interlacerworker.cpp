@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <optional>
 #include <vector>
 
@@ -197,6 +198,12 @@ void InterlacerWorker::run() {
     const PageGeometry geometry = pageGeometry(readerSize);
     logParameters(geometry, readerSize, int(std::ceil(p.horizontalResolution() * p.cellSize())));
 
+    // The marks depend on the page alone: made while the views are decoded.
+    MarkRow markRow;
+    if (geometry.marginWidth > 0 || geometry.marginHeight > 0)
+        markRow =
+            std::async(std::launch::async, [this, &geometry] { return registrationRow(geometry.width); });
+
     {
         // Every view decoded side by side and held whole, the rows of the
         // print made as they are written.
@@ -217,7 +224,7 @@ void InterlacerWorker::run() {
         if (outcome == Outcome::Failed)
             return;
         if (outcome != Outcome::OutOfMemory)
-            return finish(canvas, geometry, marks);
+            return finish(canvas, geometry, markRow, marks);
     }
     qInfo().noquote() << "The views do not fit in memory together; they are interlaced one at a time";
     Canvas canvas(geometry.width, geometry.pictureHeight, p.horizontalResolution(), p.verticalResolution());
@@ -230,7 +237,7 @@ void InterlacerWorker::run() {
         drawMarks(canvas, geometry, row);
     };
     if (interlaceCopies(canvas, geometry, interlace, false) != Outcome::Failed)
-        finish(canvas, geometry, marks);
+        finish(canvas, geometry, markRow, marks);
 }
 
 int InterlacerWorker::threadCount() const { return m_threads > 0 ? m_threads : QThread::idealThreadCount(); }
@@ -277,7 +284,8 @@ InterlacerWorker::Outcome InterlacerWorker::interlaceCopies(Canvas& canvas, cons
     return isInterrupted() ? Outcome::Interrupted : Outcome::Interlaced;
 }
 
-void InterlacerWorker::finish(Canvas& canvas, const PageGeometry& geometry, const MarkStep& drawMarks) {
+void InterlacerWorker::finish(Canvas& canvas, const PageGeometry& geometry, MarkRow& markRow,
+                              const MarkStep& drawMarks) {
     const InterlacerWorkerPayload& p = m_payload;
     if (!isInterrupted())
         m_primary->setStatus(StatusBuilder::builder()->setValue(100)->setMessage("Final stage")->build());
@@ -287,8 +295,8 @@ void InterlacerWorker::finish(Canvas& canvas, const PageGeometry& geometry, cons
         QElapsedTimer clock;
         clock.start();
         // Without a margin band the marks would be drawn nowhere.
-        if (geometry.marginWidth > 0 || geometry.marginHeight > 0) {
-            std::optional<std::vector<std::uint16_t>> row = registrationRow(canvas, geometry.width);
+        if (markRow.valid()) {
+            std::optional<std::vector<std::uint16_t>> row = markRow.get();
             if (!row)
                 return fail(tr("Not enough memory for the registration marks"));
             drawMarks(std::move(*row));
@@ -329,9 +337,8 @@ void InterlacerWorker::noteSaveTimings(const Image& canvas, double seconds) {
     m_timings.deflating = encoding - m_timings.stretching;
 }
 
-std::optional<std::vector<std::uint16_t>> InterlacerWorker::registrationRow(const Canvas& canvas,
-                                                                            unsigned int width) const {
-    Canvas marks(width, 1, canvas.getHorizontalResolution(), canvas.getVerticalResolution());
+std::optional<std::vector<std::uint16_t>> InterlacerWorker::registrationRow(unsigned int width) const {
+    Canvas marks(width, 1, m_payload.horizontalResolution(), m_payload.verticalResolution());
     if (marks.getWidth() == 0)
         return std::nullopt;
     RegistrationInterlacerBuilder::ObjectBuilder builder;

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -84,12 +85,14 @@ private:
     using CopyStep = std::function<bool(Interlacer& interlacer, const Window<unsigned int>& window)>;
     // Draws the registration row into the margins.
     using MarkStep = std::function<void(std::vector<std::uint16_t> row)>;
+    // The registration row being made, or none without margins.
+    using MarkRow = std::future<std::optional<std::vector<std::uint16_t>>>;
 
     int threadCount() const;
     Outcome interlaceCopies(Canvas& canvas, const PageGeometry& geometry, const CopyStep& step,
                             bool mayRunOutOfMemory);
-    void finish(Canvas& canvas, const PageGeometry& geometry, const MarkStep& drawMarks);
-    std::optional<std::vector<std::uint16_t>> registrationRow(const Canvas& canvas, unsigned int width) const;
+    void finish(Canvas& canvas, const PageGeometry& geometry, MarkRow& markRow, const MarkStep& drawMarks);
+    std::optional<std::vector<std::uint16_t>> registrationRow(unsigned int width) const;
     static void drawMarks(Canvas& canvas, const PageGeometry& geometry,
                           const std::vector<std::uint16_t>& row);
     void noteSaveTimings(const Image& canvas, double seconds);
