@@ -1,5 +1,7 @@
 #pragma once
 
+#include "interlacer/deflatestream.h"
+
 #include "common/statuscontroller.h"
 
 #include <QCoreApplication>
@@ -8,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // Writes an 8-bit RGB PNG file from rows made on demand. The rows are cut
 // into bands that a private pool filters and deflates side by side; the
@@ -46,6 +49,8 @@ public:
     // zlib level, 0 (stored) to 9.
     void setCompressionLevel(int level);
     void setFilter(Filter filter);
+    // The deflate engine; unless set, the one DeflateStream chooses for the level.
+    void setDeflateEngine(DeflateStream::Engine engine);
     // At most this many threads; below 1 means the ideal thread count.
     void setMaxThreadCount(int count);
     // Rows per band; 0 chooses from the size of a row.
@@ -73,6 +78,7 @@ private:
     double m_yResolution = 0.0;
     int m_level = 1;
     Filter m_filter = Filter::Up;
+    std::optional<DeflateStream::Engine> m_engine;
     int m_threads = 0;
     unsigned int m_bandHeight = 0;
     QString m_errorString;

@@ -14,6 +14,7 @@
 #include <png.h>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -111,6 +112,8 @@ TEST_F(PngWriterTest, DecodersReadBackTheRowsAndTheResolution) {
         unsigned int bandHeight; // 0: the writer's own choice
         PngWriter::Filter filter;
         int level;
+        // Unless set, the engine chosen for the level: igzip for 1 to 3, else zlib.
+        std::optional<DeflateStream::Engine> engine = std::nullopt;
     };
     const Case cases[] = {
         {"one row", 37, 1, 4, 0, PngWriter::Filter::Up, 1},
@@ -122,6 +125,10 @@ TEST_F(PngWriterTest, DecodersReadBackTheRowsAndTheResolution) {
         {"no filter, stored", 9, 40, 4, 16, PngWriter::Filter::None, 0},
         {"automatic bands", 1203, 301, 6, 0, PngWriter::Filter::Up, 1},
         {"one thread", 64, 50, 1, 0, PngWriter::Filter::Paeth, 3},
+        {"zlib at the fast level", 300, 120, 6, 7, PngWriter::Filter::Up, 1, DeflateStream::Engine::Zlib},
+        {"igzip without matching", 300, 120, 6, 7, PngWriter::Filter::Up, 0, DeflateStream::Engine::Igzip},
+        {"igzip, band boundary inside repeated rows", 700, 200, 5, 4, PngWriter::Filter::Up, 2,
+         DeflateStream::Engine::Igzip},
     };
     for (const Case& c : cases) {
         const std::vector<std::uint8_t> rgb = pattern(c.width, c.height);
@@ -132,6 +139,8 @@ TEST_F(PngWriterTest, DecodersReadBackTheRowsAndTheResolution) {
         writer.setCompressionLevel(c.level);
         writer.setMaxThreadCount(c.threads);
         writer.setBandHeight(c.bandHeight);
+        if (c.engine)
+            writer.setDeflateEngine(*c.engine);
         const QString file = path(QString("%1.png").arg(c.name));
         ASSERT_TRUE(writer.write(file, sourceOf(rgb, c.width), nullptr))
             << c.name << writer.errorString().toStdString();
