@@ -72,14 +72,14 @@ void Interlacer::report(const QString& description, const QString& message, int 
 }
 
 void Interlacer::populateWeights(unsigned int column, std::uint16_t view, const Rectangle& pixel) {
-    addColumnWeight(column, view, pixel, *m_subdivision);
+    m_data.weights->setWeight(column,
+                              columnWeight(view, pixel, *m_subdivision, m_data.weights->getWeight(column)));
 }
 
-void Interlacer::addColumnWeight(unsigned int column, std::uint16_t view, const Rectangle& pixel,
-                                 const PixelSubdivisionMatrix& subdivision) {
+double Interlacer::columnWeight(std::uint16_t view, const Rectangle& pixel,
+                                const PixelSubdivisionMatrix& subdivision, double weight) const {
     const double pixelArea = pixel.getArea();
     subdivision.subdividePixel(pixel);
-    double weight = m_data.weights->getWeight(column);
     for (std::uint8_t s = 0; s < subdivision.getSize(); ++s) {
         for (const PixelPartition& piece : m_data.lightField->split(subdivision.getSubPixelDimensions(s))) {
             const glm::dvec2 center = piece.getCenter();
@@ -90,24 +90,45 @@ void Interlacer::addColumnWeight(unsigned int column, std::uint16_t view, const 
                 weight += share;
         }
     }
-    m_data.weights->setWeight(column, weight);
+    return weight;
 }
 
-void Interlacer::computeWeights(std::uint16_t view, QThreadPool& pool) {
+bool Interlacer::computeWeights(std::uint16_t views, QThreadPool& pool) {
     const Window<unsigned int>& window = m_data.window;
-    m_data.weights->reset();
-    // Columns are independent; each run of them has its own sub-pixel scratch.
+    try {
+        m_viewWeights.assign(views, std::vector<double>(window.getWidth(), 0.0));
+    } catch (const std::bad_alloc&) {
+        m_viewWeights.clear();
+        m_errorString = tr("Not enough memory to interlace %1 x %2 pixels")
+                            .arg(window.getWidth())
+                            .arg(window.getHeight());
+        return false;
+    }
+    // Columns are independent: each run of them takes every view in turn,
+    // with a sub-pixel scratch of its own, so that no view waits for another.
     const unsigned int runs = std::min(window.getWidth(), unsigned(std::max(1, m_maxThreadCount)) * 4);
     for (unsigned int r = 0; r < runs; ++r) {
         const unsigned int first = unsigned(std::uint64_t(window.getWidth()) * r / runs);
         const unsigned int end = unsigned(std::uint64_t(window.getWidth()) * (r + 1) / runs);
-        pool.start([this, view, first, end, &window] {
+        pool.start([this, views, first, end, &window] {
             const PixelSubdivisionMatrix subdivision = *m_subdivision;
-            for (unsigned int c = first; c < end; ++c)
-                addColumnWeight(c, view, m_data.canvas.getPixelDimensions(window.getX() + c, 0), subdivision);
+            for (std::uint16_t v = 0; v < views; ++v) {
+                for (unsigned int c = first; c < end; ++c) {
+                    m_viewWeights[v][c] = columnWeight(
+                        v, m_data.canvas.getPixelDimensions(window.getX() + c, 0), subdivision, 0.0);
+                }
+            }
         });
     }
     pool.waitForDone();
+    return true;
+}
+
+void Interlacer::takeWeights(std::uint16_t view) {
+    const std::vector<double>& weights = m_viewWeights[view];
+    for (unsigned int c = 0; c < weights.size(); ++c)
+        m_data.weights->setWeight(c, weights[c]);
+    std::vector<double>().swap(m_viewWeights[view]);
 }
 
 bool Interlacer::interlace() {
@@ -152,6 +173,8 @@ bool Interlacer::interlace() {
     const unsigned int ahead =
         std::min({MaxViewsAhead, unsigned(std::max(1, m_maxThreadCount / 2)), unsigned(n)});
     ViewReader reader(*m_data.views, ahead);
+    if (!computeWeights(n, pool))
+        return false;
     m_readingSeconds = 0.0;
     const auto noteReading = qScopeGuard([this, &reader] { m_readingSeconds = reader.waitSeconds(); });
     for (unsigned int i = 1; i <= n; ++i) {
@@ -219,7 +242,7 @@ bool Interlacer::planView(std::uint16_t view, unsigned int width, unsigned int h
 
 bool Interlacer::addView(std::uint16_t view, ViewReader& reader, std::vector<Tile>& tiles,
                          QThreadPool& pool) {
-    computeWeights(view, pool);
+    takeWeights(view);
     std::unique_ptr<ViewReader::View> source = reader.take(view);
     if (viewError(view, source->error, source->outOfMemory))
         return false;
@@ -254,7 +277,9 @@ bool Interlacer::plan(HeldViews& views, std::vector<ViewPlan>& plans) {
             return false;
         report(tr("Interlacing"), tr("Processing image %1 of %2").arg(i).arg(n), int((i - 1) * 100 / n));
         const auto index = static_cast<std::uint16_t>(i - 1);
-        computeWeights(index, pool);
+        if (i == 1 && !computeWeights(n, pool))
+            return false;
+        takeWeights(index);
         const HeldViews::View& view = views.view(index);
         if (viewError(index, view.error, view.outOfMemory))
             return false;

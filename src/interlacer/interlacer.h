@@ -69,9 +69,13 @@ public:
 private:
     bool addView(std::uint16_t view, ViewReader& reader, std::vector<Tile>& tiles, QThreadPool& pool);
     bool interrupted();
-    void addColumnWeight(unsigned int column, std::uint16_t view, const Rectangle& pixel,
-                         const PixelSubdivisionMatrix& subdivision);
-    void computeWeights(std::uint16_t view, QThreadPool& pool);
+    // The weight of a view in a pixel column, added to weight.
+    double columnWeight(std::uint16_t view, const Rectangle& pixel, const PixelSubdivisionMatrix& subdivision,
+                        double weight) const;
+    // Every view's column weights, on the pool.
+    bool computeWeights(std::uint16_t views, QThreadPool& pool);
+    // The view's weights into the weight matrix, for its turn.
+    void takeWeights(std::uint16_t view);
     bool planView(std::uint16_t view, unsigned int width, unsigned int height, ViewPlan& plan);
     bool viewError(std::uint16_t view, const QString& error, bool outOfMemory);
     void report(const QString& description, const QString& message, int value);
@@ -81,6 +85,7 @@ private:
     std::unique_ptr<PixelSubdivisionMatrix> m_subdivision;
     std::unique_ptr<TransitionCurve> m_curve;
     int m_maxThreadCount;
+    std::vector<std::vector<double>> m_viewWeights;
     QString m_errorString;
     bool m_outOfMemory = false;
     double m_readingSeconds = 0.0;
