@@ -111,7 +111,8 @@ DeflateStream::Engine DeflateStream::engineFor(int zlibLevel) {
 }
 
 int DeflateStream::levelFor(Engine engine, int zlibLevel) {
-    return engine == Engine::Igzip ? std::clamp(zlibLevel, 0, ISAL_DEF_MAX_LEVEL) : zlibLevel;
+    // igzip 3 is no smaller than 2 on print rows and five times slower.
+    return engine == Engine::Igzip ? std::clamp(zlibLevel, 0, 2) : zlibLevel;
 }
 
 bool DeflateStream::isValid() const { return m_engines->isValid(); }
