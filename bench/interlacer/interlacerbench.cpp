@@ -7,14 +7,18 @@
 //                    [--format jpg|png|both] [--noise S] [--threads N] [--runs N]
 //                    [--keep FOLDER] [--png-levels] [--posters] [--check]
 //   interlacer_bench --digest PRINT
+//   interlacer_bench --deflate PRINT [--rows N]
 //
 // The default job: 10 views of 1600 x 2000 into 8 x 10 in at 600 ppi, 60 lpi,
 // stretched, once from JPEG views and once from PNG views. --posters runs the
 // poster jobs instead: 10 JPEG views of 3600 x 5400 into 24 x 36 in at
 // 600 ppi and 40 x 60 in at 720 ppi. --check reads each print back whole
 // with libpng and with Pillow and compares their pixels; --digest prints the
-// SHA-1 of a PNG's pixels as libpng decodes them.
+// SHA-1 of a PNG's pixels as libpng decodes them. --deflate times the deflate
+// libraries on one thread over the first rows of a print, Up-filtered and cut
+// into bands of 4 MB as the writer cuts them.
 
+#include "interlacer/deflatestream.h"
 #include "interlacer/image.h"
 #include "interlacer/imagelibrary.h"
 #include "interlacer/interlacerworker.h"
@@ -31,7 +35,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <libdeflate.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -41,6 +47,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <random>
 #include <vector>
@@ -134,13 +141,13 @@ private:
 const char* phaseOf(const Status& status) {
     const QString message = status.getMessage();
     if (message.startsWith("Processing image"))
-        return "views: decoding, planning";
+        return "decoding views, planning";
     if (message == "Adding registration marks")
         return "registration marks";
     if (message == "Writing image to disk" || message == "Scaling image")
-        return "rows: interlacing, encoding, writing";
+        return "interlacing rows, encoding, writing";
     if (message == "Saving image" && status.getValue() == 100)
-        return "file: syncing, renaming";
+        return "syncing, renaming the file";
     return nullptr;
 }
 
@@ -206,6 +213,7 @@ void runJob(const Job& job, const char* name) {
     share("stretching", t.stretching);
     share("filtering, deflating", t.deflating);
     share("writing", t.writing);
+    share("  of which committing", t.committing);
     phases.print();
     std::fflush(stdout);
 }
@@ -258,6 +266,115 @@ QByteArray pillowDigest(const QString& path) {
     if (!python.waitForFinished(-1) || python.exitCode() != 0)
         return {};
     return python.readAllStandardOutput().trimmed();
+}
+
+// The first rows of a print, each with its Up filter byte, cut into bands.
+std::vector<std::vector<std::uint8_t>> filteredBands(const QString& path, unsigned int rows) {
+    std::vector<std::vector<std::uint8_t>> bands;
+    std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
+    if (!file)
+        return bands;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png)) == 0) {
+        png_set_user_limits(png, 0x7fffffff, 0x7fffffff);
+        png_init_io(png, file);
+        png_read_info(png, info);
+        const std::size_t rowBytes = png_get_rowbytes(png, info);
+        const unsigned int count = std::min<unsigned int>(rows, png_get_image_height(png, info));
+        const std::size_t perBand = std::max<std::size_t>(1, (std::size_t(4) << 20) / rowBytes);
+        std::vector<png_byte> row(rowBytes), above(rowBytes, 0);
+        for (unsigned int y = 0; y < count; ++y) {
+            png_read_row(png, row.data(), nullptr);
+            if (y % perBand == 0)
+                bands.emplace_back();
+            std::vector<std::uint8_t>& band = bands.back();
+            band.push_back(2);
+            for (std::size_t i = 0; i < rowBytes; ++i)
+                band.push_back(std::uint8_t(row[i] - above[i]));
+            above.swap(row);
+        }
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    return bands;
+}
+
+// Seconds and bytes of one library at one level over the bands, one thread.
+void timeDeflate(const char* name, int level, const std::vector<std::vector<std::uint8_t>>& bands,
+                 const std::function<std::size_t(const std::vector<std::uint8_t>&, bool last)>& deflateBand,
+                 double* reference) {
+    std::size_t in = 0, out = 0;
+    const double start = processCpuSeconds();
+    for (std::size_t b = 0; b < bands.size(); ++b) {
+        in += bands[b].size();
+        out += deflateBand(bands[b], b + 1 == bands.size());
+    }
+    const double seconds = processCpuSeconds() - start;
+    if (*reference == 0.0)
+        *reference = double(out);
+    std::printf("  %-22s %2d  %8.1f MB/s  %9.2f MB  %+6.1f %%\n", name, level, in / 1e6 / seconds, out / 1e6,
+                100.0 * (out / *reference - 1.0));
+    std::fflush(stdout);
+}
+
+void compareDeflaters(const QString& print, unsigned int rows) {
+    const auto bands = filteredBands(print, rows);
+    std::size_t raw = 0;
+    for (const auto& band : bands)
+        raw += band.size();
+    std::printf("Deflating the first %u rows of %s, Up filter: %.1f MB in %zu bands, one thread\n", rows,
+                qPrintable(QFileInfo(print).fileName()), raw / 1e6, bands.size());
+    std::printf("  %-22s %2s  %13s  %12s  %8s\n", "library", "lv", "input speed", "output", "vs zlib 1");
+    double reference = 0.0;
+    const auto stream = [](DeflateStream::Engine engine, int level) {
+        return [engine, level](const std::vector<std::uint8_t>& band, bool last) {
+            DeflateStream deflater(engine, level);
+            std::vector<std::uint8_t> out;
+            deflater.add(band.data(), band.size(), out);
+            deflater.end(last, out);
+            return out.size();
+        };
+    };
+    for (int level : {1, 2, 3, 6})
+        timeDeflate("zlib", level, bands, stream(DeflateStream::Engine::Zlib, level), &reference);
+    for (int level : {0, 1, 2, 3})
+        timeDeflate("igzip (ISA-L)", level, bands, stream(DeflateStream::Engine::Igzip, level), &reference);
+    for (int level : {1, 2, 4, 6}) {
+        libdeflate_compressor* compressor = libdeflate_alloc_compressor(level);
+        // Whole streams only: each band a stream of its own, which one zlib stream cannot join.
+        timeDeflate(
+            "libdeflate (whole)", level, bands,
+            [compressor](const std::vector<std::uint8_t>& band, bool) {
+                std::vector<std::uint8_t> out(libdeflate_deflate_compress_bound(compressor, band.size()));
+                return libdeflate_deflate_compress(compressor, band.data(), band.size(), out.data(),
+                                                   out.size());
+            },
+            &reference);
+        libdeflate_free_compressor(compressor);
+    }
+    // The checksum of the stream, by each library: the same value, at what speed.
+    const auto adlerOf =
+        [&bands,
+         raw](const std::function<std::uint32_t(std::uint32_t, const std::vector<std::uint8_t>&)>& step,
+              double* speed) {
+            const double start = processCpuSeconds();
+            std::uint32_t adler = 1;
+            for (const auto& band : bands)
+                adler = step(adler, band);
+            *speed = raw / 1e6 / std::max(1e-9, processCpuSeconds() - start);
+            return adler;
+        };
+    double zlibSpeed = 0.0, isalSpeed = 0.0;
+    const std::uint32_t zlibAdler =
+        adlerOf([](std::uint32_t a,
+                   const auto& band) { return std::uint32_t(adler32(a, band.data(), uInt(band.size()))); },
+                &zlibSpeed);
+    const std::uint32_t isalAdler = adlerOf(
+        [](std::uint32_t a, const auto& band) { return DeflateStream::adler32(a, band.data(), band.size()); },
+        &isalSpeed);
+    std::printf("  Adler-32: zlib %.0f MB/s, ISA-L %.0f MB/s, %s\n", zlibSpeed, isalSpeed,
+                zlibAdler == isalAdler ? "the same checksum" : "DIFFERENT CHECKSUMS");
 }
 
 void checkPrint(const QString& print) {
@@ -325,7 +442,14 @@ int main(int argc, char** argv) {
     parser.addOption({"posters", "The poster jobs: 24 x 36 in at 600 ppi and 40 x 60 in at 720 ppi."});
     parser.addOption({"check", "Read each print back with libpng and Pillow."});
     parser.addOption({"digest", "Print the SHA-1 of a PNG's pixels and exit.", "PRINT"});
+    parser.addOption({"deflate", "Time the deflate libraries on a print's rows and exit.", "PRINT"});
+    parser.addOption({"rows", "Rows of the print that --deflate reads.", "N", "4096"});
     parser.process(app);
+
+    if (parser.isSet("deflate")) {
+        compareDeflaters(parser.value("deflate"), parser.value("rows").toUInt());
+        return 0;
+    }
 
     if (parser.isSet("digest")) {
         QSize size;

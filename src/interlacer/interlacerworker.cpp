@@ -333,6 +333,7 @@ void InterlacerWorker::noteSaveTimings(const Image& canvas, double seconds) {
     const double encoding = std::max(0.0, seconds - t.writing);
     const double threadSeconds = t.rows + t.deflating;
     m_timings.writing = t.writing;
+    m_timings.committing = t.committing;
     m_timings.stretching = threadSeconds > 0.0 ? encoding * t.rows / threadSeconds : 0.0;
     m_timings.deflating = encoding - m_timings.stretching;
 }

@@ -40,7 +40,8 @@ public:
     // Where the time of the last run went, in seconds. Reading is the time
     // the interlacing waited for views; stretching and deflating share the
     // time of encoding the file by their thread-seconds; writing is the time
-    // spent handing the encoded bands to the file.
+    // spent handing the encoded bands to the file, committing (its sync to
+    // disk and its rename) included.
     struct Timings {
         double reading = 0.0;
         double interlacing = 0.0;
@@ -48,6 +49,7 @@ public:
         double stretching = 0.0;
         double deflating = 0.0;
         double writing = 0.0;
+        double committing = 0.0;
         double total = 0.0;
     };
 

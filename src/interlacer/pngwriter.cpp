@@ -488,11 +488,13 @@ bool PngWriter::write(const QString& path, const RowSource& source,
         file.cancelWriting();
         return false;
     }
+    const auto commitStart = Clock::now();
     if (!file.commit()) {
         fail(tr("Cannot write the image file \"%1\": %2").arg(path, file.errorString()),
              QString("Error writing image file \"%1\"").arg(path));
         return false;
     }
+    m_timings.committing = secondsSince(commitStart);
     m_timings.writing += secondsSince(writeStart);
     m_timings.total = secondsSince(begin);
     return true;

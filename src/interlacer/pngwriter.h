@@ -33,11 +33,13 @@ public:
 
     // Where the time of the last write went: the thread-seconds of making
     // rows and of filtering and deflating, and the seconds of writing the
-    // file and of the whole write.
+    // file (committing included), of committing it (the sync and the
+    // rename) and of the whole write.
     struct Timings {
         double rows = 0.0;
         double deflating = 0.0;
         double writing = 0.0;
+        double committing = 0.0;
         double total = 0.0;
     };
 
