@@ -5,18 +5,37 @@
 #include <cstring>
 
 namespace {
-std::uint16_t quantumOf(std::uint8_t byte) { return std::uint16_t(byte * 257u); }
-std::uint16_t quantumOf(std::uint16_t quantum) { return quantum; }
+// Color::fromQuantum of every quantum and of every byte's quantum (the byte
+// times 257): the same values, looked up instead of divided.
+struct QuantumValues {
+    std::vector<double> ofQuantum;
+    std::vector<double> ofByte;
+};
 
-// Adds one view's row into the window's row, in the order and arithmetic of
-// the strip workers.
+const QuantumValues& quantumValues() {
+    static const QuantumValues values = [] {
+        QuantumValues v{std::vector<double>(65536), std::vector<double>(256)};
+        for (unsigned int q = 0; q < 65536; ++q)
+            v.ofQuantum[q] = Color::fromQuantum(std::uint16_t(q));
+        for (unsigned int b = 0; b < 256; ++b)
+            v.ofByte[b] = Color::fromQuantum(std::uint16_t(b * 257));
+        return v;
+    }();
+    return values;
+}
+
+// Adds one view's row into the window's row, in the order and with the
+// arithmetic of the strip workers (Color::addWeighted).
 template <typename Sample>
-void addRow(const std::vector<ActiveColumn>& columns, const Sample* source, std::uint16_t* target) {
+void addRow(const std::vector<ActiveColumn>& columns, const Sample* source, const double* sourceValues,
+            std::uint16_t* target) {
+    const double* targetValues = quantumValues().ofQuantum.data();
     for (const ActiveColumn& active : columns) {
         const Sample* from = source + std::size_t(active.sourceColumn) * 3;
         std::uint16_t* to = target + std::size_t(active.column) * 3;
         for (int channel = 0; channel < 3; ++channel)
-            to[channel] = Color::addWeighted(to[channel], active.weight, quantumOf(from[channel]));
+            to[channel] =
+                Color::toQuantum(targetValues[to[channel]] + active.weight * sourceValues[from[channel]]);
     }
 }
 
@@ -126,9 +145,9 @@ void InterlacedCanvas::makeRow(unsigned int y, std::uint16_t* rgb) const {
             const HeldViews::View& view = m_views.decoded(std::uint16_t(v));
             const std::size_t offset = std::size_t(plan.rowOfWindowRow[windowRow]) * view.width * 3;
             if (view.isBytes())
-                addRow(plan.columns, view.bytes.data() + offset, target);
+                addRow(plan.columns, view.bytes.data() + offset, quantumValues().ofByte.data(), target);
             else
-                addRow(plan.columns, view.quanta.data() + offset, target);
+                addRow(plan.columns, view.quanta.data() + offset, quantumValues().ofQuantum.data(), target);
         }
     }
     if (m_marks.empty() || (m_marginWidth == 0 && m_marginHeight == 0))
