@@ -55,8 +55,23 @@ HeldViews::HeldViews(QList<QString> files, int quarterTurns, int threads)
 }
 
 HeldViews::~HeldViews() {
-    m_pool.clear();
+    // Views still to decode are not needed; views being freed are.
+    if (!m_released)
+        m_pool.clear();
     m_pool.waitForDone();
+}
+
+void HeldViews::release() {
+    m_pool.waitForDone();
+    m_released = true;
+    for (Slot& slot : m_slots) {
+        View* view = &slot.view;
+        m_pool.start([view] {
+            std::vector<std::uint8_t>().swap(view->bytes);
+            std::vector<std::uint16_t>().swap(view->quanta);
+            view->memory.reset();
+        });
+    }
 }
 
 const HeldViews::View& HeldViews::view(std::uint16_t index) {

@@ -50,6 +50,9 @@ public:
     double waitSeconds() const { return m_waitSeconds; }
     // Bytes of pixels the decoded views hold.
     std::uint64_t heldBytes() const;
+    // Frees every view's pixels side by side on the pool, without waiting:
+    // once nothing reads them any more.
+    void release();
 
 private:
     struct Slot {
@@ -65,4 +68,5 @@ private:
     std::condition_variable m_done;
     QThreadPool m_pool;
     double m_waitSeconds = 0.0;
+    bool m_released = false;
 };

@@ -458,6 +458,7 @@ bool Image::save(const QString& path, std::shared_ptr<StatusController> controll
     writer.setCompressionLevel(int(quality / 10));
     writer.setFilter(filterOfQuality(quality));
     writer.setMaxThreadCount(options.threads);
+    writer.setRowsRead(options.rowsRead);
 
     std::optional<RowStretch> stretch;
     if (height != rows) {

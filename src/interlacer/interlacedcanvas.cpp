@@ -143,6 +143,9 @@ void InterlacedCanvas::makeRow(unsigned int y, std::uint16_t* rgb) const {
             if (plan.columns.empty())
                 continue;
             const HeldViews::View& view = m_views.decoded(std::uint16_t(v));
+            // Released views give nothing rather than freed memory.
+            if (view.bytes.empty() && view.quanta.empty())
+                continue;
             const std::size_t offset = std::size_t(plan.rowOfWindowRow[windowRow]) * view.width * 3;
             if (view.isBytes())
                 addRow(plan.columns, view.bytes.data() + offset, quantumValues().ofByte.data(), target);

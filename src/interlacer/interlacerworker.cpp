@@ -224,7 +224,7 @@ void InterlacerWorker::run() {
         if (outcome == Outcome::Failed)
             return;
         if (outcome != Outcome::OutOfMemory)
-            return finish(canvas, geometry, markRow, marks);
+            return finish(canvas, geometry, markRow, marks, [&views] { views.release(); });
     }
     qInfo().noquote() << "The views do not fit in memory together; they are interlaced one at a time";
     Canvas canvas(geometry.width, geometry.pictureHeight, p.horizontalResolution(), p.verticalResolution());
@@ -285,7 +285,7 @@ InterlacerWorker::Outcome InterlacerWorker::interlaceCopies(Canvas& canvas, cons
 }
 
 void InterlacerWorker::finish(Canvas& canvas, const PageGeometry& geometry, MarkRow& markRow,
-                              const MarkStep& drawMarks) {
+                              const MarkStep& drawMarks, std::function<void()> rowsRead) {
     const InterlacerWorkerPayload& p = m_payload;
     if (!isInterrupted())
         m_primary->setStatus(StatusBuilder::builder()->setValue(100)->setMessage("Final stage")->build());
@@ -312,6 +312,7 @@ void InterlacerWorker::finish(Canvas& canvas, const PageGeometry& geometry, Mark
     if (p.stretchEnabled())
         options.height = geometry.height;
     options.threads = m_threads;
+    options.rowsRead = std::move(rowsRead);
     reportSecondary(tr("Writing image to disk"), Status::Initial);
     canvas.setDepth(8);
     QElapsedTimer saveClock;

@@ -93,7 +93,9 @@ private:
     int threadCount() const;
     Outcome interlaceCopies(Canvas& canvas, const PageGeometry& geometry, const CopyStep& step,
                             bool mayRunOutOfMemory);
-    void finish(Canvas& canvas, const PageGeometry& geometry, MarkRow& markRow, const MarkStep& drawMarks);
+    // rowsRead: called once the file's rows are made.
+    void finish(Canvas& canvas, const PageGeometry& geometry, MarkRow& markRow, const MarkStep& drawMarks,
+                std::function<void()> rowsRead = {});
     std::optional<std::vector<std::uint16_t>> registrationRow(unsigned int width) const;
     static void drawMarks(Canvas& canvas, const PageGeometry& geometry,
                           const std::vector<std::uint16_t>& row);

@@ -14,6 +14,7 @@
 
 #ifdef __linux__
 #include <fcntl.h>
+#include <unistd.h>
 #endif
 
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <mutex>
 #include <vector>
 
@@ -59,6 +61,34 @@ void startWriteback(int handle, std::uint64_t from, std::uint64_t to) {
     (void)to;
 #endif
 }
+
+// Syncs the file written so far on a thread of its own while the bands are
+// still encoded: the sync of the commit then waits for the last bytes only,
+// not for the disk to take the whole file.
+class BackgroundSync {
+public:
+    ~BackgroundSync() { wait(); }
+
+    // Starts a sync unless one is still running.
+    void start(int handle) {
+#ifdef __linux__
+        if (handle < 0 ||
+            (m_sync.valid() && m_sync.wait_for(std::chrono::seconds(0)) != std::future_status::ready))
+            return;
+        m_sync = std::async(std::launch::async, [handle] { ::fdatasync(handle); });
+#else
+        (void)handle;
+#endif
+    }
+    // Before the file is closed.
+    void wait() {
+        if (m_sync.valid())
+            m_sync.get();
+    }
+
+private:
+    std::future<void> m_sync;
+};
 
 void putUint32(std::vector<std::uint8_t>& out, std::uint32_t value) {
     out.push_back(std::uint8_t(value >> 24));
@@ -308,6 +338,8 @@ void PngWriter::setFilter(Filter filter) { m_filter = filter; }
 
 void PngWriter::setDeflateEngine(DeflateStream::Engine engine) { m_engine = engine; }
 
+void PngWriter::setRowsRead(std::function<void()> rowsRead) { m_rowsRead = std::move(rowsRead); }
+
 void PngWriter::setMaxThreadCount(int count) { m_threads = count; }
 
 void PngWriter::setBandHeight(unsigned int rows) { m_bandHeight = rows; }
@@ -419,6 +451,7 @@ bool PngWriter::write(const QString& path, const RowSource& source,
 
     bool succeeded = true;
     std::uint64_t written = head.size(), writtenBack = 0;
+    BackgroundSync sync;
     uLong adler = adler32(0L, Z_NULL, 0);
     int reported = -1;
     startBands(ahead);
@@ -449,6 +482,7 @@ bool PngWriter::write(const QString& path, const RowSource& source,
         if (written - writtenBack >= WritebackBytes) {
             startWriteback(file.handle(), writtenBack, written);
             writtenBack = written;
+            sync.start(int(file.handle()));
         }
         m_timings.writing += secondsSince(writeStart);
         m_timings.rows += band.rowSeconds;
@@ -465,9 +499,12 @@ bool PngWriter::write(const QString& path, const RowSource& source,
     stop = true;
     pool.waitForDone();
     if (!succeeded) {
+        sync.wait();
         file.cancelWriting();
         return false;
     }
+    if (m_rowsRead)
+        m_rowsRead();
 
     // The stream's checksum in an IDAT of its own, then the end.
     std::vector<std::uint8_t> tail;
@@ -479,16 +516,19 @@ bool PngWriter::write(const QString& path, const RowSource& source,
     closeChunk(tail, end);
     const auto writeStart = Clock::now();
     if (!writeAll(tail)) {
+        sync.wait();
         file.cancelWriting();
         return false;
     }
     // A cancel that arrives once the rows are encoded still keeps the target untouched.
     if (controller && controller->isInterrupted()) {
         m_interrupted = true;
+        sync.wait();
         file.cancelWriting();
         return false;
     }
     const auto commitStart = Clock::now();
+    sync.wait();
     if (!file.commit()) {
         fail(tr("Cannot write the image file \"%1\": %2").arg(path, file.errorString()),
              QString("Error writing image file \"%1\"").arg(path));

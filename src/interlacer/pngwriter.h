@@ -53,6 +53,9 @@ public:
     void setFilter(Filter filter);
     // The deflate engine; unless set, the one DeflateStream chooses for the level.
     void setDeflateEngine(DeflateStream::Engine engine);
+    // Called once every row has been read, before the file is synced and
+    // renamed: what the rows were made from may go.
+    void setRowsRead(std::function<void()> rowsRead);
     // At most this many threads; below 1 means the ideal thread count.
     void setMaxThreadCount(int count);
     // Rows per band; 0 chooses from the size of a row.
@@ -81,6 +84,7 @@ private:
     int m_level = 1;
     Filter m_filter = Filter::Up;
     std::optional<DeflateStream::Engine> m_engine;
+    std::function<void()> m_rowsRead;
     int m_threads = 0;
     unsigned int m_bandHeight = 0;
     QString m_errorString;

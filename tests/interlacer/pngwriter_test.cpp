@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -173,6 +174,34 @@ TEST_F(PngWriterTest, SixteenBitImagesAreSavedAsTheLibraryReducesThem) {
     EXPECT_EQ(mismatches, 0);
 }
 
+TEST_F(PngWriterTest, WhatTheRowsAreMadeFromIsLetGoOnceTheLastRowIsReadAndBeforeTheFileIsReplaced) {
+    ASSERT_TRUE(workerfiles::write(path("print.png"), "previous"));
+    const unsigned int width = 50, height = 300;
+    const std::vector<std::uint8_t> rgb = pattern(width, height);
+    std::atomic<unsigned int> served = 0;
+    const PngWriter::RowSource good = sourceOf(rgb, width);
+    const PngWriter::RowSource source = [&](unsigned int first, unsigned int count, std::uint8_t* out) {
+        served += count;
+        return good(first, count, out);
+    };
+    PngWriter writer(width, height);
+    writer.setBandHeight(7);
+    writer.setMaxThreadCount(4);
+    int calls = 0;
+    unsigned int servedThen = 0;
+    QByteArray targetThen;
+    writer.setRowsRead([&] {
+        ++calls;
+        servedThen = served;
+        targetThen = workerfiles::read(path("print.png"));
+    });
+    ASSERT_TRUE(writer.write(path("print.png"), source, nullptr));
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(servedThen, served.load());
+    EXPECT_EQ(targetThen, "previous");
+    EXPECT_EQ(decodeWithLibpng(workerfiles::read(path("print.png"))).rgb, rgb);
+}
+
 TEST_F(PngWriterTest, AWriteThatStopsKeepsThePreviousFileAndLeavesNoTemporaryFile) {
     struct Case {
         const char* name;
@@ -202,7 +231,10 @@ TEST_F(PngWriterTest, AWriteThatStopsKeepsThePreviousFileAndLeavesNoTemporaryFil
         PngWriter writer(width, height);
         writer.setBandHeight(10);
         writer.setMaxThreadCount(3);
+        bool rowsRead = false;
+        writer.setRowsRead([&rowsRead] { rowsRead = true; });
         EXPECT_FALSE(writer.write(path("kept.png"), source, controller)) << c.name;
+        EXPECT_FALSE(rowsRead) << c.name << ": the rows were not all read";
         EXPECT_EQ(writer.wasInterrupted(), c.interrupt) << c.name;
         EXPECT_TRUE(writer.errorString().contains(c.reason)) << c.name;
         EXPECT_EQ(workerfiles::read(path("kept.png")), "previous") << c.name;
