@@ -148,6 +148,8 @@ const char* phaseOf(const Status& status) {
         return "interlacing rows, encoding, writing";
     if (message == "Saving image" && status.getValue() == 100)
         return "syncing, renaming the file";
+    if (message == "Process completed")
+        return "releasing the views";
     return nullptr;
 }
 
