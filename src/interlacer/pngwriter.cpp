@@ -482,7 +482,9 @@ bool PngWriter::write(const QString& path, const RowSource& source,
         if (written - writtenBack >= WritebackBytes) {
             startWriteback(file.handle(), writtenBack, written);
             writtenBack = written;
-            sync.start(int(file.handle()));
+            // A sync begun near the end would only hold up the commit's own.
+            if (std::uint64_t(b + 1) * 8 < std::uint64_t(bandCount) * 7)
+                sync.start(int(file.handle()));
         }
         m_timings.writing += secondsSince(writeStart);
         m_timings.rows += band.rowSeconds;
