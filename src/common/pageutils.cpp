@@ -1,5 +1,7 @@
 #include "common/pageutils.h"
 
+#include <algorithm>
+
 namespace PageUtils {
 
 namespace {
@@ -35,10 +37,13 @@ PageLayout convert(double width, double height, double marginWidth, double margi
     // reaches into the requested margins.
     if (availableWidth <= 0.0 || availableHeight <= 0.0)
         return layout(width, height, 0.0, 0.0);
+    // The content keeps the page's ratio within the room; the side that does
+    // not limit it is held to the room too, since its product with the ratio
+    // can round a hair past it, which would leave a negative margin.
     const double ratio = width / height;
     if (availableWidth / availableHeight >= ratio)
-        return layout(width, height, ratio * availableHeight, availableHeight);
-    return layout(width, height, availableWidth, availableWidth / ratio);
+        return layout(width, height, std::min(ratio * availableHeight, availableWidth), availableHeight);
+    return layout(width, height, availableWidth, std::min(availableWidth / ratio, availableHeight));
 }
 
 } // namespace PageUtils

@@ -25,4 +25,9 @@ struct Color {
         return clamped > 0.0 ? static_cast<std::uint16_t>(clamped * 65535.0) : 0;
     }
     static double fromQuantum(std::uint16_t quantum) { return quantum / 65535.0; }
+    // A quantum with a weighted source quantum added, stored back as a
+    // quantum: how each view is added into the print.
+    static std::uint16_t addWeighted(std::uint16_t quantum, double weight, std::uint16_t source) {
+        return toQuantum(fromQuantum(quantum) + weight * fromQuantum(source));
+    }
 };

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -458,6 +459,7 @@ bool Image::save(const QString& path, std::shared_ptr<StatusController> controll
     writer.setCompressionLevel(int(quality / 10));
     writer.setFilter(filterOfQuality(quality));
     writer.setMaxThreadCount(options.threads);
+    writer.setRowsRead(options.rowsRead);
 
     std::optional<RowStretch> stretch;
     if (height != rows) {
@@ -487,7 +489,14 @@ bool Image::save(const QString& path, std::shared_ptr<StatusController> controll
         if (!readRows(top, bottom - top + 1, buffer.data()))
             return false;
         for (unsigned int r = 0; r < count; ++r) {
-            stretch->apply(first + r, buffer.data(), top, quanta, width, target);
+            const unsigned int y = first + r;
+            // A row stretched from the same single row as the one before is that row again.
+            if (r > 0 && stretch->isCopy(y) && stretch->isCopy(y - 1) &&
+                stretch->firstSourceRow(y) == stretch->firstSourceRow(y - 1)) {
+                std::memcpy(rgb + quanta * r, rgb + quanta * (r - 1), quanta);
+                continue;
+            }
+            stretch->apply(y, buffer.data(), top, quanta, width, target);
             toBytes(target, quanta, rgb + quanta * r);
         }
         return true;

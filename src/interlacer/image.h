@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace Magick {
@@ -39,6 +40,8 @@ public:
         unsigned int height = 0;
         // Threads that encode; below 1 means the ideal thread count.
         int threads = 0;
+        // Called once every row has been read, before the file is synced.
+        std::function<void()> rowsRead;
     };
 
     Image();

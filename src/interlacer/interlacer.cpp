@@ -71,19 +71,63 @@ void Interlacer::report(const QString& description, const QString& message, int 
 }
 
 void Interlacer::populateWeights(unsigned int column, std::uint16_t view, const Rectangle& pixel) {
+    m_data.weights->setWeight(column,
+                              columnWeight(view, pixel, *m_subdivision, m_data.weights->getWeight(column)));
+}
+
+double Interlacer::columnWeight(std::uint16_t view, const Rectangle& pixel,
+                                const PixelSubdivisionMatrix& subdivision, double weight) const {
     const double pixelArea = pixel.getArea();
-    m_subdivision->subdividePixel(pixel);
-    for (std::uint8_t s = 0; s < m_subdivision->getSize(); ++s) {
-        for (const PixelPartition& piece :
-             m_data.lightField->split(m_subdivision->getSubPixelDimensions(s))) {
+    subdivision.subdividePixel(pixel);
+    for (std::uint8_t s = 0; s < subdivision.getSize(); ++s) {
+        for (const PixelPartition& piece : m_data.lightField->split(subdivision.getSubPixelDimensions(s))) {
             const glm::dvec2 center = piece.getCenter();
             const Ray ray = m_data.lightField->ray(center.x, center.y);
             const double y = m_curve->getY(m_data.cameras->imageWeight(view, ray));
             const double share = piece.getArea() / pixelArea * y;
             if (share > 0.0)
-                m_data.weights->setWeight(column, m_data.weights->getWeight(column) + share);
+                weight += share;
         }
     }
+    return weight;
+}
+
+bool Interlacer::computeWeights(std::uint16_t views, QThreadPool& pool) {
+    const Window<unsigned int>& window = m_data.window;
+    try {
+        m_viewWeights.assign(views, std::vector<double>(window.getWidth(), 0.0));
+    } catch (const std::bad_alloc&) {
+        m_viewWeights.clear();
+        m_errorString = tr("Not enough memory to interlace %1 x %2 pixels")
+                            .arg(window.getWidth())
+                            .arg(window.getHeight());
+        return false;
+    }
+    // Columns are independent: each run of them takes every view in turn,
+    // with a sub-pixel scratch of its own, so that no view waits for another.
+    const unsigned int runs = std::min(window.getWidth(), unsigned(std::max(1, m_maxThreadCount)) * 4);
+    for (unsigned int r = 0; r < runs; ++r) {
+        const unsigned int first = unsigned(std::uint64_t(window.getWidth()) * r / runs);
+        const unsigned int end = unsigned(std::uint64_t(window.getWidth()) * (r + 1) / runs);
+        pool.start([this, views, first, end, &window] {
+            const PixelSubdivisionMatrix subdivision = *m_subdivision;
+            for (std::uint16_t v = 0; v < views; ++v) {
+                for (unsigned int c = first; c < end; ++c) {
+                    m_viewWeights[v][c] = columnWeight(
+                        v, m_data.canvas.getPixelDimensions(window.getX() + c, 0), subdivision, 0.0);
+                }
+            }
+        });
+    }
+    pool.waitForDone();
+    return true;
+}
+
+void Interlacer::takeWeights(std::uint16_t view) {
+    const std::vector<double>& weights = m_viewWeights[view];
+    for (unsigned int c = 0; c < weights.size(); ++c)
+        m_data.weights->setWeight(c, weights[c]);
+    std::vector<double>().swap(m_viewWeights[view]);
 }
 
 bool Interlacer::interlace() {
@@ -128,17 +172,13 @@ bool Interlacer::interlace() {
     const unsigned int ahead =
         std::min({MaxViewsAhead, unsigned(std::max(1, m_maxThreadCount / 2)), unsigned(n)});
     ViewReader reader(*m_data.views, ahead);
+    if (!computeWeights(n, pool))
+        return false;
     m_readingSeconds = 0.0;
     const auto noteReading = qScopeGuard([this, &reader] { m_readingSeconds = reader.waitSeconds(); });
     for (unsigned int i = 1; i <= n; ++i) {
-        if (m_controller->isInterrupted()) {
-            m_controller->setStatus(StatusBuilder::builder()
-                                        ->setMessage(tr("Interrupted"))
-                                        ->setInterruptible(true)
-                                        ->setState(Status::Interrupted)
-                                        ->build());
+        if (interrupted())
             return false;
-        }
         report(tr("Interlacing"), tr("Processing image %1 of %2").arg(i).arg(n), int((i - 1) * 100 / n));
         if (!addView(static_cast<std::uint16_t>(i - 1), reader, tiles, pool))
             return false;
@@ -156,46 +196,94 @@ bool Interlacer::interlace() {
     return true;
 }
 
-bool Interlacer::addView(std::uint16_t view, ViewReader& reader, std::vector<Tile>& tiles,
-                         QThreadPool& pool) {
-    const Window<unsigned int>& window = m_data.window;
-    m_data.weights->reset();
-    for (unsigned int c = 0; c < window.getWidth(); ++c)
-        populateWeights(c, view, m_data.canvas.getPixelDimensions(window.getX() + c, 0));
+bool Interlacer::interrupted() {
+    if (!m_controller->isInterrupted())
+        return false;
+    m_controller->setStatus(StatusBuilder::builder()
+                                ->setMessage(tr("Interrupted"))
+                                ->setInterruptible(true)
+                                ->setState(Status::Interrupted)
+                                ->build());
+    return true;
+}
 
-    std::unique_ptr<ViewReader::View> source = reader.take(view);
+bool Interlacer::viewError(std::uint16_t view, const QString& error, bool outOfMemory) {
     // A print missing one of its views is wrong, so an unreadable view stops the job.
-    if (source->outOfMemory && source->error.isEmpty()) {
+    m_outOfMemory = outOfMemory;
+    if (outOfMemory && error.isEmpty())
         m_errorString = tr("Not enough memory to read view %1").arg(view + 1);
-        return false;
-    }
-    if (!source->error.isEmpty()) {
-        m_errorString = tr("Cannot read view %1: %2").arg(m_data.views->getImageName(view), source->error);
-        return false;
-    }
-    std::vector<unsigned int> rowOfWindowRow;
-    std::vector<ActiveColumn> columns;
+    else if (!error.isEmpty())
+        m_errorString = tr("Cannot read view %1: %2").arg(m_data.views->getImageName(view), error);
+    return !m_errorString.isEmpty();
+}
+
+bool Interlacer::planView(std::uint16_t view, unsigned int width, unsigned int height, ViewPlan& plan) {
+    const Window<unsigned int>& window = m_data.window;
     try {
-        const double sx = stretchFactor(source->width, window.getWidth());
-        const double sy = stretchFactor(source->height, window.getHeight());
-        rowOfWindowRow.resize(window.getHeight());
-        for (unsigned int r = 0; r < window.getHeight(); ++r)
-            rowOfWindowRow[r] = clampedIndex(r * sy, source->height);
+        const double sx = stretchFactor(width, window.getWidth());
+        const double sy = stretchFactor(height, window.getHeight());
         for (unsigned int c = 0; c < window.getWidth(); ++c) {
             const double weight = m_data.weights->getWeight(c);
             if (weight > 0.001)
-                columns.push_back({c, clampedIndex(c * sx, source->width), weight});
+                plan.columns.push_back({c, clampedIndex(c * sx, width), weight});
         }
+        if (plan.columns.empty())
+            return true;
+        plan.rowOfWindowRow.resize(window.getHeight());
+        for (unsigned int r = 0; r < window.getHeight(); ++r)
+            plan.rowOfWindowRow[r] = clampedIndex(r * sy, height);
     } catch (const std::bad_alloc&) {
         m_errorString = tr("Not enough memory to read view %1").arg(view + 1);
         return false;
     }
-    if (columns.empty())
+    return true;
+}
+
+bool Interlacer::addView(std::uint16_t view, ViewReader& reader, std::vector<Tile>& tiles,
+                         QThreadPool& pool) {
+    takeWeights(view);
+    std::unique_ptr<ViewReader::View> source = reader.take(view);
+    if (viewError(view, source->error, source->outOfMemory))
+        return false;
+    ViewPlan plan;
+    if (!planView(view, source->width, source->height, plan))
+        return false;
+    if (plan.columns.empty())
         return true;
 
-    const SourcePixels pixels{source->rgb.data(), source->width, &rowOfWindowRow};
+    const SourcePixels pixels{source->rgb.data(), source->width, &plan.rowOfWindowRow};
     for (Tile& tile : tiles)
-        pool.start(new InterlaceRunnable(columns, pixels, tile));
+        pool.start(new InterlaceRunnable(plan.columns, pixels, tile));
     pool.waitForDone();
+    return true;
+}
+
+bool Interlacer::plan(HeldViews& views, std::vector<ViewPlan>& plans) {
+    m_errorString.clear();
+    m_outOfMemory = false;
+    const Window<unsigned int>& window = m_data.window;
+    if (!m_data.weights || m_data.weights->size() < window.getWidth())
+        m_data.weights = std::make_unique<ImageWeightMatrix>(window.getWidth());
+    QThreadPool pool;
+    pool.setMaxThreadCount(m_maxThreadCount);
+    const std::uint16_t n = std::min(m_data.views->getNumberOfImages(), views.count());
+    plans.assign(n, ViewPlan{});
+    const double waited = views.waitSeconds();
+    const auto noteReading =
+        qScopeGuard([this, &views, waited] { m_readingSeconds = views.waitSeconds() - waited; });
+    for (unsigned int i = 1; i <= n; ++i) {
+        if (interrupted())
+            return false;
+        report(tr("Interlacing"), tr("Processing image %1 of %2").arg(i).arg(n), int((i - 1) * 100 / n));
+        const auto index = static_cast<std::uint16_t>(i - 1);
+        if (i == 1 && !computeWeights(n, pool))
+            return false;
+        takeWeights(index);
+        const HeldViews::View& view = views.view(index);
+        if (viewError(index, view.error, view.outOfMemory))
+            return false;
+        if (!planView(index, view.width, view.height, plans[i - 1]))
+            return false;
+    }
     return true;
 }

@@ -2,12 +2,14 @@
 
 #include "interlacer/camerasarray.h"
 #include "interlacer/canvas.h"
+#include "interlacer/heldviews.h"
 #include "interlacer/imageprovider.h"
 #include "interlacer/imageweightmatrix.h"
 #include "interlacer/interlacerunnable.h"
 #include "interlacer/lightfield.h"
 #include "interlacer/pixelsubdivisionmatrix.h"
 #include "interlacer/transitioncurve.h"
+#include "interlacer/viewplan.h"
 #include "interlacer/viewreader.h"
 
 #include "common/math/window.h"
@@ -48,6 +50,13 @@ public:
     // is then black), or when a view cannot be read or memory ran out
     // (errorString says so).
     bool interlace();
+    // Plans the window over views held whole instead of writing it: per view,
+    // the columns that show it and the rows they read, one entry per view.
+    // Reports and stops as interlace does; false when interrupted or when a
+    // view cannot be read (errorString says so, outOfMemory tells a view
+    // the budget could not hold).
+    bool plan(HeldViews& views, std::vector<ViewPlan>& plans);
+    bool outOfMemory() const { return m_outOfMemory; }
     void populateWeights(unsigned int column, std::uint16_t view, const Rectangle& pixel);
     QString errorString() const { return m_errorString; }
     // Seconds the last interlace waited for views to be decoded.
@@ -59,6 +68,16 @@ public:
 
 private:
     bool addView(std::uint16_t view, ViewReader& reader, std::vector<Tile>& tiles, QThreadPool& pool);
+    bool interrupted();
+    // The weight of a view in a pixel column, added to weight.
+    double columnWeight(std::uint16_t view, const Rectangle& pixel, const PixelSubdivisionMatrix& subdivision,
+                        double weight) const;
+    // Every view's column weights, on the pool.
+    bool computeWeights(std::uint16_t views, QThreadPool& pool);
+    // The view's weights into the weight matrix, for its turn.
+    void takeWeights(std::uint16_t view);
+    bool planView(std::uint16_t view, unsigned int width, unsigned int height, ViewPlan& plan);
+    bool viewError(std::uint16_t view, const QString& error, bool outOfMemory);
     void report(const QString& description, const QString& message, int value);
 
     std::shared_ptr<StatusController> m_controller;
@@ -66,6 +85,8 @@ private:
     std::unique_ptr<PixelSubdivisionMatrix> m_subdivision;
     std::unique_ptr<TransitionCurve> m_curve;
     int m_maxThreadCount;
+    std::vector<std::vector<double>> m_viewWeights;
     QString m_errorString;
+    bool m_outOfMemory = false;
     double m_readingSeconds = 0.0;
 };

@@ -22,10 +22,8 @@ void InterlaceRunnable::run() {
             std::uint16_t* target = tileRow + std::size_t(active.column) * 3;
             // The sum is stored as a 16-bit quantum after every view, as the
             // image library would store it.
-            for (int channel = 0; channel < 3; ++channel) {
-                target[channel] = Color::toQuantum(Color::fromQuantum(target[channel]) +
-                                                   active.weight * Color::fromQuantum(source[channel]));
-            }
+            for (int channel = 0; channel < 3; ++channel)
+                target[channel] = Color::addWeighted(target[channel], active.weight, source[channel]);
         }
     }
 }

@@ -1,6 +1,8 @@
 #include "interlacer/interlacerworker.h"
 
 #include "interlacer/defaultinterlacerbuilder.h"
+#include "interlacer/heldviews.h"
+#include "interlacer/interlacedcanvas.h"
 #include "interlacer/registrationinterlacerbuilder.h"
 #include "interlacer/workerjob.h"
 
@@ -10,9 +12,12 @@
 
 #include <QDebug>
 #include <QElapsedTimer>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
+#include <future>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -193,10 +198,53 @@ void InterlacerWorker::run() {
     const PageGeometry geometry = pageGeometry(readerSize);
     logParameters(geometry, readerSize, int(std::ceil(p.horizontalResolution() * p.cellSize())));
 
+    // The marks depend on the page alone: made while the views are decoded.
+    MarkRow markRow;
+    if (geometry.marginWidth > 0 || geometry.marginHeight > 0)
+        markRow =
+            std::async(std::launch::async, [this, &geometry] { return registrationRow(geometry.width); });
+
+    {
+        // Every view decoded side by side and held whole, the rows of the
+        // print made as they are written.
+        HeldViews views(p.inputFiles(), isHorizontal() ? 3 : 0, threadCount());
+        InterlacedCanvas canvas(geometry.width, geometry.pictureHeight, p.horizontalResolution(),
+                                p.verticalResolution(), views);
+        const auto plan = [&views, &canvas](Interlacer& interlacer, const Window<unsigned int>& window) {
+            std::vector<ViewPlan> plans;
+            if (!interlacer.plan(views, plans))
+                return false;
+            canvas.addCopy(window, std::move(plans));
+            return true;
+        };
+        const auto marks = [&canvas, &geometry](std::vector<std::uint16_t> row) {
+            canvas.setMarks(std::move(row), geometry.marginWidth, geometry.marginHeight);
+        };
+        const Outcome outcome = interlaceCopies(canvas, geometry, plan, true);
+        if (outcome == Outcome::Failed)
+            return;
+        if (outcome != Outcome::OutOfMemory)
+            return finish(canvas, geometry, markRow, marks, [&views] { views.release(); });
+    }
+    qInfo().noquote() << "The views do not fit in memory together; they are interlaced one at a time";
     Canvas canvas(geometry.width, geometry.pictureHeight, p.horizontalResolution(), p.verticalResolution());
     if (canvas.getWidth() == 0)
         return fail(canvas.errorString());
+    const auto interlace = [](Interlacer& interlacer, const Window<unsigned int>&) {
+        return interlacer.interlace();
+    };
+    const auto marks = [&canvas, &geometry](std::vector<std::uint16_t> row) {
+        drawMarks(canvas, geometry, row);
+    };
+    if (interlaceCopies(canvas, geometry, interlace, false) != Outcome::Failed)
+        finish(canvas, geometry, markRow, marks);
+}
 
+int InterlacerWorker::threadCount() const { return m_threads > 0 ? m_threads : QThread::idealThreadCount(); }
+
+InterlacerWorker::Outcome InterlacerWorker::interlaceCopies(Canvas& canvas, const PageGeometry& geometry,
+                                                            const CopyStep& step, bool mayRunOutOfMemory) {
+    const InterlacerWorkerPayload& p = m_payload;
     const int copies = int(geometry.copies.size());
     for (int k = 1; k <= copies; ++k) {
         if (isInterrupted())
@@ -223,13 +271,22 @@ void InterlacerWorker::run() {
             interlacer->setMaxThreadCount(m_threads);
         QElapsedTimer clock;
         clock.start();
-        const bool interlaced = interlacer->interlace();
+        const bool interlaced = step(*interlacer, geometry.copies[k - 1]);
         m_timings.reading += interlacer->readingSeconds();
         m_timings.interlacing += clock.nsecsElapsed() / 1e9 - interlacer->readingSeconds();
-        if (!interlaced && !isInterrupted())
-            return fail(interlacer->errorString());
+        if (!interlaced && mayRunOutOfMemory && interlacer->outOfMemory() && !isInterrupted())
+            return Outcome::OutOfMemory;
+        if (!interlaced && !isInterrupted()) {
+            fail(interlacer->errorString());
+            return Outcome::Failed;
+        }
     }
+    return isInterrupted() ? Outcome::Interrupted : Outcome::Interlaced;
+}
 
+void InterlacerWorker::finish(Canvas& canvas, const PageGeometry& geometry, MarkRow& markRow,
+                              const MarkStep& drawMarks, std::function<void()> rowsRead) {
+    const InterlacerWorkerPayload& p = m_payload;
     if (!isInterrupted())
         m_primary->setStatus(StatusBuilder::builder()->setValue(100)->setMessage("Final stage")->build());
 
@@ -237,8 +294,13 @@ void InterlacerWorker::run() {
         reportSecondary(tr("Adding registration marks"), Status::Initial);
         QElapsedTimer clock;
         clock.start();
-        if (!addRegistrationMarks(canvas, geometry))
-            return fail(tr("Not enough memory for the registration marks"));
+        // Without a margin band the marks would be drawn nowhere.
+        if (markRow.valid()) {
+            std::optional<std::vector<std::uint16_t>> row = markRow.get();
+            if (!row)
+                return fail(tr("Not enough memory for the registration marks"));
+            drawMarks(std::move(*row));
+        }
         m_timings.marks = clock.nsecsElapsed() / 1e9;
     }
 
@@ -250,6 +312,7 @@ void InterlacerWorker::run() {
     if (p.stretchEnabled())
         options.height = geometry.height;
     options.threads = m_threads;
+    options.rowsRead = std::move(rowsRead);
     reportSecondary(tr("Writing image to disk"), Status::Initial);
     canvas.setDepth(8);
     QElapsedTimer saveClock;
@@ -271,35 +334,36 @@ void InterlacerWorker::noteSaveTimings(const Image& canvas, double seconds) {
     const double encoding = std::max(0.0, seconds - t.writing);
     const double threadSeconds = t.rows + t.deflating;
     m_timings.writing = t.writing;
+    m_timings.committing = t.committing;
     m_timings.stretching = threadSeconds > 0.0 ? encoding * t.rows / threadSeconds : 0.0;
     m_timings.deflating = encoding - m_timings.stretching;
 }
 
-bool InterlacerWorker::addRegistrationMarks(Canvas& canvas, const PageGeometry& geometry) {
-    const unsigned int w = geometry.width, p = geometry.pictureHeight;
-    const unsigned int mw = geometry.marginWidth, mh = geometry.marginHeight;
-    // Without a margin band the marks would be drawn nowhere.
-    if (mw == 0 && mh == 0)
-        return true;
-    Canvas marks(w, 1, canvas.getHorizontalResolution(), canvas.getVerticalResolution());
+std::optional<std::vector<std::uint16_t>> InterlacerWorker::registrationRow(unsigned int width) const {
+    Canvas marks(width, 1, m_payload.horizontalResolution(), m_payload.verticalResolution());
     if (marks.getWidth() == 0)
-        return false;
+        return std::nullopt;
     RegistrationInterlacerBuilder::ObjectBuilder builder;
     builder.canvas = &marks;
     builder.viewCount = RegistrationViews;
     builder.cellSize = m_payload.cellSize();
     builder.margin = m_marginWidth;
     if (!builder.build()->interlace())
-        return false;
-
-    std::vector<std::uint16_t> row(std::size_t(w) * 3);
+        return std::nullopt;
+    std::vector<std::uint16_t> row(std::size_t(width) * 3);
     if (!marks.readPixels(0, 1, row.data()))
-        return false;
+        return std::nullopt;
+    return row;
+}
+
+void InterlacerWorker::drawMarks(Canvas& canvas, const PageGeometry& geometry,
+                                 const std::vector<std::uint16_t>& row) {
+    const unsigned int w = geometry.width, p = geometry.pictureHeight;
+    const unsigned int mw = geometry.marginWidth, mh = geometry.marginHeight;
     // Stride 0: every row of a band repeats the mark row.
     canvas.writePixels(Window<unsigned int>(0, 0, w, mh), row.data(), 0);
     canvas.writePixels(Window<unsigned int>(0, p - mh, w, mh), row.data(), 0);
     canvas.writePixels(Window<unsigned int>(0, mh, mw, p - 2 * mh), row.data(), 0);
     canvas.writePixels(Window<unsigned int>(w - mw, mh, mw, p - 2 * mh), row.data() + std::size_t(w - mw) * 3,
                        0);
-    return true;
 }

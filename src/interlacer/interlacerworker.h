@@ -1,6 +1,7 @@
 #pragma once
 
 #include "interlacer/canvas.h"
+#include "interlacer/interlacer.h"
 #include "interlacer/interlacerworkerpayload.h"
 
 #include "common/math/window.h"
@@ -10,7 +11,12 @@
 #include <QObject>
 #include <QString>
 
+#include <cstdint>
+#include <functional>
+#include <future>
 #include <memory>
+#include <optional>
+#include <vector>
 
 // Runs one interlacing job end to end: lays out the copies of the picture on
 // the page, interlaces each copy, draws the registration marks into the
@@ -34,7 +40,8 @@ public:
     // Where the time of the last run went, in seconds. Reading is the time
     // the interlacing waited for views; stretching and deflating share the
     // time of encoding the file by their thread-seconds; writing is the time
-    // spent handing the encoded bands to the file.
+    // spent handing the encoded bands to the file, committing (its sync to
+    // disk and its rename) included.
     struct Timings {
         double reading = 0.0;
         double interlacing = 0.0;
@@ -42,6 +49,7 @@ public:
         double stretching = 0.0;
         double deflating = 0.0;
         double writing = 0.0;
+        double committing = 0.0;
         double total = 0.0;
     };
 
@@ -74,7 +82,23 @@ private:
     bool isInterrupted() const;
     int pictureSize() const;
     void run();
-    bool addRegistrationMarks(Canvas& canvas, const PageGeometry& geometry);
+    enum class Outcome { Interlaced, Interrupted, Failed, OutOfMemory };
+    // Interlaces one copy of the picture into its window.
+    using CopyStep = std::function<bool(Interlacer& interlacer, const Window<unsigned int>& window)>;
+    // Draws the registration row into the margins.
+    using MarkStep = std::function<void(std::vector<std::uint16_t> row)>;
+    // The registration row being made, or none without margins.
+    using MarkRow = std::future<std::optional<std::vector<std::uint16_t>>>;
+
+    int threadCount() const;
+    Outcome interlaceCopies(Canvas& canvas, const PageGeometry& geometry, const CopyStep& step,
+                            bool mayRunOutOfMemory);
+    // rowsRead: called once the file's rows are made.
+    void finish(Canvas& canvas, const PageGeometry& geometry, MarkRow& markRow, const MarkStep& drawMarks,
+                std::function<void()> rowsRead = {});
+    std::optional<std::vector<std::uint16_t>> registrationRow(unsigned int width) const;
+    static void drawMarks(Canvas& canvas, const PageGeometry& geometry,
+                          const std::vector<std::uint16_t>& row);
     void noteSaveTimings(const Image& canvas, double seconds);
     void logParameters(const PageGeometry& geometry, int readerSize, int maxImagesPerLens) const;
     void reportSecondary(const QString& message, Status::State state, int value = 100);

@@ -1,5 +1,7 @@
 #include "interlacer/pngwriter.h"
 
+#include "interlacer/deflatestream.h"
+
 #include "common/devicewriter.h"
 #include "common/statusbuilder.h"
 
@@ -10,6 +12,11 @@
 
 #include <zlib.h>
 
+#ifdef __linux__
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -17,6 +24,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <mutex>
 #include <vector>
 
@@ -35,10 +43,52 @@ constexpr std::size_t FetchBytes = std::size_t(1) << 20;
 // every thread gets several.
 constexpr std::size_t BandBytes = std::size_t(4) << 20;
 constexpr unsigned int BandsPerThread = 4;
-// Deflate output is taken this many bytes at a time.
-constexpr std::size_t OutputStep = std::size_t(256) << 10;
+
+// Bytes written between two starts of their writing to disk.
+constexpr std::uint64_t WritebackBytes = std::uint64_t(16) << 20;
 
 void logCritical(const QString& line) { qCritical().noquote() << line; }
+
+// Starts writing the bytes from .. to of the file to disk without waiting,
+// so that the sync before the file replaces the target finds little left.
+void startWriteback(int handle, std::uint64_t from, std::uint64_t to) {
+#ifdef __linux__
+    if (handle >= 0 && to > from)
+        ::sync_file_range(handle, off64_t(from), off64_t(to - from), SYNC_FILE_RANGE_WRITE);
+#else
+    (void)handle;
+    (void)from;
+    (void)to;
+#endif
+}
+
+// Syncs the file written so far on a thread of its own while the bands are
+// still encoded: the sync of the commit then waits for the last bytes only,
+// not for the disk to take the whole file.
+class BackgroundSync {
+public:
+    ~BackgroundSync() { wait(); }
+
+    // Starts a sync unless one is still running.
+    void start(int handle) {
+#ifdef __linux__
+        if (handle < 0 ||
+            (m_sync.valid() && m_sync.wait_for(std::chrono::seconds(0)) != std::future_status::ready))
+            return;
+        m_sync = std::async(std::launch::async, [handle] { ::fdatasync(handle); });
+#else
+        (void)handle;
+#endif
+    }
+    // Before the file is closed.
+    void wait() {
+        if (m_sync.valid())
+            m_sync.get();
+    }
+
+private:
+    std::future<void> m_sync;
+};
 
 void putUint32(std::vector<std::uint8_t>& out, std::uint32_t value) {
     out.push_back(std::uint8_t(value >> 24));
@@ -166,13 +216,18 @@ struct Band {
 
 class BandEncoder {
 public:
-    BandEncoder(unsigned int width, int level, PngWriter::Filter filter, const PngWriter::RowSource& source,
-                const std::atomic<bool>& stop)
+    BandEncoder(unsigned int width, int level, PngWriter::Filter filter, DeflateStream::Engine engine,
+                const PngWriter::RowSource& source, const std::atomic<bool>& stop)
         : m_rowBytes(std::size_t(width) * BytesPerPixel)
         , m_level(level)
         , m_filter(filter)
+        , m_engine(engine)
         , m_source(source)
-        , m_stop(stop) {}
+        , m_stop(stop)
+        , m_unchanged(m_rowBytes + 1, 0) {
+        m_unchanged[0] = std::uint8_t(PngWriter::Filter::Up);
+        m_unchangedAdler = DeflateStream::adler32(1, m_unchanged.data(), m_unchanged.size());
+    }
 
     // False when the source failed, memory ran out or the write was stopped.
     bool encode(Band& band) const {
@@ -185,13 +240,9 @@ public:
 
 private:
     bool run(Band& band) const {
-        z_stream stream{};
-        if (deflateInit2(&stream, m_level, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+        DeflateStream stream(m_engine, DeflateStream::levelFor(m_engine, m_level));
+        if (!stream.isValid())
             return false;
-        struct End {
-            z_stream& s;
-            ~End() { deflateEnd(&s); }
-        } end{stream};
 
         openChunk(band.chunk, "IDAT");
         if (band.isFirst) {
@@ -220,13 +271,7 @@ private:
             for (unsigned int r = 0; r < count; ++r) {
                 const std::uint8_t* above = rows.data() + std::size_t(r) * m_rowBytes;
                 const std::uint8_t* row = above + m_rowBytes;
-                if (m_filter == PngWriter::Filter::Adaptive)
-                    filterAdaptive(row, above, m_rowBytes, filtered.data(), scratch);
-                else
-                    filterRow(m_filter, row, above, m_rowBytes, filtered.data());
-                band.adler = adler32(band.adler, filtered.data(), uInt(filtered.size()));
-                band.rawBytes += filtered.size();
-                if (!deflateInto(stream, filtered.data(), filtered.size(), Z_NO_FLUSH, band.chunk))
+                if (!addRow(stream, band, row, above, filtered, scratch))
                     return false;
             }
             // The last row of this fetch is the row above the next one.
@@ -234,39 +279,37 @@ private:
             band.deflateSeconds += secondsSince(filterStart);
         }
         start = Clock::now();
-        if (!deflateInto(stream, nullptr, 0, band.isLast ? Z_FINISH : Z_SYNC_FLUSH, band.chunk))
+        if (!stream.end(band.isLast, band.chunk))
             return false;
         band.deflateSeconds += secondsSince(start);
         return true;
     }
 
-    // Deflates into a staging buffer of the band and appends what came out.
-    static bool deflateInto(z_stream& stream, const std::uint8_t* data, std::size_t size, int flush,
-                            std::vector<std::uint8_t>& out) {
-        thread_local std::vector<std::uint8_t> stage(OutputStep);
-        stream.next_in = const_cast<Bytef*>(data);
-        stream.avail_in = uInt(size);
-        while (true) {
-            stream.next_out = stage.data();
-            stream.avail_out = uInt(stage.size());
-            const int result = deflate(&stream, flush);
-            out.insert(out.end(), stage.data(), stage.data() + (stage.size() - stream.avail_out));
-            if (result == Z_STREAM_ERROR)
-                return false;
-            if (flush == Z_FINISH) {
-                if (result == Z_STREAM_END)
-                    return true;
-            } else if (stream.avail_out != 0 && stream.avail_in == 0) {
-                return true;
-            }
+    bool addRow(DeflateStream& stream, Band& band, const std::uint8_t* row, const std::uint8_t* above,
+                std::vector<std::uint8_t>& filtered, std::vector<std::uint8_t>& scratch) const {
+        band.rawBytes += filtered.size();
+        // A stretched print repeats rows; under the Up filter they are zeros.
+        if (m_filter == PngWriter::Filter::Up && std::memcmp(row, above, m_rowBytes) == 0) {
+            band.adler = adler32_combine(band.adler, m_unchangedAdler, z_off_t(m_unchanged.size()));
+            return stream.add(m_unchanged.data(), m_unchanged.size(), band.chunk);
         }
+        if (m_filter == PngWriter::Filter::Adaptive)
+            filterAdaptive(row, above, m_rowBytes, filtered.data(), scratch);
+        else
+            filterRow(m_filter, row, above, m_rowBytes, filtered.data());
+        band.adler = DeflateStream::adler32(std::uint32_t(band.adler), filtered.data(), filtered.size());
+        return stream.add(filtered.data(), filtered.size(), band.chunk);
     }
 
     std::size_t m_rowBytes;
     int m_level;
     PngWriter::Filter m_filter;
+    DeflateStream::Engine m_engine;
     const PngWriter::RowSource& m_source;
     const std::atomic<bool>& m_stop;
+    // The filtered form of a row equal to the one above under the Up filter.
+    std::vector<std::uint8_t> m_unchanged;
+    uLong m_unchangedAdler;
 };
 
 void reportSaving(StatusController& controller, int percentage) {
@@ -292,6 +335,10 @@ void PngWriter::setResolution(double x, double y) {
 void PngWriter::setCompressionLevel(int level) { m_level = std::clamp(level, 0, 9); }
 
 void PngWriter::setFilter(Filter filter) { m_filter = filter; }
+
+void PngWriter::setDeflateEngine(DeflateStream::Engine engine) { m_engine = engine; }
+
+void PngWriter::setRowsRead(std::function<void()> rowsRead) { m_rowsRead = std::move(rowsRead); }
 
 void PngWriter::setMaxThreadCount(int count) { m_threads = count; }
 
@@ -379,7 +426,8 @@ bool PngWriter::write(const QString& path, const RowSource& source,
     std::mutex mutex;
     std::condition_variable bandDone;
     std::atomic<bool> stop = false;
-    const BandEncoder encoder(m_width, m_level, m_filter, source, stop);
+    const BandEncoder encoder(m_width, m_level, m_filter,
+                              m_engine.value_or(DeflateStream::engineFor(m_level)), source, stop);
     QThreadPool pool;
     pool.setMaxThreadCount(std::max(threads, 1));
     // Bands started ahead of the one being written: bounds the memory of
@@ -402,6 +450,8 @@ bool PngWriter::write(const QString& path, const RowSource& source,
     };
 
     bool succeeded = true;
+    std::uint64_t written = head.size(), writtenBack = 0;
+    BackgroundSync sync;
     uLong adler = adler32(0L, Z_NULL, 0);
     int reported = -1;
     startBands(ahead);
@@ -428,6 +478,14 @@ bool PngWriter::write(const QString& path, const RowSource& source,
             succeeded = false;
             break;
         }
+        written += band.chunk.size();
+        if (written - writtenBack >= WritebackBytes) {
+            startWriteback(file.handle(), writtenBack, written);
+            writtenBack = written;
+            // A sync begun near the end would only hold up the commit's own.
+            if (std::uint64_t(b + 1) * 8 < std::uint64_t(bandCount) * 7)
+                sync.start(int(file.handle()));
+        }
         m_timings.writing += secondsSince(writeStart);
         m_timings.rows += band.rowSeconds;
         m_timings.deflating += band.deflateSeconds;
@@ -443,9 +501,12 @@ bool PngWriter::write(const QString& path, const RowSource& source,
     stop = true;
     pool.waitForDone();
     if (!succeeded) {
+        sync.wait();
         file.cancelWriting();
         return false;
     }
+    if (m_rowsRead)
+        m_rowsRead();
 
     // The stream's checksum in an IDAT of its own, then the end.
     std::vector<std::uint8_t> tail;
@@ -457,20 +518,25 @@ bool PngWriter::write(const QString& path, const RowSource& source,
     closeChunk(tail, end);
     const auto writeStart = Clock::now();
     if (!writeAll(tail)) {
+        sync.wait();
         file.cancelWriting();
         return false;
     }
     // A cancel that arrives once the rows are encoded still keeps the target untouched.
     if (controller && controller->isInterrupted()) {
         m_interrupted = true;
+        sync.wait();
         file.cancelWriting();
         return false;
     }
+    const auto commitStart = Clock::now();
+    sync.wait();
     if (!file.commit()) {
         fail(tr("Cannot write the image file \"%1\": %2").arg(path, file.errorString()),
              QString("Error writing image file \"%1\"").arg(path));
         return false;
     }
+    m_timings.committing = secondsSince(commitStart);
     m_timings.writing += secondsSince(writeStart);
     m_timings.total = secondsSince(begin);
     return true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "interlacer/deflatestream.h"
+
 #include "common/statuscontroller.h"
 
 #include <QCoreApplication>
@@ -8,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // Writes an 8-bit RGB PNG file from rows made on demand. The rows are cut
 // into bands that a private pool filters and deflates side by side; the
@@ -30,11 +33,13 @@ public:
 
     // Where the time of the last write went: the thread-seconds of making
     // rows and of filtering and deflating, and the seconds of writing the
-    // file and of the whole write.
+    // file (committing included), of committing it (the sync and the
+    // rename) and of the whole write.
     struct Timings {
         double rows = 0.0;
         double deflating = 0.0;
         double writing = 0.0;
+        double committing = 0.0;
         double total = 0.0;
     };
 
@@ -46,6 +51,11 @@ public:
     // zlib level, 0 (stored) to 9.
     void setCompressionLevel(int level);
     void setFilter(Filter filter);
+    // The deflate engine; unless set, the one DeflateStream chooses for the level.
+    void setDeflateEngine(DeflateStream::Engine engine);
+    // Called once every row has been read, before the file is synced and
+    // renamed: what the rows were made from may go.
+    void setRowsRead(std::function<void()> rowsRead);
     // At most this many threads; below 1 means the ideal thread count.
     void setMaxThreadCount(int count);
     // Rows per band; 0 chooses from the size of a row.
@@ -73,6 +83,8 @@ private:
     double m_yResolution = 0.0;
     int m_level = 1;
     Filter m_filter = Filter::Up;
+    std::optional<DeflateStream::Engine> m_engine;
+    std::function<void()> m_rowsRead;
     int m_threads = 0;
     unsigned int m_bandHeight = 0;
     QString m_errorString;

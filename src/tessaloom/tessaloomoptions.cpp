@@ -1,8 +1,13 @@
 #include "tessaloom/tessaloomoptions.h"
 
+#include "tessaloom/parsererror.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QObject>
+
+#include <cstdio>
+#include <cstdlib>
 
 TessaloomOptions::TessaloomOptions()
     : m_displayLog(QStringLiteral("display-log"), QObject::tr("Display log on console"))
@@ -19,7 +24,16 @@ TessaloomOptions::TessaloomOptions()
     m_parser.addOptions({m_displayLog, m_locale, m_command});
 }
 
-void TessaloomOptions::process(const QCoreApplication& application) { m_parser.process(application); }
+void TessaloomOptions::process(const QCoreApplication& application) {
+    // The parser's own report would name a character outside the Basic
+    // Multilingual Plane by its two halves.
+    if (!m_parser.parse(QCoreApplication::arguments())) {
+        const QString line = QCoreApplication::applicationName() + ": " + ParserError::text(m_parser) + '\n';
+        std::fputs(line.toLocal8Bit().constData(), stderr);
+        std::exit(EXIT_FAILURE);
+    }
+    m_parser.process(application); // --help and --version
+}
 
 bool TessaloomOptions::asksForHelpOrVersion(const QStringList& arguments) {
     if (!m_parser.parse(arguments))

@@ -42,12 +42,17 @@ TEST(PageUtilsTest, ConvertCases) {
         // Margins that eat the whole page leave an empty content centred on it.
         {"margins wider than page", 10, 8, 6, 1, MarginsPosition::INSIDE, makeLayout(10, 8, 5, 4, 0, 0)},
         {"margins higher than page", 10, 8, 1, 5, MarginsPosition::INSIDE, makeLayout(10, 8, 5, 4, 0, 0)},
+        // 100 / 5.5 * 5.5 rounds to a hair over 100: the content stays on the page.
+        {"ratio that rounds past the page", 100, 5.5, 0, 0, MarginsPosition::INSIDE,
+         makeLayout(100, 5.5, 0, 0, 100, 5.5)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const PageLayout page =
             PageUtils::convert(c.width, c.height, c.marginWidth, c.marginHeight, c.position);
         expectLayout(page, c.expected);
+        EXPECT_GE(page.getMarginWidth(), 0);
+        EXPECT_GE(page.getMarginHeight(), 0);
         EXPECT_DOUBLE_EQ(page.getTotalWidth(), page.getContentWidth() + 2 * page.getMarginWidth());
         EXPECT_DOUBLE_EQ(page.getTotalHeight(), page.getContentHeight() + 2 * page.getMarginHeight());
     }

@@ -9,6 +9,7 @@
 
 #include "tessaloom/commandline/interlaceroptions.h"
 #include "interlacer/interlacerworkerpayload.h"
+#include "fuzzscratch.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,7 +17,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 #include <cmath>
 #include <cstdint>
@@ -24,7 +24,7 @@
 #include <cstdlib>
 
 namespace {
-QTemporaryDir* folder = nullptr;
+QDir folder;
 
 [[noreturn]] void fault(const char* what, const QStringList& arguments, const QString& detail = {}) {
     std::fprintf(stderr, "interlaceroptions_fuzzer: %s %s\n  arguments: [%s]\n", what, qPrintable(detail),
@@ -58,6 +58,19 @@ const QRegularExpression& knownMessage() {
         ")$",
         QRegularExpression::DotMatchesEverythingOption);
     return pattern;
+}
+
+// PCRE refuses text that is not valid UTF-16: a half of a surrogate pair is
+// matched as the replacement character, which the pattern names nowhere.
+QString matchable(const QString& text) {
+    QString copy = text;
+    for (qsizetype i = 0; i < copy.size(); ++i) {
+        if (copy[i].isHighSurrogate() && i + 1 < copy.size() && copy[i + 1].isLowSurrogate())
+            ++i;
+        else if (copy[i].isSurrogate())
+            copy[i] = QChar::ReplacementCharacter;
+    }
+    return copy;
 }
 
 bool positiveFinite(double value) { return std::isfinite(value) && value > 0; }
@@ -110,15 +123,14 @@ void checkPayload(const InterlacerWorkerPayload& payload, const QStringList& arg
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     static QCoreApplication application(*argc, *argv);
-    folder = new QTemporaryDir(QDir::tempPath() + "/interlaceroptions-fuzzer-XXXXXX");
-    if (!folder->isValid() || !QDir(folder->path()).mkpath("views") ||
-        !QDir(folder->path()).mkpath("folder.png"))
+    folder.setPath(FuzzScratch::path() + "/interlaceroptions");
+    if (FuzzScratch::path().isEmpty() || !folder.mkpath("views") || !QDir(folder.path()).mkpath("folder.png"))
         return 1;
     QImage view(4, 4, QImage::Format_RGB32);
     view.fill(Qt::gray);
-    if (!view.save(folder->filePath("views/a.png")) || !view.save(folder->filePath("old.png")))
+    if (!view.save(folder.filePath("views/a.png")) || !view.save(folder.filePath("old.png")))
         return 1;
-    return QDir::setCurrent(folder->path()) ? 0 : 1;
+    return QDir::setCurrent(folder.path()) ? 0 : 1;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -128,24 +140,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const QByteArray& argument : bytes.split('\0'))
         arguments << QString::fromUtf8(argument);
 
-    const QStringList before = QDir(folder->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    const QStringList before = QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     InterlacerOptions options;
     const std::expected<InterlacerWorkerPayload, QString> result = options.check(arguments);
     if (result) {
         checkPayload(*result, arguments);
-    } else if (!knownMessage().match(result.error()).hasMatch()) {
+    } else if (!knownMessage().match(matchable(result.error())).hasMatch()) {
         fault("an unknown message:", arguments, result.error());
+    } else if (matchable(result.error()) != result.error()) {
+        fault("a message with half a character, which no encoding writes:", arguments, result.error());
     }
     // The output probe leaves nothing behind; only a missing output folder may appear.
-    const QStringList after = QDir(folder->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    const QStringList after = QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     for (const QString& name : after) {
-        if (!before.contains(name) && !QFileInfo(folder->filePath(name)).isDir())
+        if (!before.contains(name) && !QFileInfo(folder.filePath(name)).isDir())
             fault("the checks left a file:", arguments, name);
     }
     // Folders the probe made would change later inputs' outcome.
     for (const QString& name : after) {
         if (!before.contains(name))
-            QDir(folder->filePath(name)).removeRecursively();
+            QDir(folder.filePath(name)).removeRecursively();
     }
     return 0;
 }

@@ -4,12 +4,12 @@
 
 #include "data/dataserializer.h"
 #include "data/projectdata.h"
+#include "fuzzscratch.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <cstdint>
 #include <cstdio>
@@ -17,7 +17,7 @@
 #include <memory>
 
 namespace {
-QTemporaryDir* folder = nullptr;
+QDir folder;
 
 QString enumText(const auto& value) { return QString::number(value.id()) + " " + value.name(); }
 
@@ -120,14 +120,14 @@ QStringList values(const ProjectData& project) {
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     static QCoreApplication application(*argc, *argv);
-    folder = new QTemporaryDir(QDir::tempPath() + "/projectfile-fuzzer-XXXXXX");
-    return folder->isValid() ? 0 : 1;
+    folder.setPath(FuzzScratch::path() + "/projectfile");
+    return !FuzzScratch::path().isEmpty() && folder.mkpath(".") ? 0 : 1;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const QString firstPath = folder->filePath("work/first.tessaloom");
-    const QString secondPath = folder->filePath("work/second.tessaloom");
-    QDir().mkpath(folder->filePath("work"));
+    const QString firstPath = folder.filePath("work/first.tessaloom");
+    const QString secondPath = folder.filePath("work/second.tessaloom");
+    QDir().mkpath(folder.filePath("work"));
     QFile::remove(secondPath);
     {
         QFile input(firstPath);
@@ -146,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!DataSerializer::saveProject(*first, secondFile)) {
         if (QFile::exists(secondPath))
             fault("a failed save left a file");
-        if (QDir(folder->filePath("work")).entryList(QDir::Files) != QStringList{"first.tessaloom"})
+        if (QDir(folder.filePath("work")).entryList(QDir::Files) != QStringList{"first.tessaloom"})
             fault("a failed save left a temporary file");
         return 0;
     }

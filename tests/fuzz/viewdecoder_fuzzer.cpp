@@ -3,18 +3,20 @@
 // gives a picture of the size the header told, or a reason; none may crash,
 // leak or take more than the small budget the fuzzer grants.
 //
-// Input: the file's bytes, written to a file in memory.
+// Input: the file's bytes, written to a file in the scratch folder.
 
+#include "fuzzscratch.h"
 #include "viewdecoder/viewdecoder.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QString>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
-#include <sys/mman.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -26,16 +28,19 @@ constexpr std::uint64_t FuzzBudget = 64 << 20;
     std::abort();
 }
 
-QString memoryFile(const std::uint8_t* data, std::size_t size) {
-    static const int fd = ::memfd_create("view", 0);
+// One file at a fixed path, rewritten for each input: a descriptor's number
+// in the path would change with what the process inherited.
+QString viewFile(const std::uint8_t* data, std::size_t size) {
+    static const QString path = FuzzScratch::path() + "/view";
+    static const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_TRUNC, 0600);
     if (fd < 0 || ::ftruncate(fd, 0) != 0 || ::pwrite(fd, data, size, 0) != static_cast<ssize_t>(size))
         fault("cannot write the input");
-    return QString("/proc/self/fd/%1").arg(fd);
+    return path;
 }
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const QString path = memoryFile(data, size);
+    const QString path = viewFile(data, size);
     const auto header = ViewDecoder::inspect(path);
     if (!header) {
         if (header.error().isEmpty())

@@ -1,3 +1,4 @@
+#include "interlacer/imagelibrary.h"
 #include "interlacer/interlacerworker.h"
 
 #include "messagelog.h"
@@ -5,11 +6,14 @@
 #include "viewfiles.h"
 #include "support/specialfiles.h"
 
+#include "viewdecoder/viewdecoder.h"
+
 #include <QFile>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <Magick++.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -337,6 +341,14 @@ TEST_F(InterlacerWorkerJobTest, FailuresEndFailedWithTheReason) {
         {"no page", [](auto& d) { d.totalWidth = 0.0; }, "no area"},
         {"no copies", [](auto& d) { d.cols = 0; }, "one row and one column"},
         {"side images leaving no view", [](auto& d) { d.sideImagesToBlend = 1; }, "none of the 2 views"},
+        {"a view that is no picture",
+         [this](auto& d) {
+             QFile broken(m_dir.filePath("broken.png"));
+             broken.open(QIODevice::WriteOnly);
+             broken.write("this is not an image");
+             d.inputFiles[1] = broken.fileName();
+         },
+         "broken.png: it is not a JPEG, PNG or TIFF file"},
     };
     for (const Case& c : cases) {
         InterlacerWorkerPayload::Data data = job(2);
@@ -353,6 +365,47 @@ TEST_F(InterlacerWorkerJobTest, FailuresEndFailedWithTheReason) {
         EXPECT_FALSE(run.secondaryMessages().contains("Process completed")) << c.name;
         EXPECT_FALSE(QFile::exists(m_dir.filePath("print.png"))) << c.name;
     }
+}
+
+TEST_F(InterlacerWorkerJobTest, ViewsTooLargeToHoldTogetherGiveTheSameFileOneAtATime) {
+    // Sixteen views 400 x 200 on a turned page of 240 x 400: held as bytes
+    // they take 3.8 MB; one at a time, a view's read, the canvas and its
+    // strips take less.
+    InterlacerWorkerPayload::Data data = job(16, 400, 200);
+    data.rows = 2;
+    data.cols = 3;
+    data.stretchEnabled = true;
+    data.lensOrientation = 1;
+    data.totalWidth = 0.8;
+    data.totalHeight = 2.4;
+    std::uint64_t readBytes = 0;
+    ASSERT_TRUE(ViewDecoder::readRgb16(
+        data.inputFiles.first(),
+        [&readBytes](std::uint64_t bytes, std::uint64_t) {
+            readBytes = bytes;
+            return true;
+        },
+        3));
+    const InterlacerWorkerPayload payload(std::move(data));
+    WorkerRun held{payload};
+    held.start();
+    ASSERT_EQ(held.saved, 1);
+    const QByteArray heldFile = outputBytes();
+    QFile::remove(m_dir.filePath("print.png"));
+
+    ImageLibrary::initialize();
+    const auto limit = MagickLib::GetMagickResourceLimit(MagickLib::MemoryResource);
+    const std::uint64_t canvasBytes = 240 * 400 * (8 + 6);
+    MagickLib::SetMagickResourceLimit(MagickLib::MemoryResource,
+                                      MagickLib::GetMagickResource(MagickLib::MemoryResource) +
+                                          MagickLib::magick_int64_t(readBytes + canvasBytes + (64 << 10)));
+    MessageLog log;
+    WorkerRun single{payload};
+    single.start();
+    MagickLib::SetMagickResourceLimit(MagickLib::MemoryResource, limit);
+    ASSERT_EQ(single.saved, 1) << single.errors.join("\n").toStdString();
+    EXPECT_TRUE(log.contains("do not fit in memory together"));
+    EXPECT_EQ(outputBytes(), heldFile);
 }
 
 TEST_F(InterlacerWorkerJobTest, AnInterruptedJobWritesNoFile) {

@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <atomic>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -111,6 +113,8 @@ TEST_F(PngWriterTest, DecodersReadBackTheRowsAndTheResolution) {
         unsigned int bandHeight; // 0: the writer's own choice
         PngWriter::Filter filter;
         int level;
+        // Unless set, the engine chosen for the level: igzip for 1 to 3, else zlib.
+        std::optional<DeflateStream::Engine> engine = std::nullopt;
     };
     const Case cases[] = {
         {"one row", 37, 1, 4, 0, PngWriter::Filter::Up, 1},
@@ -122,6 +126,10 @@ TEST_F(PngWriterTest, DecodersReadBackTheRowsAndTheResolution) {
         {"no filter, stored", 9, 40, 4, 16, PngWriter::Filter::None, 0},
         {"automatic bands", 1203, 301, 6, 0, PngWriter::Filter::Up, 1},
         {"one thread", 64, 50, 1, 0, PngWriter::Filter::Paeth, 3},
+        {"zlib at the fast level", 300, 120, 6, 7, PngWriter::Filter::Up, 1, DeflateStream::Engine::Zlib},
+        {"igzip without matching", 300, 120, 6, 7, PngWriter::Filter::Up, 0, DeflateStream::Engine::Igzip},
+        {"igzip, band boundary inside repeated rows", 700, 200, 5, 4, PngWriter::Filter::Up, 2,
+         DeflateStream::Engine::Igzip},
     };
     for (const Case& c : cases) {
         const std::vector<std::uint8_t> rgb = pattern(c.width, c.height);
@@ -132,6 +140,8 @@ TEST_F(PngWriterTest, DecodersReadBackTheRowsAndTheResolution) {
         writer.setCompressionLevel(c.level);
         writer.setMaxThreadCount(c.threads);
         writer.setBandHeight(c.bandHeight);
+        if (c.engine)
+            writer.setDeflateEngine(*c.engine);
         const QString file = path(QString("%1.png").arg(c.name));
         ASSERT_TRUE(writer.write(file, sourceOf(rgb, c.width), nullptr))
             << c.name << writer.errorString().toStdString();
@@ -164,6 +174,34 @@ TEST_F(PngWriterTest, SixteenBitImagesAreSavedAsTheLibraryReducesThem) {
     EXPECT_EQ(mismatches, 0);
 }
 
+TEST_F(PngWriterTest, WhatTheRowsAreMadeFromIsLetGoOnceTheLastRowIsReadAndBeforeTheFileIsReplaced) {
+    ASSERT_TRUE(workerfiles::write(path("print.png"), "previous"));
+    const unsigned int width = 50, height = 300;
+    const std::vector<std::uint8_t> rgb = pattern(width, height);
+    std::atomic<unsigned int> served = 0;
+    const PngWriter::RowSource good = sourceOf(rgb, width);
+    const PngWriter::RowSource source = [&](unsigned int first, unsigned int count, std::uint8_t* out) {
+        served += count;
+        return good(first, count, out);
+    };
+    PngWriter writer(width, height);
+    writer.setBandHeight(7);
+    writer.setMaxThreadCount(4);
+    int calls = 0;
+    unsigned int servedThen = 0;
+    QByteArray targetThen;
+    writer.setRowsRead([&] {
+        ++calls;
+        servedThen = served;
+        targetThen = workerfiles::read(path("print.png"));
+    });
+    ASSERT_TRUE(writer.write(path("print.png"), source, nullptr));
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(servedThen, served.load());
+    EXPECT_EQ(targetThen, "previous");
+    EXPECT_EQ(decodeWithLibpng(workerfiles::read(path("print.png"))).rgb, rgb);
+}
+
 TEST_F(PngWriterTest, AWriteThatStopsKeepsThePreviousFileAndLeavesNoTemporaryFile) {
     struct Case {
         const char* name;
@@ -193,7 +231,10 @@ TEST_F(PngWriterTest, AWriteThatStopsKeepsThePreviousFileAndLeavesNoTemporaryFil
         PngWriter writer(width, height);
         writer.setBandHeight(10);
         writer.setMaxThreadCount(3);
+        bool rowsRead = false;
+        writer.setRowsRead([&rowsRead] { rowsRead = true; });
         EXPECT_FALSE(writer.write(path("kept.png"), source, controller)) << c.name;
+        EXPECT_FALSE(rowsRead) << c.name << ": the rows were not all read";
         EXPECT_EQ(writer.wasInterrupted(), c.interrupt) << c.name;
         EXPECT_TRUE(writer.errorString().contains(c.reason)) << c.name;
         EXPECT_EQ(workerfiles::read(path("kept.png")), "previous") << c.name;

@@ -59,7 +59,12 @@ private:
     QTemporaryDir m_root;
 };
 
-inline bool waitFor(const std::function<bool()>& condition, int milliseconds = 30000) {
+// Waits for what a test needs of the running program. The bound is one that a
+// machine running two sanitizer suites at once still meets; a wait that holds
+// ends at once.
+constexpr int ProgramEventBound = 180000;
+
+inline bool waitFor(const std::function<bool()>& condition, int milliseconds = ProgramEventBound) {
     QElapsedTimer timer;
     timer.start();
     while (!condition()) {

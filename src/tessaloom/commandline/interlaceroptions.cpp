@@ -5,6 +5,7 @@
 #include "interlacer/imageprovider.h"
 #include "interlacer/interlacerworkerpayload.h"
 #include "interlacer/transitioncurve.h"
+#include "tessaloom/parsererror.h"
 #include "viewdecoder/regularfile.h"
 
 #include <QCoreApplication>
@@ -133,7 +134,7 @@ InterlacerWorkerPayload InterlacerOptions::parse(const QStringList& arguments) {
 
 InterlacerWorkerPayload InterlacerOptions::checked(const QStringList& arguments) {
     if (!m_parser.parse(arguments))
-        fail(m_parser.errorText());
+        fail(ParserError::text(m_parser));
 
     InterlacerWorkerPayload::Data data;
     data.inputFiles = inputFiles();

@@ -250,6 +250,32 @@ TEST_F(InterlaceCommandTest, HelpAndVersionStillNeedTheInputFolder) {
     }
 }
 
+// A short option outside the Basic Multilingual Plane is one character, not two
+// halves that no encoding can write.
+TEST_F(InterlaceCommandTest, UnknownOptionsAreNamedAsTypedInUtf8) {
+    const struct {
+        QStringList words;
+        QString message;
+    } cases[] = {
+        {{"-\U0001F600"}, "Unknown option '\U0001F600'."},
+        {{"-a\U0001F600"}, "Unknown options: a, \U0001F600."},
+        {{"--\U0001F600"}, "Unknown option '\U0001F600'."},
+        {{"-\U0001F600\U0001F4F7", "-\u00e9"}, "Unknown options: \U0001F600, \U0001F4F7, \u00e9."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        auto process =
+            startInterlacer(QStringList{"-i", views()} + c.words, QProcessEnvironment::systemEnvironment());
+        process->waitForFinished(120000);
+        EXPECT_EQ(process->exitCode(), 1);
+        const QByteArray bytes = process->readAllStandardError();
+        const QString text = QString::fromUtf8(bytes);
+        EXPECT_EQ(text.toUtf8(), bytes) << "not valid UTF-8";
+        EXPECT_EQ(text.section('\n', 0, 0), c.message);
+        EXPECT_FALSE(text.contains(QChar::ReplacementCharacter));
+    }
+}
+
 TEST_F(InterlaceCommandTest, OutputFolderIsCreatedAndStaysAfterALaterFailure) {
     auto options = validOptions();
     options["-o"] = {path("new/deeper/print.png")};

@@ -36,6 +36,7 @@ TEST(WindowedStartTest, CommandLineOptionsThatEndAtOnce) {
         {{"--help"}, 0, "Tessaloom command line"},
         {{"--version"}, 0, "3.1.1-2-g7c41e9b-dirty"},
         {{"--bogus"}, 1, "Unknown option 'bogus'"},
+        {{"-\U0001F600"}, 1, "Unknown option '\U0001F600'"},
         {{"--locale"}, 1, "Missing value after '--locale'"},
     };
     const WindowedUser user;
@@ -157,18 +158,21 @@ TEST(WindowedStartTest, TerminationSignalsEndTheWindowAsAClosing) {
         QProcess process;
         user.start(process, {});
         ASSERT_TRUE(waitFor([&] { return user.logText().contains("Root tmp directory: "); }));
+        // The run folder is made right after that line; the settings record it
+        // only when the window's event loop first syncs them, which a loaded
+        // machine reaches much later.
         QString runFolder;
         ASSERT_TRUE(waitFor([&] {
-            runFolder = QSettings(user.settingsFile(), QSettings::IniFormat).value("deleteDir").toString();
+            const QStringList made = QDir(user.path("tmp")).entryList({"tessaloom-tmp-*"}, QDir::Dirs);
+            runFolder = made.isEmpty() ? QString() : user.path("tmp/" + made.first());
             return !runFolder.isEmpty();
         }));
-        ASSERT_TRUE(QDir(runFolder).exists());
         const QString server =
             user.path("runtime") + "/" + RunGuard::userKey(QStringLiteral("tessaloom-guard"));
         ASSERT_TRUE(QFile::exists(server));
 
         ASSERT_EQ(::kill(pid_t(process.processId()), signalNumber), 0);
-        ASSERT_TRUE(process.waitForFinished(30000));
+        ASSERT_TRUE(process.waitForFinished(ProgramEventBound));
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
         EXPECT_FALSE(QDir(runFolder).exists()) << runFolder.toStdString();

@@ -1,0 +1,102 @@
+#include "interlacer/heldviews.h"
+
+#include "viewfiles.h"
+
+#include "viewdecoder/viewdecoder.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <Magick++.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A 16-bit PNG whose rows above splitRow hold only quanta a byte gives,
+// and whose rows below do not.
+bool writeDeepView(const QString& path, int width, int height, int splitRow) {
+    QImage image(width, height, QImage::Format_RGBX64);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const auto byte = std::uint16_t((x * 31 + y * 7) % 256);
+            const std::uint16_t fine =
+                y < splitRow ? std::uint16_t(byte * 257) : std::uint16_t(x * 1000 + y + 1);
+            image.setPixelColor(x, y, QColor::fromRgba64(fine, std::uint16_t(byte * 257), fine));
+        }
+    }
+    return image.save(path, "PNG");
+}
+
+std::vector<std::uint16_t> quantaOf(const HeldViews::View& view) {
+    if (!view.isBytes())
+        return view.quanta;
+    std::vector<std::uint16_t> quanta(view.bytes.size());
+    for (std::size_t i = 0; i < quanta.size(); ++i)
+        quanta[i] = std::uint16_t(view.bytes[i] * 257);
+    return quanta;
+}
+
+TEST(HeldViewsTest, ViewsHoldTheDecodersQuantaAsBytesWhereverABytesTimes257GivesThem) {
+    QTemporaryDir dir;
+    const QString bytes = dir.filePath("bytes.png"), deep = dir.filePath("deep.png"),
+                  late = dir.filePath("late.png");
+    ASSERT_TRUE(viewfiles::write(bytes, 30, 20, viewfiles::gradient(3)));
+    ASSERT_TRUE(writeDeepView(deep, 30, 20, 0));
+    // The rows read first fit in bytes; the view turns to quanta on the way.
+    ASSERT_TRUE(writeDeepView(late, 30, 20, 15));
+    const struct {
+        QString path;
+        bool isBytes;
+    } cases[] = {{bytes, true}, {deep, false}, {late, false}};
+    for (const int turns : {0, 3}) {
+        QList<QString> files;
+        for (const auto& c : cases)
+            files << c.path;
+        HeldViews views(files, turns, 2);
+        for (std::uint16_t i = 0; i < 3; ++i) {
+            SCOPED_TRACE(files[i].toStdString() + ", turns " + std::to_string(turns));
+            const auto expected = ViewDecoder::readRgb16(files[i], {}, turns);
+            ASSERT_TRUE(expected.has_value());
+            const HeldViews::View& view = views.view(i);
+            ASSERT_TRUE(view.error.isEmpty());
+            EXPECT_EQ(view.isBytes(), cases[i].isBytes);
+            EXPECT_EQ(view.width, unsigned(expected->width));
+            EXPECT_EQ(view.height, unsigned(expected->height));
+            EXPECT_EQ(quantaOf(view), expected->rgb);
+        }
+    }
+}
+
+TEST(HeldViewsTest, TheBudgetCountsWhatTheViewsHoldAndAnUnreadableViewKeepsItsReason) {
+    QTemporaryDir dir;
+    const QString good = dir.filePath("good.png"), broken = dir.filePath("broken.png");
+    ASSERT_TRUE(viewfiles::write(good, 40, 25, viewfiles::gradient(1)));
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("\x89PNG\r\n\x1a\n not a picture");
+    file.close();
+    ImageLibrary::initialize();
+    const auto before = MagickLib::GetMagickResource(MagickLib::MemoryResource);
+    {
+        HeldViews views({good, broken, good}, 0, 3);
+        EXPECT_TRUE(views.view(0).isBytes());
+        EXPECT_TRUE(views.view(2).error.isEmpty());
+        EXPECT_EQ(views.heldBytes(), 2u * 40 * 25 * 3);
+        EXPECT_EQ(MagickLib::GetMagickResource(MagickLib::MemoryResource) - before, 2 * 40 * 25 * 3);
+        const auto reason = ViewDecoder::readRgb16(broken);
+        ASSERT_FALSE(reason.has_value());
+        EXPECT_EQ(views.view(1).error, reason.error());
+        EXPECT_FALSE(views.view(1).outOfMemory);
+    }
+    EXPECT_EQ(MagickLib::GetMagickResource(MagickLib::MemoryResource), before);
+
+    // A budget short of one view refuses it for memory, before its pixels exist.
+    const auto limit = MagickLib::GetMagickResourceLimit(MagickLib::MemoryResource);
+    MagickLib::SetMagickResourceLimit(MagickLib::MemoryResource, before + 40 * 25 * 3 - 1);
+    HeldViews views({good}, 0, 1);
+    const bool refused = views.view(0).outOfMemory && views.view(0).bytes.empty();
+    MagickLib::SetMagickResourceLimit(MagickLib::MemoryResource, limit);
+    EXPECT_TRUE(refused);
+}
+
+} // namespace
