@@ -522,15 +522,15 @@ bool PngWriter::write(const QString& path, const RowSource& source,
         file.cancelWriting();
         return false;
     }
-    // A cancel that arrives once the rows are encoded still keeps the target untouched.
+    const auto commitStart = Clock::now();
+    sync.wait();
+    // A cancel that arrives once the rows are encoded, or while they reach the
+    // disk, still keeps the target untouched; only the rename cannot be undone.
     if (controller && controller->isInterrupted()) {
         m_interrupted = true;
-        sync.wait();
         file.cancelWriting();
         return false;
     }
-    const auto commitStart = Clock::now();
-    sync.wait();
     if (!file.commit()) {
         fail(tr("Cannot write the image file \"%1\": %2").arg(path, file.errorString()),
              QString("Error writing image file \"%1\"").arg(path));

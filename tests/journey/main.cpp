@@ -32,6 +32,8 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScrollBar>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QSlider>
 #include <QTabWidget>
 #include <QPointer>
@@ -44,6 +46,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 void press(QWidget* dialog, const QString& text) {
@@ -128,10 +131,34 @@ void typeInto(Journey& journey, const char* field, const QString& text) {
     emit edit->editingFinished();
 }
 
+// Keeps every thread of the global pool, where jobs run, waiting until
+// released, so that a job started meanwhile waits for its turn as behind a
+// long print: this print is done in a fraction of a second.
+class HeldPool final {
+public:
+    HeldPool() {
+        const int threads = QThreadPool::globalInstance()->maxThreadCount();
+        for (int i = 0; i < threads; ++i)
+            QThreadPool::globalInstance()->start([this] { m_release.acquire(); });
+        m_threads = threads;
+    }
+    ~HeldPool() { release(); }
+    void release() {
+        m_release.release(m_threads);
+        m_threads = 0;
+    }
+
+private:
+    QSemaphore m_release;
+    int m_threads = 0;
+};
+
 // Waits for the progress dialog, shoots it and presses Cancel, or lets it end.
+// A cancelled job is held back until Cancel is pressed.
 void watchProgress(Journey& journey, const QString& name, bool cancel) {
+    auto held = cancel ? std::make_shared<HeldPool>() : nullptr;
     auto* poll = new QTimer(&journey);
-    QObject::connect(poll, &QTimer::timeout, &journey, [&journey, poll, name, cancel] {
+    QObject::connect(poll, &QTimer::timeout, &journey, [&journey, poll, name, cancel, held] {
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal || modal->windowTitle() != "Interlacing" || modal->findChildren<QProgressBar*>().isEmpty())
             return;
@@ -140,6 +167,8 @@ void watchProgress(Journey& journey, const QString& name, bool cancel) {
         journey.shoot(name);
         if (cancel)
             press(modal, "Cancel");
+        if (held)
+            held->release();
     });
     poll->start(20);
 }
