@@ -18,8 +18,9 @@ public:
     static std::unique_ptr<ProjectData> loadProject(QFile& file);
     // Writes through a temporary file that replaces the target only once
     // complete, so a failed save leaves the previous file as it was. A project
-    // whose text would not read back is not written.
-    static bool saveProject(const ProjectData& project, QFile& file);
+    // whose text would not read back is not written. True only once the disk
+    // has confirmed the file; otherwise `cause`, when given, says why.
+    static bool saveProject(const ProjectData& project, QFile& file, QString* cause = nullptr);
 
     std::unique_ptr<ProjectData> unmarshalProject(const QDomDocument& document, const QFile& file) const;
 };

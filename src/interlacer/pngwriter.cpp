@@ -3,10 +3,10 @@
 #include "interlacer/deflatestream.h"
 
 #include "common/devicewriter.h"
+#include "common/safesavefile.h"
 #include "common/statusbuilder.h"
 
 #include <QDebug>
-#include <QSaveFile>
 #include <QThread>
 #include <QThreadPool>
 
@@ -24,7 +24,6 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
-#include <future>
 #include <mutex>
 #include <vector>
 
@@ -61,34 +60,6 @@ void startWriteback(int handle, std::uint64_t from, std::uint64_t to) {
     (void)to;
 #endif
 }
-
-// Syncs the file written so far on a thread of its own while the bands are
-// still encoded: the sync of the commit then waits for the last bytes only,
-// not for the disk to take the whole file.
-class BackgroundSync {
-public:
-    ~BackgroundSync() { wait(); }
-
-    // Starts a sync unless one is still running.
-    void start(int handle) {
-#ifdef __linux__
-        if (handle < 0 ||
-            (m_sync.valid() && m_sync.wait_for(std::chrono::seconds(0)) != std::future_status::ready))
-            return;
-        m_sync = std::async(std::launch::async, [handle] { ::fdatasync(handle); });
-#else
-        (void)handle;
-#endif
-    }
-    // Before the file is closed.
-    void wait() {
-        if (m_sync.valid())
-            m_sync.get();
-    }
-
-private:
-    std::future<void> m_sync;
-};
 
 void putUint32(std::vector<std::uint8_t>& out, std::uint32_t value) {
     out.push_back(std::uint8_t(value >> 24));
@@ -374,7 +345,10 @@ bool PngWriter::write(const QString& path, const RowSource& source,
         return false;
     }
 
-    QSaveFile file(path);
+    SafeSaveFile file(path);
+    // A cancel that arrives while the rows reach the disk, the last sync
+    // included, still keeps the target untouched; only the rename cannot be undone.
+    file.setCancelCheck([&controller] { return controller && controller->isInterrupted(); });
     const auto writeAll = [&](const std::vector<std::uint8_t>& bytes) {
         // Writes the rest after a short write, so that a full disk gives its cause.
         if (DeviceWriter::writeAll(file, reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())))
@@ -407,10 +381,8 @@ bool PngWriter::write(const QString& path, const RowSource& source,
         const std::vector<std::uint8_t> physChunk = chunk("pHYs", phys);
         head.insert(head.end(), physChunk.begin(), physChunk.end());
     }
-    if (!writeAll(head)) {
-        file.cancelWriting();
+    if (!writeAll(head))
         return false;
-    }
 
     const int threads = m_threads > 0 ? m_threads : QThread::idealThreadCount();
     const unsigned int rowsPerBand = bandHeight(threads);
@@ -451,7 +423,6 @@ bool PngWriter::write(const QString& path, const RowSource& source,
 
     bool succeeded = true;
     std::uint64_t written = head.size(), writtenBack = 0;
-    BackgroundSync sync;
     uLong adler = adler32(0L, Z_NULL, 0);
     int reported = -1;
     startBands(ahead);
@@ -484,7 +455,7 @@ bool PngWriter::write(const QString& path, const RowSource& source,
             writtenBack = written;
             // A sync begun near the end would only hold up the commit's own.
             if (std::uint64_t(b + 1) * 8 < std::uint64_t(bandCount) * 7)
-                sync.start(int(file.handle()));
+                file.syncInBackground();
         }
         m_timings.writing += secondsSince(writeStart);
         m_timings.rows += band.rowSeconds;
@@ -500,11 +471,8 @@ bool PngWriter::write(const QString& path, const RowSource& source,
     }
     stop = true;
     pool.waitForDone();
-    if (!succeeded) {
-        sync.wait();
-        file.cancelWriting();
+    if (!succeeded)
         return false;
-    }
     if (m_rowsRead)
         m_rowsRead();
 
@@ -517,21 +485,14 @@ bool PngWriter::write(const QString& path, const RowSource& source,
     openChunk(tail, "IEND");
     closeChunk(tail, end);
     const auto writeStart = Clock::now();
-    if (!writeAll(tail)) {
-        sync.wait();
-        file.cancelWriting();
+    if (!writeAll(tail))
         return false;
-    }
     const auto commitStart = Clock::now();
-    sync.wait();
-    // A cancel that arrives once the rows are encoded, or while they reach the
-    // disk, still keeps the target untouched; only the rename cannot be undone.
-    if (controller && controller->isInterrupted()) {
-        m_interrupted = true;
-        file.cancelWriting();
-        return false;
-    }
     if (!file.commit()) {
+        if (file.wasCancelled()) {
+            m_interrupted = true;
+            return false;
+        }
         fail(tr("Cannot write the image file \"%1\": %2").arg(path, file.errorString()),
              QString("Error writing image file \"%1\"").arg(path));
         return false;

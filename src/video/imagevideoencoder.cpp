@@ -1,13 +1,13 @@
 #include "video/imagevideoencoder.h"
 
 #include "common/devicewriter.h"
+#include "common/safesavefile.h"
 
 #include <QBuffer>
 #include <QDebug>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QObject>
-#include <QSaveFile>
 
 ImageVideoEncoder::ImageVideoEncoder(const QString& fileName)
     : m_fileName(fileName) {}
@@ -41,7 +41,7 @@ void ImageVideoEncoder::addFrame(const QImage& frame) {
         if (!writer.write(frame))
             reason = writer.errorString();
     }
-    QSaveFile file(path);
+    SafeSaveFile file(path);
     if (reason.isEmpty()) {
         if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
             !DeviceWriter::writeAll(file, bytes.constData(), bytes.size()) || !file.commit())

@@ -1,10 +1,10 @@
 #include "video/mp4videoencoder.h"
 
 #include "common/devicewriter.h"
+#include "common/safesavefile.h"
 
 #include <QDebug>
 #include <QObject>
-#include <QSaveFile>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -29,7 +29,7 @@ QByteArray errorText(int code) {
 struct Mp4Output {
     explicit Mp4Output(const QString& fileName)
         : file(fileName) {}
-    QSaveFile file;
+    SafeSaveFile file;
     QString writeError;
 
     QString reason(int result) const {
@@ -56,7 +56,7 @@ int writeOutput(void* opaque, const uint8_t* buffer, int size) {
 
 // The MP4 muxer goes back to fill in box sizes once it knows them.
 int64_t seekOutput(void* opaque, int64_t offset, int whence) {
-    QSaveFile* file = &static_cast<Mp4Output*>(opaque)->file;
+    SafeSaveFile* file = &static_cast<Mp4Output*>(opaque)->file;
     qint64 position = 0;
     switch (whence & ~AVSEEK_FORCE) {
     case AVSEEK_SIZE: return file->size();
@@ -276,10 +276,11 @@ void Mp4VideoEncoder::end() {
         result = m_formatContext->pb->error;
     }
     // Any write that failed on the way (a full disk) shows here at the latest.
-    if (result < 0 || !m_output->writeError.isEmpty() || !m_output->file.commit()) {
-        const QString reason = m_output->reason(result);
+    const bool encoded = result >= 0 && m_output->writeError.isEmpty();
+    if (!encoded || !m_output->file.commit()) {
+        const QString reason = encoded ? m_output->file.errorString() : m_output->reason(result);
         qCritical() << "MP4 Encoder Error: Failed to write the file:" << reason;
-        m_output->file.cancelWriting();
+        m_output->file.discard();
         failOutput(reason);
         return;
     }

@@ -2,9 +2,10 @@
 
 #include "video/webmvideowriter.h"
 
+#include "common/safesavefile.h"
+
 #include <QDebug>
 #include <QObject>
-#include <QSaveFile>
 
 #include <mkvmuxer/mkvmuxer.h>
 
@@ -146,7 +147,7 @@ void WebmVideoEncoder::begin() {
 
     m_segment.reset();
     m_writer.reset();
-    m_file = std::make_unique<QSaveFile>(m_fileName);
+    m_file = std::make_unique<SafeSaveFile>(m_fileName);
     if (!m_file->open(QIODevice::WriteOnly)) {
         qCritical() << "WebM Encoder: Could not open output file:" << m_fileName << m_file->errorString();
         fail(QObject::tr("Cannot write the video file \"%1\": %2").arg(m_fileName, m_file->errorString()));
@@ -195,13 +196,14 @@ void WebmVideoEncoder::end() {
     encodeStoredFrames(m_frames, m_backAndForth,
                        [this](const QImage& image, qsizetype index) { encodeImage(image, index); });
     const bool finalized = writeWebmFileFooter();
-    const bool written = finalized && m_file->error() == QFileDevice::NoError && m_file->commit();
+    // A write that failed on the way says why; otherwise the commit does.
+    const bool writeFailed = m_file->error() != QFileDevice::NoError;
+    const bool written = finalized && !writeFailed && m_file->commit();
     if (!written) {
-        const QString reason = m_file->error() != QFileDevice::NoError
-                                   ? m_file->errorString()
-                                   : QObject::tr("the file could not be finished");
+        const QString reason =
+            writeFailed || finalized ? m_file->errorString() : QObject::tr("the file could not be finished");
         qCritical() << "WebM Encoder: Failed to write output file:" << m_fileName << reason;
-        m_file->cancelWriting();
+        m_file->discard();
         fail(QObject::tr("Cannot write the video file \"%1\": %2").arg(m_fileName, reason));
         return;
     }

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <memory>
 
-class QSaveFile;
+class SafeSaveFile;
 
 namespace mkvmuxer {
 class Segment;
@@ -83,7 +83,7 @@ private:
     std::uint32_t m_deadline = 0; // best quality
     std::uint16_t m_fps;
     std::int32_t m_flags = 0;
-    std::unique_ptr<QSaveFile> m_file;
+    std::unique_ptr<SafeSaveFile> m_file;
     std::unique_ptr<mkvmuxer::WebmVideoWriter> m_writer;
     std::unique_ptr<mkvmuxer::Segment> m_segment;
     std::int64_t m_lastPtsNs = 0;

@@ -4,6 +4,8 @@
 
 #include "writejobs.h"
 
+#include "support/failingcalls.h"
+
 #include "interlacer/interlacerworker.h"
 #include "interlacer/opticalpitchtestworker.h"
 
@@ -23,6 +25,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <thread>
 
 #include <signal.h>
 
@@ -196,6 +199,79 @@ TEST(InterruptedWriteTest, KilledWhileSavingALargePrintLeavesTheOldOrTheNewFile)
     }
     std::cout << killedWhileWriting << " of 6 kills landed while the print was being written\n";
     EXPECT_GT(killedWhileWriting, 0) << "no kill landed while the print was being written";
+}
+
+// Waits for the held sync's mark: the job is in its last sync.
+bool waitForMark(const QString& mark) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFile::exists(mark) && clock.elapsed() < 120000)
+        QThread::msleep(2);
+    return QFile::exists(mark);
+}
+
+TEST(InterruptedWriteTest, ACancelDuringTheLastSyncKeepsThePreviousFile) {
+    const struct {
+        const char* name;
+        JobRunner run;
+    } jobs[] = {{"interlaced print", interlace}, {"pitch test", pitchTest}};
+    for (const auto& job : jobs) {
+        SCOPED_TRACE(job.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(QDir().mkpath(dir.filePath("out")));
+        const QString output = dir.filePath("out/print.png");
+        ASSERT_TRUE(writejobs::writeAll(output, "the print from yesterday"));
+        const QString mark = dir.filePath("syncing");
+        failing_calls_hold_syncs(QFile::encodeName(dir.filePath("out")).constData(),
+                                 QFile::encodeName(mark).constData());
+        auto controller = std::make_shared<StatusController>();
+        Status::State state = Status::Initial;
+        QObject::connect(controller.get(), &StatusController::status, [&state](const Status& status) {
+            if (status.isTerminal())
+                state = status.getState();
+        });
+        std::thread worker([&] { job.run(output, dir.path(), controller); });
+        const bool syncing = waitForMark(mark);
+        controller->interrupt();
+        writejobs::writeAll(mark + ".release", "");
+        worker.join();
+        failing_calls_clear();
+        EXPECT_TRUE(syncing) << "the job never synced its file";
+        EXPECT_EQ(state, Status::Interrupted);
+        EXPECT_EQ(writejobs::readAll(output), "the print from yesterday");
+        EXPECT_EQ(QDir(dir.filePath("out")).entryList(QDir::Files | QDir::Hidden), QStringList{"print.png"});
+    }
+}
+
+TEST(InterruptedWriteTest, CtrlCDuringTheLastSyncKeepsThePreviousPrintAndSaysSo) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(writejobs::writeViews(dir.filePath("views"), 3, 240, 80));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("out")));
+    const QString output = dir.filePath("out/print.png");
+    ASSERT_TRUE(writejobs::writeAll(output, "old"));
+    const QString mark = dir.filePath("syncing");
+    qputenv("TESSALOOM_FAILING_FOLDER", QFile::encodeName(dir.filePath("out")));
+    qputenv("TESSALOOM_HELD_SYNC_MARK", QFile::encodeName(mark));
+    QProcess process;
+    process.setProcessEnvironment(writejobs::programEnvironment());
+    qunsetenv("TESSALOOM_FAILING_FOLDER");
+    qunsetenv("TESSALOOM_HELD_SYNC_MARK");
+    process.start(TESSALOOM_EXECUTABLE,
+                  writejobs::interlacerArguments(dir.filePath("views"), output, 2.4, 0.8));
+    ASSERT_TRUE(process.waitForStarted(30000));
+    const bool syncing = waitForMark(mark);
+    ::kill(pid_t(process.processId()), SIGINT);
+    writejobs::writeAll(mark + ".release", "");
+    ASSERT_TRUE(process.waitForFinished(120000));
+    EXPECT_TRUE(syncing) << "the program never synced its print";
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 2);
+    const QString errors = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
+    EXPECT_EQ(errors.section('\n', -1).toStdString(),
+              QString("Interrupted: %1 was not written").arg(output).toStdString())
+        << errors.toStdString();
+    EXPECT_EQ(writejobs::readAll(output), "old");
+    EXPECT_EQ(QDir(dir.filePath("out")).entryList(QDir::Files | QDir::Hidden), QStringList{"print.png"});
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "data/projectdata.h"
 #include "interlacer/interlacerworker.h"
 #include "interlacer/opticalpitchtestworker.h"
+#include "interlacer/quiltworker.h"
 #include "video/imagevideoencoder.h"
 #include "video/mp4videoencoder.h"
 #include "video/webmvideoencoder.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QSignalSpy>
 
 #include <memory>
@@ -50,6 +52,18 @@ QByteArray readAll(const QString& path) {
 bool writeAll(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QProcessEnvironment programEnvironment() {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!environment.contains("TESSALOOM_FAILING_FOLDER"))
+        return environment;
+    environment.insert("LD_PRELOAD", TESSALOOM_FAILING_CALLS_LIBRARY);
+    // The sanitizers' runtime need not come first then.
+    const QString sanitizer = environment.value("ASAN_OPTIONS");
+    environment.insert("ASAN_OPTIONS",
+                       (sanitizer.isEmpty() ? "" : sanitizer + ":") + "verify_asan_link_order=0");
+    return environment;
 }
 
 QStringList interlacerArguments(const QString& views, const QString& output, double width, double height) {
@@ -102,7 +116,7 @@ Outcome saveProject(const QString& folder, const QString&) {
     }
     QFile file(folder + "/p.tessaloom");
     Outcome outcome;
-    outcome.written = DataSerializer::saveProject(project, file);
+    outcome.written = DataSerializer::saveProject(project, file, &outcome.message);
     outcome.state = outcome.written ? Status::Completed : Status::Failed;
     return outcome;
 }
@@ -139,6 +153,7 @@ Outcome interlaceOnTheCommandLine(const QString& folder, const QString& work) {
     if (!writeViews(work + "/views", 3, 240, 80))
         return {};
     QProcess process;
+    process.setProcessEnvironment(programEnvironment());
     process.start(TESSALOOM_EXECUTABLE,
                   interlacerArguments(work + "/views", folder + "/print.png", 2.4, 0.8));
     process.waitForFinished(120000);
@@ -158,6 +173,29 @@ Outcome pitchTest(const QString& folder, const QString&) {
     worker.setStatusController(controller);
     LastReport report(controller);
     QSignalSpy errors(&worker, &OpticalPitchTestWorker::error);
+    worker.onStarted();
+    Outcome outcome;
+    outcome.message = errors.isEmpty() ? QString() : errors.last().at(0).toString();
+    outcome.state = report.last.getState();
+    outcome.written = outcome.state == Status::Completed;
+    return outcome;
+}
+
+Outcome quilt(const QString& folder, const QString& work) {
+    if (!writeViews(work + "/views", 4, 60, 40))
+        return {};
+    QuiltWorkerPayload::Data data;
+    for (int v = 0; v < 4; ++v)
+        data.inputFiles << QString("%1/views/view%2.png").arg(work).arg(v);
+    data.outputFile = folder + "/quilt.png";
+    data.rows = data.cols = 2;
+    data.blockWidth = 60;
+    data.blockHeight = 40;
+    QuiltWorker worker{QuiltWorkerPayload(std::move(data))};
+    auto controller = std::make_shared<StatusController>();
+    worker.setStatusController(controller);
+    LastReport report(controller);
+    QSignalSpy errors(&worker, &QuiltWorker::error);
     worker.onStarted();
     Outcome outcome;
     outcome.message = errors.isEmpty() ? QString() : errors.last().at(0).toString();
@@ -189,6 +227,7 @@ const std::vector<Job>& all() {
         {"InterlacedPrint", {"print.png"}, "Cannot write the image file", interlacePrint},
         {"CommandLine", {"print.png"}, "Cannot write the image file", interlaceOnTheCommandLine},
         {"PitchTest", {"pitch.png"}, "Cannot write the image file", pitchTest},
+        {"Quilt", {"quilt.png"}, "Cannot write the image file", quilt},
         {"Mp4",
          {"sweep.mp4"},
          "Cannot write the video file",

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -43,8 +44,11 @@ bool writeViews(const QString& folder, int count, int width, int height);
 QByteArray readAll(const QString& path);
 bool writeAll(const QString& path, const QByteArray& bytes);
 
-// Project save, interlaced print (worker and command line), pitch test, MP4, WebM and PNG sequence.
+// Project save, interlaced print (worker and command line), pitch test, quilt, MP4, WebM and PNG sequence.
 const std::vector<Job>& all();
+// The environment of the program run by a job: with the failing calls preloaded
+// when TESSALOOM_FAILING_FOLDER is set.
+QProcessEnvironment programEnvironment();
 // The command-line interlacer writing a print of width x height inches at 300 ppi into folder.
 QStringList interlacerArguments(const QString& views, const QString& output, double width, double height);
 

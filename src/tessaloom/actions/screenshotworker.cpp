@@ -6,6 +6,7 @@
 #include "render/fileimagerenderer.h"
 #include "render/imagedenoiser.h"
 
+#include "common/safesavefile.h"
 #include "common/sessionproperties.h"
 #include "common/sessionsettings.h"
 #include "common/status.h"
@@ -14,7 +15,6 @@
 
 #include <QFileInfo>
 #include <QImageWriter>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -101,13 +101,15 @@ SimulationFrameRenderer::Result ScreenshotWorker::generateAnaglyph() const {
 
 std::optional<QString> ScreenshotWorker::write(const QImage& image) const {
     const QString path = QFileInfo(m_file).absoluteFilePath();
-    QSaveFile file(path);
+    SafeSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return tr("Cannot write the image file \"%1\": %2").arg(path, file.errorString());
     QImageWriter writer(&file, QFileInfo(path).suffix().toLower().toLatin1());
     if (!writer.write(image)) {
-        file.cancelWriting();
-        return tr("Cannot write the image file \"%1\": %2").arg(path, writer.errorString());
+        // A failed write of the file itself says why; the writer only that it failed.
+        const QString cause =
+            file.error() != QFileDevice::NoError ? file.errorString() : writer.errorString();
+        return tr("Cannot write the image file \"%1\": %2").arg(path, cause);
     }
     if (!file.commit())
         return tr("Cannot write the image file \"%1\": %2").arg(path, file.errorString());

@@ -10,6 +10,7 @@
 #include "common/gui/simpledialog.h"
 #include "common/gui/simplemessagebox.h"
 #include "common/gui/waitingwidget.h"
+#include "common/safesavefile.h"
 #include "common/sessionproperties.h"
 #include "common/sessionsettings.h"
 #include "common/staggeredrunner.h"
@@ -24,7 +25,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
-#include <QSaveFile>
 #include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent>
@@ -181,7 +181,7 @@ void ViewBatchAction::startWrite(const std::shared_ptr<BatchReport>& report, con
     report->addWrite(QtConcurrent::run(
         QThreadPool::globalInstance(), [report, image, path, format, quality, fileName, position] {
         // Through a temporary file: two exports never leave a half-written or mixed file.
-            QSaveFile file(path);
+            SafeSaveFile file(path);
             const bool saved =
                 file.open(QIODevice::WriteOnly) && image.save(&file, format, quality) && file.commit();
             if (saved)

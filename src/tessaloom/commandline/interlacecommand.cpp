@@ -4,10 +4,12 @@
 #include "tessaloom/commandline/interlaceapplication.h"
 #include "tessaloom/commandline/interlaceroptions.h"
 #include "common/statuscontroller.h"
+#include "common/terminationsignals.h"
 #include "interlacer/imagelibrary.h"
 #include "interlacer/interlacerworker.h"
 #include "interlacer/interlacerworkerpayload.h"
 
+#include <QEventLoop>
 #include <QFutureWatcher>
 #include <QMutex>
 #include <QtConcurrent>
@@ -36,6 +38,10 @@ void printJobFailure(const JobOutcome& outcome) {
         text = QStringLiteral("No interlaced image was written.");
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
 }
+
+void printInterrupted(const QString& output) {
+    std::fprintf(stderr, "Interrupted: %s was not written\n", output.toLocal8Bit().constData());
+}
 } // namespace
 
 int InterlaceCommand::execute(int argc, char** argv) {
@@ -45,9 +51,9 @@ int InterlaceCommand::execute(int argc, char** argv) {
         qFatal("Cannot create application user directory!");
 
     const InterlacerWorkerPayload payload = parseArguments(QCoreApplication::arguments());
-    // Initialises the image library, with its limits and silenced TIFF warnings;
-    // without an event loop its handlers remove its cache files on Ctrl+C.
-    ImageLibrary::initialize(QString(), ImageLibrary::SignalHandlers::Library);
+    // Initialises the image library, with its limits and silenced TIFF warnings.
+    // Ctrl+C is the program's: it stops the job, which removes the library's cache files.
+    ImageLibrary::initialize(QString(), ImageLibrary::SignalHandlers::Program);
 
     auto controller = std::make_shared<StatusController>();
     InterlacerWorker worker(payload);
@@ -69,12 +75,25 @@ int InterlaceCommand::execute(int argc, char** argv) {
             outcome.last = status;
     });
 
+    // Ctrl+C, SIGTERM and SIGHUP cancel the job up to the moment its file
+    // replaces the previous one; the event loop below delivers them.
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::received,
+                     [controller](int) { controller->interrupt(); });
+
+    QEventLoop loop;
     QFutureWatcher<void> watcher;
+    QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
     watcher.setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [&worker] { worker.start(); }));
+    loop.exec();
     watcher.waitForFinished();
 
     QMutexLocker lock(&outcome.mutex);
     const bool written = outcome.imageSaved && outcome.last.getState() == Status::Completed;
+    if (!written && outcome.last.getState() == Status::Interrupted) {
+        printInterrupted(payload.outputFile());
+        return 2;
+    }
     if (!written) {
         printJobFailure(outcome);
         return 2;

@@ -16,6 +16,7 @@
 #include "data/filedata.h"
 #include "data/filesdata.h"
 #include "data/projectdata.h"
+#include "support/failingcalls.h"
 #include "support/modalhelper.h"
 #include "support/queuedevents.h"
 
@@ -422,6 +423,32 @@ TEST_F(BatchActionsTest, ExportWritesEveryViewUnderItsOwnName) {
     EXPECT_EQ(QImage(QDir(out).filePath("depth-scan.final.png")).size(), QSize(4, 3));
     EXPECT_EQ(QImageReader(QDir(out).filePath("focus-a.jpg.jpg")).format(), "jpeg");
     EXPECT_EQ(SessionSettings::instance()->value(SessionProperties::Files::LAST_EXPORT_DIR).toString(), out);
+}
+
+TEST_F(BatchActionsTest, AnExportTheDiskDidNotKeepIsNamedWithItsCause) {
+    FakePipelines pipelines;
+    const QString out = folder("out");
+    DepthExportAction action(files({"a.png"}), &window);
+    {
+        ModalHelper modal;
+        modal.typeFileName(out);
+        action.trigger();
+        ASSERT_TRUE(pipelines.waitForCalls(1));
+        EXPECT_TRUE(modal.allAnswered());
+    }
+    QTRY_VERIFY(progressDialog() && progressDialog()->isVisible());
+    ModalHelper modal; // from here on: the progress dialog is not its business
+    modal.pressButton("OK");
+    failing_calls_set(QFile::encodeName(out).constData(), "sync", EIO, 0);
+    finishEveryRun(pipelines, [](const FileData&) { return QString(); });
+    QTRY_VERIFY(modal.allAnswered());
+    failing_calls_clear();
+    QueuedEvents::deliver(20);
+    EXPECT_EQ(modal.seen(0).text.toStdString(),
+              QString("Processed 0 of 1 images; 1 failed:\na.png: could not write %1 (Input/output error)")
+                  .arg(QDir(out).filePath("depth-a.png"))
+                  .toStdString());
+    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList()) << "no temporary file stays";
 }
 
 TEST_F(BatchActionsTest, AFolderHoldingFilesIsConfirmedFirst) {

@@ -2,6 +2,7 @@
 
 #include "fakeofflinerender.h"
 #include "depth/statusrecorder.h"
+#include "support/failingcalls.h"
 
 #include <QDir>
 #include <QFile>
@@ -178,4 +179,23 @@ TEST(ScreenshotWorkerTest, WritesTheFormatOfTheSuffixOrFailsWithTheReason) {
     EXPECT_TRUE(job.last().getMessage().startsWith("Cannot write the image file \"" +
                                                    job.file("missing/folder/shot.png")))
         << job.last().getMessage().toStdString();
+}
+
+TEST(ScreenshotWorkerTest, AShotTheDiskDidNotKeepFailsWithTheCauseAndKeepsThePreviousOne) {
+    Job job(ImageRenderingType::SINGLE_IMAGE, false);
+    {
+        QFile previous(job.file());
+        ASSERT_TRUE(previous.open(QIODevice::WriteOnly));
+        previous.write("yesterday's shot");
+    }
+    failing_calls_set(QFile::encodeName(job.folder.path()).constData(), "sync", EIO, 0);
+    job.worker.onStarted();
+    failing_calls_clear();
+    EXPECT_EQ(job.last().getState(), Status::Failed);
+    EXPECT_EQ(job.last().getMessage(),
+              QString("Cannot write the image file \"%1\": Input/output error").arg(job.file()));
+    QFile shot(job.file());
+    ASSERT_TRUE(shot.open(QIODevice::ReadOnly));
+    EXPECT_EQ(shot.readAll(), "yesterday's shot");
+    EXPECT_EQ(QDir(job.folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"shot.png"});
 }

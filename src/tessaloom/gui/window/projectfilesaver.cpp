@@ -29,10 +29,12 @@ QString ProjectFileSaver::askForFile(QWidget* parent) {
 
 bool ProjectFileSaver::write(ProjectData& project, const QString& path, QWidget* parent) {
     QFile file(path);
-    if (!DataSerializer::saveProject(project, file)) {
+    QString cause;
+    if (!DataSerializer::saveProject(project, file, &cause)) {
+        const QString text = QCoreApplication::translate("SaveProjectAction", "Error saving project!");
         SimpleMessageBox::critical(parent, QCoreApplication::translate("SaveProjectAction", "Error"),
-                                   QCoreApplication::translate("SaveProjectAction", "Error saving project!"),
-                                   QMessageBox::Ok, QMessageBox::Ok);
+                                   cause.isEmpty() ? text : text + "\n\n" + cause, QMessageBox::Ok,
+                                   QMessageBox::Ok);
         return false;
     }
     project.setFileName(path);

@@ -96,7 +96,7 @@ TEST_F(SaveProjectActionTest, FailedWriteKeepsFileFlagAndState) {
     save.saveProject(path("blocked.tessaloom"));
     EXPECT_TRUE(modal.allAnswered());
     EXPECT_EQ(modal.seen(0).title, "Error");
-    EXPECT_EQ(modal.seen(0).text, "Error saving project!");
+    EXPECT_EQ(modal.seen(0).text, "Error saving project!\n\nIs a directory");
     EXPECT_EQ(saved.count(), 0);
     EXPECT_EQ(project->fileName(), path("loaded.tessaloom"));
     EXPECT_FALSE(project->saved());

@@ -1,0 +1,208 @@
+#include "common/safesavefile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+constexpr int NameAttempts = 100;
+
+QString causeOf(int error) { return QString::fromStdString(std::generic_category().message(error)); }
+
+QString randomSuffix() {
+    static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QString suffix;
+    for (int i = 0; i < 6; ++i)
+        suffix += QChar(Letters[QRandomGenerator::global()->bounded(int(sizeof(Letters)) - 1)]);
+    return suffix;
+}
+
+int retryOnInterrupt(const std::function<int()>& call) {
+    int result;
+    do
+        result = call();
+    while (result < 0 && errno == EINTR);
+    return result;
+}
+
+// A folder that cannot be opened for reading, or a file system that cannot
+// sync folders, has nothing to confirm; databases skip those the same way.
+bool folderCannotBeSynced(int error) {
+    return error == EACCES || error == EINVAL || error == EBADF || error == ENOTSUP;
+}
+
+// Syncs the folder's entries, so that the rename itself is on disk; 0 or the error.
+int syncFolder(const QString& folder) {
+    const QByteArray name = QFile::encodeName(folder);
+    const int descriptor =
+        retryOnInterrupt([&name] { return ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    if (descriptor < 0)
+        return folderCannotBeSynced(errno) ? 0 : errno;
+    int error = ::fsync(descriptor) == 0 ? 0 : errno;
+    if (folderCannotBeSynced(error))
+        error = 0;
+    const int closeError = ::close(descriptor) == 0 ? 0 : errno;
+    return error != 0 ? error : closeError;
+}
+} // namespace
+
+SafeSaveFile::SafeSaveFile(const QString& path, QObject* parent)
+    : QFile(parent) {
+    // A link is followed, so that the file it names is replaced, not the link.
+    const QFileInfo info(path);
+    m_target = info.isSymLink() ? info.symLinkTarget() : info.absoluteFilePath();
+}
+
+SafeSaveFile::~SafeSaveFile() {
+    if (m_descriptor >= 0 || !m_temporary.isEmpty())
+        discard();
+}
+
+bool SafeSaveFile::open(OpenMode mode) {
+    m_wasCancelled = false;
+    m_replaced = false;
+    if (isOpen() || m_descriptor >= 0)
+        return fail(tr("The file is already open"));
+    if (!(mode & WriteOnly))
+        return fail(tr("A file to save is opened for writing"));
+    const QFileInfo target(m_target);
+    if (target.isDir())
+        return fail(causeOf(EISDIR));
+    if (target.exists() && !target.isWritable())
+        return fail(causeOf(EACCES));
+
+    // A new file takes the usual permissions; a replaced one keeps its own.
+    struct stat existing{};
+    const bool replacing = ::stat(QFile::encodeName(m_target).constData(), &existing) == 0;
+    const int flags = ((mode & ReadOnly) ? O_RDWR : O_WRONLY) | O_CREAT | O_EXCL | O_CLOEXEC;
+    int error = 0;
+    for (int attempt = 0; attempt < NameAttempts && m_descriptor < 0; ++attempt) {
+        const QString candidate = m_target + "." + randomSuffix();
+        const QByteArray name = QFile::encodeName(candidate);
+        m_descriptor = retryOnInterrupt([&] { return ::open(name.constData(), flags, 0666); });
+        error = m_descriptor < 0 ? errno : 0;
+        if (m_descriptor >= 0)
+            m_temporary = candidate;
+        else if (error != EEXIST)
+            break;
+    }
+    if (m_descriptor < 0)
+        return fail(causeOf(error));
+    if (replacing)
+        ::fchmod(m_descriptor, existing.st_mode & 07777);
+    if (!QFile::open(m_descriptor, mode, DontCloseHandle)) {
+        const QString reason = errorString();
+        discard();
+        return fail(reason);
+    }
+    setErrorString(QString());
+    return true;
+}
+
+void SafeSaveFile::close() { discard(); }
+
+void SafeSaveFile::syncInBackground() {
+    if (m_descriptor < 0)
+        return;
+    if (m_backgroundSync.valid()) {
+        if (m_backgroundSync.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            return;
+        // An error found by an earlier sync is kept: the kernel reports it only once.
+        const int error = m_backgroundSync.get();
+        if (error != 0) {
+            m_backgroundSync = std::async(std::launch::deferred, [error] { return error; });
+            return;
+        }
+    }
+    const int descriptor = m_descriptor;
+    m_backgroundSync = std::async(std::launch::async, [descriptor] {
+        return retryOnInterrupt([descriptor] { return ::fdatasync(descriptor); }) == 0 ? 0 : errno;
+    });
+}
+
+int SafeSaveFile::waitForBackgroundSync() { return m_backgroundSync.valid() ? m_backgroundSync.get() : 0; }
+
+bool SafeSaveFile::commit() {
+    if (!isOpen() || m_descriptor < 0)
+        return fail(tr("The file is not open"));
+    if (cancelled())
+        return false;
+    // Bytes still buffered, and an earlier write that failed.
+    if (!flush() || error() != NoError) {
+        const QString reason = errorString();
+        discard();
+        return fail(reason);
+    }
+    const int backgroundError = waitForBackgroundSync();
+    const int syncError = backgroundError != 0 ? backgroundError
+                          : retryOnInterrupt([this] { return ::fdatasync(m_descriptor); }) == 0 ? 0
+                                                                                                : errno;
+    if (syncError != 0) {
+        discard();
+        return fail(causeOf(syncError));
+    }
+    QFile::close();
+    const int closeError = ::close(m_descriptor) == 0 ? 0 : errno;
+    m_descriptor = -1;
+    if (closeError != 0) {
+        removeTemporary();
+        return fail(causeOf(closeError));
+    }
+    // Only the rename cannot be undone.
+    if (cancelled())
+        return false;
+    if (::rename(QFile::encodeName(m_temporary).constData(), QFile::encodeName(m_target).constData()) != 0) {
+        const int renameError = errno;
+        removeTemporary();
+        return fail(causeOf(renameError));
+    }
+    m_temporary.clear();
+    m_replaced = true;
+    const int folderError = syncFolder(QFileInfo(m_target).absolutePath());
+    if (folderError != 0)
+        return fail(
+            tr("%1 (the new file is in place, but the disk did not confirm it)").arg(causeOf(folderError)));
+    setErrorString(QString());
+    return true;
+}
+
+void SafeSaveFile::discard() {
+    if (isOpen())
+        QFile::close();
+    waitForBackgroundSync();
+    closeDescriptor();
+    removeTemporary();
+}
+
+bool SafeSaveFile::cancelled() {
+    if (!m_cancelled || !m_cancelled())
+        return false;
+    discard();
+    m_wasCancelled = true;
+    fail(tr("Interrupted"));
+    return true;
+}
+
+bool SafeSaveFile::fail(const QString& reason) {
+    setErrorString(reason);
+    return false;
+}
+
+void SafeSaveFile::closeDescriptor() {
+    if (m_descriptor >= 0)
+        ::close(m_descriptor);
+    m_descriptor = -1;
+}
+
+void SafeSaveFile::removeTemporary() {
+    if (!m_temporary.isEmpty())
+        ::unlink(QFile::encodeName(m_temporary).constData());
+    m_temporary.clear();
+}

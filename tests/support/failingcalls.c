@@ -1,0 +1,233 @@
+#define _GNU_SOURCE
+#include "failingcalls.h"
+
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+enum Call { NoCall, Open, Write, Sync, Close, Rename, FolderSync };
+
+static char folder[PATH_MAX];
+static char heldMark[PATH_MAX];
+static enum Call failingCall = NoCall;
+static int failingError = EIO;
+static int remaining; // calls left to fail; below 0: every one
+static int failed;
+
+static enum Call callOfName(const char* name) {
+    static const char* const names[] = {"", "open", "write", "sync", "close", "rename", "foldersync"};
+    for (int call = Open; call <= FolderSync; ++call)
+        if (name && strcmp(name, names[call]) == 0)
+            return (enum Call)call;
+    return NoCall;
+}
+
+static void setFolder(const char* path) {
+    folder[0] = '\0';
+    if (path && !realpath(path, folder))
+        folder[0] = '\0';
+}
+
+void failing_calls_set(const char* path, const char* call, int error, int count) {
+    setFolder(path);
+    failingCall = callOfName(call);
+    failingError = error > 0 ? error : EIO;
+    __atomic_store_n(&remaining, count > 0 ? count : -1, __ATOMIC_SEQ_CST);
+    __atomic_store_n(&failed, 0, __ATOMIC_SEQ_CST);
+}
+
+void failing_calls_hold_syncs(const char* path, const char* mark) {
+    setFolder(path);
+    snprintf(heldMark, sizeof heldMark, "%s", mark ? mark : "");
+}
+
+void failing_calls_clear(void) {
+    failingCall = NoCall;
+    heldMark[0] = '\0';
+    folder[0] = '\0';
+}
+
+int failing_calls_failed(void) { return __atomic_load_n(&failed, __ATOMIC_SEQ_CST); }
+
+__attribute__((constructor)) static void setFromEnvironment(void) {
+    const char* path = getenv("TESSALOOM_FAILING_FOLDER");
+    if (!path)
+        return;
+    const char* error = getenv("TESSALOOM_FAILING_ERRNO");
+    const char* count = getenv("TESSALOOM_FAILING_COUNT");
+    failing_calls_set(path, getenv("TESSALOOM_FAILING_CALL"), error ? atoi(error) : EIO, count ? atoi(count) : 0);
+    if (getenv("TESSALOOM_HELD_SYNC_MARK"))
+        failing_calls_hold_syncs(path, getenv("TESSALOOM_HELD_SYNC_MARK"));
+}
+
+static void* real(const char* name) {
+    void* function = dlsym(RTLD_NEXT, name);
+    if (!function)
+        abort();
+    return function;
+}
+
+// Whether the path names the folder (itself) or a file directly in it.
+static int inFolder(const char* path, int itself) {
+    if (!folder[0] || !path || path[0] != '/')
+        return 0;
+    char directory[PATH_MAX];
+    snprintf(directory, sizeof directory, "%s", path);
+    if (!itself) {
+        char* slash = strrchr(directory, '/');
+        slash[slash == directory ? 1 : 0] = '\0';
+    }
+    char resolved[PATH_MAX];
+    return realpath(directory, resolved) && strcmp(resolved, folder) == 0;
+}
+
+// Whether a descriptor is a file in the folder (0), the folder itself (1), or neither (-1).
+static int descriptorPlace(int descriptor) {
+    if (!folder[0])
+        return -1;
+    struct stat status;
+    if (fstat(descriptor, &status) != 0 || (!S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)))
+        return -1;
+    char link[64], path[PATH_MAX];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", descriptor);
+    const ssize_t length = readlink(link, path, sizeof path - 1);
+    if (length <= 0)
+        return -1;
+    path[length] = '\0';
+    if (S_ISDIR(status.st_mode))
+        return inFolder(path, 1) ? 1 : -1;
+    return inFolder(path, 0) ? 0 : -1;
+}
+
+// Counts the failure of a matching call; false once the count is used up.
+static int takeFailure(enum Call call) {
+    if (call != failingCall)
+        return 0;
+    int left = __atomic_load_n(&remaining, __ATOMIC_SEQ_CST);
+    do {
+        if (left == 0)
+            return 0;
+    } while (left > 0 &&
+             !__atomic_compare_exchange_n(&remaining, &left, left - 1, 0, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST));
+    __atomic_add_fetch(&failed, 1, __ATOMIC_SEQ_CST);
+    return 1;
+}
+
+static int failCall(void) {
+    errno = failingError;
+    return -1;
+}
+
+static int failsOpen(const char* path, int flags) {
+    return failingCall == Open && (flags & O_CREAT) && inFolder(path, 0) && takeFailure(Open);
+}
+
+static int openMode(int flags, va_list arguments) {
+    return (flags & O_CREAT) || (flags & __O_TMPFILE) == __O_TMPFILE ? va_arg(arguments, int) : 0;
+}
+
+int open(const char* path, int flags, ...) {
+    static int (*next)(const char*, int, ...);
+    if (!next)
+        next = real("open");
+    va_list arguments;
+    va_start(arguments, flags);
+    const int mode = openMode(flags, arguments);
+    va_end(arguments);
+    return failsOpen(path, flags) ? failCall() : next(path, flags, mode);
+}
+
+int open64(const char* path, int flags, ...) {
+    static int (*next)(const char*, int, ...);
+    if (!next)
+        next = real("open64");
+    va_list arguments;
+    va_start(arguments, flags);
+    const int mode = openMode(flags, arguments);
+    va_end(arguments);
+    return failsOpen(path, flags) ? failCall() : next(path, flags, mode);
+}
+
+ssize_t write(int descriptor, const void* buffer, size_t size) {
+    static ssize_t (*next)(int, const void*, size_t);
+    if (!next)
+        next = real("write");
+    if (failingCall == Write && descriptorPlace(descriptor) == 0 && takeFailure(Write))
+        return failCall();
+    return next(descriptor, buffer, size);
+}
+
+static int fileExists(const char* path) {
+    struct stat status;
+    return stat(path, &status) == 0;
+}
+
+// Creates the mark, then waits (up to a minute) for the test to release the sync.
+static void holdSync(int descriptor) {
+    if (!heldMark[0] || descriptorPlace(descriptor) != 0)
+        return;
+    static int (*openNext)(const char*, int, ...);
+    static int (*closeNext)(int);
+    if (!openNext)
+        openNext = real("open");
+    if (!closeNext)
+        closeNext = real("close");
+    const int mark = openNext(heldMark, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (mark >= 0)
+        closeNext(mark);
+    char release[PATH_MAX + 16];
+    snprintf(release, sizeof release, "%s.release", heldMark);
+    const struct timespec pause = {0, 5 * 1000 * 1000};
+    for (int waited = 0; waited < 12000 && !fileExists(release); ++waited)
+        nanosleep(&pause, NULL);
+}
+
+static int failsSync(int descriptor) {
+    if (failingCall != Sync && failingCall != FolderSync)
+        return 0;
+    const int place = descriptorPlace(descriptor);
+    return (place == 0 && takeFailure(Sync)) || (place == 1 && takeFailure(FolderSync));
+}
+
+int fdatasync(int descriptor) {
+    static int (*next)(int);
+    if (!next)
+        next = real("fdatasync");
+    holdSync(descriptor);
+    return failsSync(descriptor) ? failCall() : next(descriptor);
+}
+
+int fsync(int descriptor) {
+    static int (*next)(int);
+    if (!next)
+        next = real("fsync");
+    holdSync(descriptor);
+    return failsSync(descriptor) ? failCall() : next(descriptor);
+}
+
+// As on Linux, the descriptor is closed even when the close reports an error.
+int close(int descriptor) {
+    static int (*next)(int);
+    if (!next)
+        next = real("close");
+    const int fails = failingCall == Close && descriptorPlace(descriptor) == 0 && takeFailure(Close);
+    const int result = next(descriptor);
+    return fails ? failCall() : result;
+}
+
+int rename(const char* from, const char* to) {
+    static int (*next)(const char*, const char*);
+    if (!next)
+        next = real("rename");
+    if (failingCall == Rename && inFolder(to, 0) && takeFailure(Rename))
+        return failCall();
+    return next(from, to);
+}
