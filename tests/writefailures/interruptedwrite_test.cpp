@@ -256,20 +256,26 @@ TEST(InterruptedWriteTest, CtrlCDuringTheLastSyncKeepsThePreviousPrintAndSaysSo)
     process.setProcessEnvironment(writejobs::programEnvironment());
     qunsetenv("TESSALOOM_FAILING_FOLDER");
     qunsetenv("TESSALOOM_HELD_SYNC_MARK");
+    process.setReadChannel(QProcess::StandardError);
     process.start(TESSALOOM_EXECUTABLE,
                   writejobs::interlacerArguments(dir.filePath("views"), output, 2.4, 0.8));
     ASSERT_TRUE(process.waitForStarted(30000));
     const bool syncing = waitForMark(mark);
     ::kill(pid_t(process.processId()), SIGINT);
+    // The sync goes on once the program has taken the signal.
+    QByteArray errors;
+    while (!errors.contains("Interrupting...") && process.waitForReadyRead(120000))
+        errors += process.readAllStandardError();
     writejobs::writeAll(mark + ".release", "");
     ASSERT_TRUE(process.waitForFinished(120000));
     EXPECT_TRUE(syncing) << "the program never synced its print";
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 2);
-    const QString errors = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
-    EXPECT_EQ(errors.section('\n', -1).toStdString(),
+    errors += process.readAllStandardError();
+    const QString text = QString::fromLocal8Bit(errors).trimmed();
+    EXPECT_EQ(text.section('\n', -1).toStdString(),
               QString("Interrupted: %1 was not written").arg(output).toStdString())
-        << errors.toStdString();
+        << text.toStdString();
     EXPECT_EQ(writejobs::readAll(output), "old");
     EXPECT_EQ(QDir(dir.filePath("out")).entryList(QDir::Files | QDir::Hidden), QStringList{"print.png"});
 }

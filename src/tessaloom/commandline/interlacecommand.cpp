@@ -78,8 +78,10 @@ int InterlaceCommand::execute(int argc, char** argv) {
     // Ctrl+C, SIGTERM and SIGHUP cancel the job up to the moment its file
     // replaces the previous one; the event loop below delivers them.
     TerminationSignals termination;
-    QObject::connect(&termination, &TerminationSignals::received,
-                     [controller](int) { controller->interrupt(); });
+    QObject::connect(&termination, &TerminationSignals::received, [controller](int) {
+        std::fputs("Interrupting...\n", stderr);
+        controller->interrupt();
+    });
 
     QEventLoop loop;
     QFutureWatcher<void> watcher;
