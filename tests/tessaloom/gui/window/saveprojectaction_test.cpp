@@ -3,10 +3,14 @@
 #include "tessaloom/gui/window/windowfixture.h"
 #include "data/dataserializer.h"
 #include "data/projectdata.h"
+#include "support/failingcalls.h"
 #include "support/modalhelper.h"
+#include "support/windowshot.h"
 
 #include <QDir>
+#include <QMessageBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QWidget>
 
@@ -81,6 +85,29 @@ TEST_F(SaveProjectActionTest, NewProjectAsksOnceThenSavesToTheChosenFile) {
     project->print()->setWidth("8");
     save.trigger(); // no dialog this time: the helper has no step left and would fail the test
     EXPECT_TRUE(project->saved());
+}
+
+// A save the disk does not confirm names the cause in its box (pictured under Xvfb).
+TEST_F(SaveProjectActionTest, AnUnconfirmedSaveShowsItsCauseScreenshot) {
+    const auto project = loadedProject();
+    save.setModel(project);
+    project->print()->setWidth("5");
+    const QByteArray before = bytes(path("loaded.tessaloom"));
+    failing_calls_set(QFile::encodeName(QFileInfo(path("loaded.tessaloom")).absolutePath()).constData(),
+                      "sync", EIO, 0);
+    ModalHelper modal;
+    modal.answer([](QWidget* box) {
+        if (WindowShot::enabled()) {
+            EXPECT_FALSE(WindowShot::save(box, "save-project-failed").isEmpty());
+        }
+        ModalHelper::clickButton(box, "OK");
+    });
+    save.trigger();
+    failing_calls_clear();
+    EXPECT_TRUE(modal.allAnswered());
+    EXPECT_EQ(modal.seen(0).text, "Error saving project!\n\nInput/output error");
+    EXPECT_FALSE(project->saved());
+    EXPECT_EQ(bytes(path("loaded.tessaloom")), before);
 }
 
 TEST_F(SaveProjectActionTest, FailedWriteKeepsFileFlagAndState) {
