@@ -12,21 +12,6 @@
 
 namespace {
 
-// A 16-bit PNG whose rows above splitRow hold only quanta a byte gives,
-// and whose rows below do not.
-bool writeDeepView(const QString& path, int width, int height, int splitRow) {
-    QImage image(width, height, QImage::Format_RGBX64);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const auto byte = std::uint16_t((x * 31 + y * 7) % 256);
-            const std::uint16_t fine =
-                y < splitRow ? std::uint16_t(byte * 257) : std::uint16_t(x * 1000 + y + 1);
-            image.setPixelColor(x, y, QColor::fromRgba64(fine, std::uint16_t(byte * 257), fine));
-        }
-    }
-    return image.save(path, "PNG");
-}
-
 std::vector<std::uint16_t> quantaOf(const HeldViews::View& view) {
     if (!view.isBytes())
         return view.quanta;
@@ -41,9 +26,9 @@ TEST(HeldViewsTest, ViewsHoldTheDecodersQuantaAsBytesWhereverABytesTimes257Gives
     const QString bytes = dir.filePath("bytes.png"), deep = dir.filePath("deep.png"),
                   late = dir.filePath("late.png");
     ASSERT_TRUE(viewfiles::write(bytes, 30, 20, viewfiles::gradient(3)));
-    ASSERT_TRUE(writeDeepView(deep, 30, 20, 0));
+    ASSERT_TRUE(viewfiles::writeDeep(deep, 30, 20, 0, "PNG"));
     // The rows read first fit in bytes; the view turns to quanta on the way.
-    ASSERT_TRUE(writeDeepView(late, 30, 20, 15));
+    ASSERT_TRUE(viewfiles::writeDeep(late, 30, 20, 15, "PNG"));
     const struct {
         QString path;
         bool isBytes;
