@@ -1,5 +1,6 @@
 #include "interlacer/heldviews.h"
 
+#include "reservationfailure.h"
 #include "viewfiles.h"
 
 #include "viewdecoder/viewdecoder.h"
@@ -82,6 +83,30 @@ TEST(HeldViewsTest, TheBudgetCountsWhatTheViewsHoldAndAnUnreadableViewKeepsItsRe
     const bool refused = views.view(0).outOfMemory && views.view(0).bytes.empty();
     MagickLib::SetMagickResourceLimit(MagickLib::MemoryResource, limit);
     EXPECT_TRUE(refused);
+}
+
+// A view whose quanta cannot be allocated once a row needs them is refused
+// for memory, as one over the budget is, whatever decoder gives its rows;
+// a decoder must not take it for a failure of its own.
+TEST(HeldViewsTest, AViewWhoseQuantaCannotBeAllocatedIsRefusedForMemoryInEveryFormat) {
+    QTemporaryDir dir;
+    for (const char* format : {"PNG", "TIFF", "JPG"}) {
+        SCOPED_TRACE(format);
+        const QString path = dir.filePath(QString("deep.%1").arg(QString(format).toLower()));
+        ASSERT_TRUE(viewfiles::writeDeep(path, 30, 20, 5, format));
+        {
+            HeldViews views({path}, 0, 1);
+            ASSERT_TRUE(views.view(0).error.isEmpty()) << views.view(0).error.toStdString();
+            EXPECT_FALSE(views.view(0).isBytes());
+        }
+        const ReservationFailure failure(30 * 20 * 3 * sizeof(std::uint16_t));
+        HeldViews views({path}, 0, 1);
+        const HeldViews::View& view = views.view(0);
+        EXPECT_TRUE(failure.failed());
+        EXPECT_TRUE(view.outOfMemory);
+        EXPECT_TRUE(view.error.isEmpty()) << view.error.toStdString();
+        EXPECT_TRUE(view.bytes.empty() && view.quanta.empty());
+    }
 }
 
 } // namespace
