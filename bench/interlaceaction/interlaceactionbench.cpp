@@ -75,8 +75,8 @@ std::shared_ptr<ProjectData> exampleProject(const QString& folder) {
     print.setVerticalResolution("600");
     print.setWidth("8");
     print.setHeight("10");
-    // The command-line interlacer blends with weight 0.
-    print.image()->setTransitionCurveWeight("0");
+    // The command line's --ts 5, read as the window's slider reads it.
+    print.image()->setTransitionCurveWeight("0.5");
     for (const QFileInfo& view : QDir(folder).entryInfoList({"*.png"}, QDir::Files, QDir::Name)) {
         auto file = std::make_shared<FileData>();
         file->setFilePath(view.absoluteFilePath());

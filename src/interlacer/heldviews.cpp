@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <new>
 
 namespace {
 // True when every quantum is a byte times 257; the bytes are then written.
@@ -19,13 +20,21 @@ bool narrow(const std::uint16_t* quanta, std::size_t count, std::uint8_t* bytes)
     return exact;
 }
 
-// From bytes to quanta once a row holds a quantum that no byte gives.
+// From bytes to quanta once a row holds a quantum that no byte gives; false
+// when the budget or the allocator cannot give them. It throws nothing: the
+// decoder that calls the row handler may take an exception for a failure of
+// its own.
 bool widen(HeldViews::View& view) {
     const std::size_t count = view.bytes.size();
-    auto memory = std::make_unique<BudgetReservation>(count * sizeof(std::uint16_t));
-    if (!memory->isGranted())
+    std::unique_ptr<BudgetReservation> memory;
+    try {
+        memory = std::make_unique<BudgetReservation>(count * sizeof(std::uint16_t));
+        if (!memory->isGranted())
+            return false;
+        view.quanta.resize(count);
+    } catch (const std::bad_alloc&) {
         return false;
-    view.quanta.resize(count);
+    }
     for (std::size_t i = 0; i < count; ++i)
         view.quanta[i] = std::uint16_t(view.bytes[i] * 257u);
     std::vector<std::uint8_t>().swap(view.bytes);

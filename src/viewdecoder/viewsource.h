@@ -19,7 +19,8 @@ public:
         std::uint64_t workingBytes = 0; // what decoding holds besides the caller's rows
     };
     // Called once per row, y from 0 to size.height() - 1; rgb holds
-    // size.width() pixels.
+    // size.width() pixels. It throws nothing: a source may take an exception
+    // for a failure of its own, such as its own memory running out.
     using RowHandler = std::function<void(int y, const std::uint16_t* rgb)>;
 
     virtual ~ViewSource() = default;

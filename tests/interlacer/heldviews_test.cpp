@@ -1,5 +1,6 @@
 #include "interlacer/heldviews.h"
 
+#include "reservationfailure.h"
 #include "viewfiles.h"
 
 #include "viewdecoder/viewdecoder.h"
@@ -11,21 +12,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// A 16-bit PNG whose rows above splitRow hold only quanta a byte gives,
-// and whose rows below do not.
-bool writeDeepView(const QString& path, int width, int height, int splitRow) {
-    QImage image(width, height, QImage::Format_RGBX64);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const auto byte = std::uint16_t((x * 31 + y * 7) % 256);
-            const std::uint16_t fine =
-                y < splitRow ? std::uint16_t(byte * 257) : std::uint16_t(x * 1000 + y + 1);
-            image.setPixelColor(x, y, QColor::fromRgba64(fine, std::uint16_t(byte * 257), fine));
-        }
-    }
-    return image.save(path, "PNG");
-}
 
 std::vector<std::uint16_t> quantaOf(const HeldViews::View& view) {
     if (!view.isBytes())
@@ -41,9 +27,9 @@ TEST(HeldViewsTest, ViewsHoldTheDecodersQuantaAsBytesWhereverABytesTimes257Gives
     const QString bytes = dir.filePath("bytes.png"), deep = dir.filePath("deep.png"),
                   late = dir.filePath("late.png");
     ASSERT_TRUE(viewfiles::write(bytes, 30, 20, viewfiles::gradient(3)));
-    ASSERT_TRUE(writeDeepView(deep, 30, 20, 0));
+    ASSERT_TRUE(viewfiles::writeDeep(deep, 30, 20, 0, "PNG"));
     // The rows read first fit in bytes; the view turns to quanta on the way.
-    ASSERT_TRUE(writeDeepView(late, 30, 20, 15));
+    ASSERT_TRUE(viewfiles::writeDeep(late, 30, 20, 15, "PNG"));
     const struct {
         QString path;
         bool isBytes;
@@ -97,6 +83,30 @@ TEST(HeldViewsTest, TheBudgetCountsWhatTheViewsHoldAndAnUnreadableViewKeepsItsRe
     const bool refused = views.view(0).outOfMemory && views.view(0).bytes.empty();
     MagickLib::SetMagickResourceLimit(MagickLib::MemoryResource, limit);
     EXPECT_TRUE(refused);
+}
+
+// A view whose quanta cannot be allocated once a row needs them is refused
+// for memory, as one over the budget is, whatever decoder gives its rows;
+// a decoder must not take it for a failure of its own.
+TEST(HeldViewsTest, AViewWhoseQuantaCannotBeAllocatedIsRefusedForMemoryInEveryFormat) {
+    QTemporaryDir dir;
+    for (const char* format : {"PNG", "TIFF", "JPG"}) {
+        SCOPED_TRACE(format);
+        const QString path = dir.filePath(QString("deep.%1").arg(QString(format).toLower()));
+        ASSERT_TRUE(viewfiles::writeDeep(path, 30, 20, 5, format));
+        {
+            HeldViews views({path}, 0, 1);
+            ASSERT_TRUE(views.view(0).error.isEmpty()) << views.view(0).error.toStdString();
+            EXPECT_FALSE(views.view(0).isBytes());
+        }
+        const ReservationFailure failure(30 * 20 * 3 * sizeof(std::uint16_t));
+        HeldViews views({path}, 0, 1);
+        const HeldViews::View& view = views.view(0);
+        EXPECT_TRUE(failure.failed());
+        EXPECT_TRUE(view.outOfMemory);
+        EXPECT_TRUE(view.error.isEmpty()) << view.error.toStdString();
+        EXPECT_TRUE(view.bytes.empty() && view.quanta.empty());
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "messagelog.h"
 #include "referenceoptics.h"
+#include "reservationfailure.h"
 #include "viewfiles.h"
 #include "support/specialfiles.h"
 
@@ -406,6 +407,37 @@ TEST_F(InterlacerWorkerJobTest, ViewsTooLargeToHoldTogetherGiveTheSameFileOneAtA
     ASSERT_EQ(single.saved, 1) << single.errors.join("\n").toStdString();
     EXPECT_TRUE(log.contains("do not fit in memory together"));
     EXPECT_EQ(outputBytes(), heldFile);
+}
+
+// A view whose quanta cannot be allocated once a row needs them sends the
+// job one view at a time, whatever decoder gives its rows, and the file is
+// the one the held views give.
+TEST_F(InterlacerWorkerJobTest, AViewWhoseQuantaCannotBeAllocatedGivesTheSameFileOneAtATime) {
+    for (const char* format : {"PNG", "TIFF", "JPG"}) {
+        SCOPED_TRACE(format);
+        InterlacerWorkerPayload::Data data = job(3);
+        data.inputFiles[1] = m_dir.filePath(QString("deep.%1").arg(QString(format).toLower()));
+        ASSERT_TRUE(viewfiles::writeDeep(data.inputFiles[1], 80, 40, 10, format, 1));
+        data.rows = 2;
+        const InterlacerWorkerPayload payload(std::move(data));
+        WorkerRun held{payload};
+        held.start();
+        ASSERT_EQ(held.saved, 1);
+        const QByteArray heldFile = outputBytes();
+        QFile::remove(m_dir.filePath("print.png"));
+
+        MessageLog log;
+        {
+            const ReservationFailure failure(80 * 40 * 3 * sizeof(std::uint16_t));
+            WorkerRun single{payload};
+            single.start();
+            EXPECT_TRUE(failure.failed());
+            ASSERT_EQ(single.saved, 1) << single.errors.join("\n").toStdString();
+        }
+        EXPECT_TRUE(log.contains("do not fit in memory together"));
+        EXPECT_EQ(outputBytes(), heldFile);
+        QFile::remove(m_dir.filePath("print.png"));
+    }
 }
 
 TEST_F(InterlacerWorkerJobTest, AnInterruptedJobWritesNoFile) {

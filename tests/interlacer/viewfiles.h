@@ -1,7 +1,10 @@
 #pragma once
 
-// Writes generated views as 8-bit PNG files for the tests.
+// Writes generated views for the tests: 8-bit PNG files, and views whose
+// quanta no byte gives.
 
+#include <QByteArray>
+#include <QColor>
 #include <QImage>
 #include <QString>
 
@@ -38,6 +41,36 @@ inline Pattern solid(unsigned int view) {
     return [view](unsigned int, unsigned int) {
         return Rgb8{int((view * 53 + 20) % 256), int((255 - view * 31) % 256), int((view * 97 + 128) % 256)};
     };
+}
+
+// A view with quanta no byte gives from splitRow down and only quanta bytes
+// give above it, in format: 16-bit RGB for "PNG" and "TIFF"; for "JPG", CMYK,
+// whose inks the decoder multiplies into such quanta on every row.
+inline bool writeDeep(const QString& path, int width, int height, int splitRow, const char* format,
+                      unsigned int view = 0) {
+    if (QByteArray(format) == "JPG") {
+        QImage image(width, height, QImage::Format_CMYK8888);
+        for (int y = 0; y < height; ++y) {
+            uchar* inks = image.scanLine(y);
+            for (int x = 0; x < width; ++x, inks += 4) {
+                inks[0] = uchar((x * 31 + view * 50) % 256);
+                inks[1] = uchar((y * 7 + view * 90) % 256);
+                inks[2] = uchar((x * y + view * 70) % 256);
+                inks[3] = uchar(60 + (x + y + view) % 120);
+            }
+        }
+        return image.save(path, format, 95);
+    }
+    QImage image(width, height, QImage::Format_RGBX64);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const auto byte = std::uint16_t((x * 31 + y * 7 + int(view) * 50) % 256);
+            const std::uint16_t fine =
+                y < splitRow ? std::uint16_t(byte * 257) : std::uint16_t(x * 1000 + y + int(view) * 77 + 1);
+            image.setPixelColor(x, y, QColor::fromRgba64(fine, std::uint16_t(byte * 257), fine));
+        }
+    }
+    return image.save(path, format);
 }
 
 // The 16-bit quanta the image library reads for an 8-bit value.
