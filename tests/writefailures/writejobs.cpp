@@ -166,19 +166,25 @@ Outcome interlaceOnTheCommandLine(const QString& folder, const QString& work) {
     return outcome;
 }
 
-Outcome pitchTest(const QString& folder, const QString&) {
-    OpticalPitchTestWorker worker{OpticalPitchTestWorkerPayload(
-        {folder + "/pitch.png", ColorImageType::COLOR, 1 / 61.0, 1 / 59.0, 300, 300, 3, 2})};
+// Runs a worker that reports on one controller and names its failure in error().
+template <typename Worker>
+Outcome runWorker(Worker& worker) {
     auto controller = std::make_shared<StatusController>();
     worker.setStatusController(controller);
     LastReport report(controller);
-    QSignalSpy errors(&worker, &OpticalPitchTestWorker::error);
+    QSignalSpy errors(&worker, &Worker::error);
     worker.onStarted();
     Outcome outcome;
     outcome.message = errors.isEmpty() ? QString() : errors.last().at(0).toString();
     outcome.state = report.last.getState();
     outcome.written = outcome.state == Status::Completed;
     return outcome;
+}
+
+Outcome pitchTest(const QString& folder, const QString&) {
+    OpticalPitchTestWorker worker{OpticalPitchTestWorkerPayload(
+        {folder + "/pitch.png", ColorImageType::COLOR, 1 / 61.0, 1 / 59.0, 300, 300, 3, 2})};
+    return runWorker(worker);
 }
 
 Outcome quilt(const QString& folder, const QString& work) {
@@ -192,16 +198,7 @@ Outcome quilt(const QString& folder, const QString& work) {
     data.blockWidth = 60;
     data.blockHeight = 40;
     QuiltWorker worker{QuiltWorkerPayload(std::move(data))};
-    auto controller = std::make_shared<StatusController>();
-    worker.setStatusController(controller);
-    LastReport report(controller);
-    QSignalSpy errors(&worker, &QuiltWorker::error);
-    worker.onStarted();
-    Outcome outcome;
-    outcome.message = errors.isEmpty() ? QString() : errors.last().at(0).toString();
-    outcome.state = report.last.getState();
-    outcome.written = outcome.state == Status::Completed;
-    return outcome;
+    return runWorker(worker);
 }
 
 Outcome encode(VideoEncoder& encoder) {
