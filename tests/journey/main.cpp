@@ -1,5 +1,6 @@
 // The real program, driven through its actions by a script that runs inside its
 // event loop; a picture of the whole screen is saved after every step.
+#include "journey/exitwatchdog.h"
 #include "journey/heldpool.h"
 #include "journey/journey.h"
 #include "tessaloom/actions/runningjobs.h"
@@ -750,5 +751,7 @@ Q_COREAPP_STARTUP_FUNCTION(startJourney)
 int main(int argc, char** argv) {
     ProcessSetup::apply();
     TessaloomCommand command;
-    return command.execute(argc, argv);
+    const int code = command.execute(argc, argv);
+    ExitWatchdog::reached("ending the process");
+    return code;
 }
