@@ -1,4 +1,5 @@
 #include "journey/journey.h"
+#include "journey/exitwatchdog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,6 +19,7 @@
 namespace {
 constexpr int SettleMilliseconds = 700;
 constexpr int WatchdogMilliseconds = 240000;
+constexpr std::chrono::seconds EndBound{60};
 } // namespace
 
 Journey::Journey(QString outputFolder, QList<Step> steps)
@@ -42,6 +44,12 @@ void Journey::runNext() {
     if (m_next >= m_steps.size())
         return;
     const Step step = m_steps[m_next++];
+    if (m_next == m_steps.size()) {
+        // Past the last step the timers above may never fire again.
+        ExitWatchdog::start(EndBound);
+        connect(qApp, &QCoreApplication::aboutToQuit, this,
+                [] { ExitWatchdog::reached("closing the application"); });
+    }
     step(*this);
     QTimer::singleShot(SettleMilliseconds, this, &Journey::runNext);
 }

@@ -1,5 +1,7 @@
 // The real program, driven through its actions by a script that runs inside its
 // event loop; a picture of the whole screen is saved after every step.
+#include "journey/exitwatchdog.h"
+#include "journey/heldpool.h"
 #include "journey/journey.h"
 #include "tessaloom/actions/runningjobs.h"
 #include "tessaloom/gui/panels/videotabwidget.h"
@@ -32,7 +34,6 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScrollBar>
-#include <QSemaphore>
 #include <QThreadPool>
 #include <QSlider>
 #include <QTabWidget>
@@ -131,32 +132,10 @@ void typeInto(Journey& journey, const char* field, const QString& text) {
     emit edit->editingFinished();
 }
 
-// Keeps every thread of the global pool, where jobs run, waiting until
-// released, so that a job started meanwhile waits for its turn as behind a
-// long print: this print is done in a fraction of a second.
-class HeldPool final {
-public:
-    HeldPool() {
-        const int threads = QThreadPool::globalInstance()->maxThreadCount();
-        for (int i = 0; i < threads; ++i)
-            QThreadPool::globalInstance()->start([this] { m_release.acquire(); });
-        m_threads = threads;
-    }
-    ~HeldPool() { release(); }
-    void release() {
-        m_release.release(m_threads);
-        m_threads = 0;
-    }
-
-private:
-    QSemaphore m_release;
-    int m_threads = 0;
-};
-
 // Waits for the progress dialog, shoots it and presses Cancel, or lets it end.
 // A cancelled job is held back until Cancel is pressed.
 void watchProgress(Journey& journey, const QString& name, bool cancel) {
-    auto held = cancel ? std::make_shared<HeldPool>() : nullptr;
+    auto held = cancel ? std::make_shared<HeldPool>(*QThreadPool::globalInstance()) : nullptr;
     auto* poll = new QTimer(&journey);
     QObject::connect(poll, &QTimer::timeout, &journey, [&journey, poll, name, cancel, held] {
         QWidget* modal = QApplication::activeModalWidget();
@@ -772,5 +751,7 @@ Q_COREAPP_STARTUP_FUNCTION(startJourney)
 int main(int argc, char** argv) {
     ProcessSetup::apply();
     TessaloomCommand command;
-    return command.execute(argc, argv);
+    const int code = command.execute(argc, argv);
+    ExitWatchdog::reached("ending the process");
+    return code;
 }
