@@ -39,9 +39,9 @@ void setLimits(const QString& folder) {
 }
 } // namespace
 
-void ImageLibrary::initialize(const QString& temporaryFolder, SignalHandlers handlers) {
+void ImageLibrary::initialize(const QString& temporaryFolder) {
     static std::once_flag once;
-    std::call_once(once, [&temporaryFolder, handlers] {
+    std::call_once(once, [&temporaryFolder] {
         const QString folder = temporaryFolder.isEmpty() ? QDir::tempPath() : temporaryFolder;
         // The library reads its cache folder from the environment.
         qputenv("MAGICK_TMPDIR", QDir::toNativeSeparators(folder).toLocal8Bit());
@@ -49,8 +49,7 @@ void ImageLibrary::initialize(const QString& temporaryFolder, SignalHandlers han
         // and the like before the program could clean up.
         MagickLib::ExceptionInfo exception;
         MagickLib::GetExceptionInfo(&exception);
-        const unsigned int options = handlers == SignalHandlers::Program ? MAGICK_OPT_NO_SIGNAL_HANDER : 0;
-        MagickLib::InitializeMagickEx(nullptr, options, &exception);
+        MagickLib::InitializeMagickEx(nullptr, MAGICK_OPT_NO_SIGNAL_HANDER, &exception);
         MagickLib::DestroyExceptionInfo(&exception);
         // The library installs its own TIFF handlers while it initialises;
         // ours replaces the warning handler afterwards.

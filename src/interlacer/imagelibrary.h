@@ -9,13 +9,8 @@
 // initialize early to choose the temporary folder themselves.
 class ImageLibrary {
 public:
-    // Who answers SIGTERM, SIGINT and the like: the program itself (the
-    // library installs no handlers), or the library, whose handlers remove
-    // its cache files and end the process.
-    enum class SignalHandlers { Program, Library };
-
     // Safe to call more than once and from any thread; only the first call acts.
     // An empty folder means the system's temporary folder.
-    static void initialize(const QString& temporaryFolder = QString(),
-                           SignalHandlers handlers = SignalHandlers::Program);
+    // SIGTERM, SIGINT and the like are the program's: the library installs no handlers.
+    static void initialize(const QString& temporaryFolder = QString());
 };

@@ -53,7 +53,7 @@ int InterlaceCommand::execute(int argc, char** argv) {
     const InterlacerWorkerPayload payload = parseArguments(QCoreApplication::arguments());
     // Initialises the image library, with its limits and silenced TIFF warnings.
     // Ctrl+C is the program's: it stops the job, which removes the library's cache files.
-    ImageLibrary::initialize(QString(), ImageLibrary::SignalHandlers::Program);
+    ImageLibrary::initialize();
 
     auto controller = std::make_shared<StatusController>();
     InterlacerWorker worker(payload);
