@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSignalSpy>
@@ -58,7 +59,12 @@ QProcessEnvironment programEnvironment() {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (!environment.contains("TESSALOOM_FAILING_FOLDER"))
         return environment;
-    environment.insert("LD_PRELOAD", TESSALOOM_FAILING_CALLS_LIBRARY);
+    // By name through the search path: a preloaded path cannot hold a space, as a clone's may.
+    const QFileInfo library(TESSALOOM_FAILING_CALLS_LIBRARY);
+    const QString searched = environment.value("LD_LIBRARY_PATH");
+    environment.insert("LD_LIBRARY_PATH",
+                       library.absolutePath() + (searched.isEmpty() ? "" : ":" + searched));
+    environment.insert("LD_PRELOAD", library.fileName());
     // The sanitizers' runtime need not come first then.
     const QString sanitizer = environment.value("ASAN_OPTIONS");
     environment.insert("ASAN_OPTIONS",
