@@ -1,6 +1,5 @@
 #include "common/safesavefile.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
@@ -72,15 +71,14 @@ bool SafeSaveFile::open(OpenMode mode) {
         return fail(tr("The file is already open"));
     if (!(mode & WriteOnly))
         return fail(tr("A file to save is opened for writing"));
-    const QFileInfo target(m_target);
-    if (target.isDir())
-        return fail(causeOf(EISDIR));
-    if (target.exists() && !target.isWritable())
-        return fail(causeOf(EACCES));
-
     // A new file takes the usual permissions; a replaced one keeps its own.
+    const QByteArray targetName = QFile::encodeName(m_target);
     struct stat existing{};
-    const bool replacing = ::stat(QFile::encodeName(m_target).constData(), &existing) == 0;
+    const bool replacing = ::stat(targetName.constData(), &existing) == 0;
+    if (replacing && S_ISDIR(existing.st_mode))
+        return fail(causeOf(EISDIR));
+    if (replacing && ::access(targetName.constData(), W_OK) != 0)
+        return fail(causeOf(EACCES));
     const int flags = ((mode & ReadOnly) ? O_RDWR : O_WRONLY) | O_CREAT | O_EXCL | O_CLOEXEC;
     int error = 0;
     for (int attempt = 0; attempt < NameAttempts && m_descriptor < 0; ++attempt) {
@@ -111,23 +109,23 @@ void SafeSaveFile::close() { discard(); }
 void SafeSaveFile::syncInBackground() {
     if (m_descriptor < 0)
         return;
-    if (m_backgroundSync.valid()) {
-        if (m_backgroundSync.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-            return;
-        // An error found by an earlier sync is kept: the kernel reports it only once.
-        const int error = m_backgroundSync.get();
-        if (error != 0) {
-            m_backgroundSync = std::async(std::launch::deferred, [error] { return error; });
-            return;
-        }
-    }
+    if (m_backgroundSync.valid() &&
+        m_backgroundSync.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return;
+    // An error found by an earlier sync is kept: the kernel reports it only once.
+    if (waitForBackgroundSync() != 0)
+        return;
     const int descriptor = m_descriptor;
     m_backgroundSync = std::async(std::launch::async, [descriptor] {
         return retryOnInterrupt([descriptor] { return ::fdatasync(descriptor); }) == 0 ? 0 : errno;
     });
 }
 
-int SafeSaveFile::waitForBackgroundSync() { return m_backgroundSync.valid() ? m_backgroundSync.get() : 0; }
+int SafeSaveFile::waitForBackgroundSync() {
+    if (m_backgroundSync.valid() && m_backgroundError == 0)
+        m_backgroundError = m_backgroundSync.get();
+    return m_backgroundError;
+}
 
 bool SafeSaveFile::commit() {
     if (!isOpen() || m_descriptor < 0)
@@ -140,10 +138,9 @@ bool SafeSaveFile::commit() {
         discard();
         return fail(reason);
     }
-    const int backgroundError = waitForBackgroundSync();
-    const int syncError = backgroundError != 0 ? backgroundError
-                          : retryOnInterrupt([this] { return ::fdatasync(m_descriptor); }) == 0 ? 0
-                                                                                                : errno;
+    int syncError = waitForBackgroundSync();
+    if (syncError == 0 && retryOnInterrupt([this] { return ::fdatasync(m_descriptor); }) != 0)
+        syncError = errno;
     if (syncError != 0) {
         discard();
         return fail(causeOf(syncError));

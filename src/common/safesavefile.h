@@ -56,6 +56,7 @@ private:
     QString m_temporary;
     int m_descriptor = -1;
     std::future<int> m_backgroundSync;
+    int m_backgroundError = 0; // the first error a background sync reported
     std::function<bool()> m_cancelled;
     bool m_wasCancelled = false;
     bool m_replaced = false;

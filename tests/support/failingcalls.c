@@ -134,26 +134,30 @@ static int openMode(int flags, va_list arguments) {
     return (flags & O_CREAT) || (flags & __O_TMPFILE) == __O_TMPFILE ? va_arg(arguments, int) : 0;
 }
 
+typedef int (*OpenCall)(const char*, int, ...);
+
+static int openThrough(OpenCall* next, const char* name, const char* path, int flags, int mode) {
+    if (!*next)
+        *next = (OpenCall)real(name);
+    return failsOpen(path, flags) ? failCall() : (*next)(path, flags, mode);
+}
+
 int open(const char* path, int flags, ...) {
-    static int (*next)(const char*, int, ...);
-    if (!next)
-        next = real("open");
+    static OpenCall next;
     va_list arguments;
     va_start(arguments, flags);
     const int mode = openMode(flags, arguments);
     va_end(arguments);
-    return failsOpen(path, flags) ? failCall() : next(path, flags, mode);
+    return openThrough(&next, "open", path, flags, mode);
 }
 
 int open64(const char* path, int flags, ...) {
-    static int (*next)(const char*, int, ...);
-    if (!next)
-        next = real("open64");
+    static OpenCall next;
     va_list arguments;
     va_start(arguments, flags);
     const int mode = openMode(flags, arguments);
     va_end(arguments);
-    return failsOpen(path, flags) ? failCall() : next(path, flags, mode);
+    return openThrough(&next, "open64", path, flags, mode);
 }
 
 ssize_t write(int descriptor, const void* buffer, size_t size) {
@@ -197,20 +201,23 @@ static int failsSync(int descriptor) {
     return (place == 0 && takeFailure(Sync)) || (place == 1 && takeFailure(FolderSync));
 }
 
-int fdatasync(int descriptor) {
-    static int (*next)(int);
-    if (!next)
-        next = real("fdatasync");
+typedef int (*SyncCall)(int);
+
+static int syncThrough(SyncCall* next, const char* name, int descriptor) {
+    if (!*next)
+        *next = (SyncCall)real(name);
     holdSync(descriptor);
-    return failsSync(descriptor) ? failCall() : next(descriptor);
+    return failsSync(descriptor) ? failCall() : (*next)(descriptor);
+}
+
+int fdatasync(int descriptor) {
+    static SyncCall next;
+    return syncThrough(&next, "fdatasync", descriptor);
 }
 
 int fsync(int descriptor) {
-    static int (*next)(int);
-    if (!next)
-        next = real("fsync");
-    holdSync(descriptor);
-    return failsSync(descriptor) ? failCall() : next(descriptor);
+    static SyncCall next;
+    return syncThrough(&next, "fsync", descriptor);
 }
 
 // As on Linux, the descriptor is closed even when the close reports an error.

@@ -88,19 +88,15 @@ int InterlaceCommand::execute(int argc, char** argv) {
     QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
     watcher.setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [&worker] { worker.start(); }));
     loop.exec();
-    watcher.waitForFinished();
 
     QMutexLocker lock(&outcome.mutex);
-    const bool written = outcome.imageSaved && outcome.last.getState() == Status::Completed;
-    if (!written && outcome.last.getState() == Status::Interrupted) {
+    if (outcome.imageSaved && outcome.last.getState() == Status::Completed)
+        return 0;
+    if (outcome.last.getState() == Status::Interrupted)
         printInterrupted(payload.outputFile());
-        return 2;
-    }
-    if (!written) {
+    else
         printJobFailure(outcome);
-        return 2;
-    }
-    return 0;
+    return 2;
 }
 
 InterlacerWorkerPayload InterlaceCommand::parseArguments(const QStringList& arguments) {
