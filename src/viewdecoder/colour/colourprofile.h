@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QString>
+
+#include <expected>
+#include <memory>
+
+// An ICC colour profile as a value: its bytes and what was read from them
+// once, so that it can be compared, copied and handed between threads
+// freely. A null profile stands for "untagged", which views and prints take
+// as sRGB. Conversions open their own handles from the bytes.
+class ColourProfile {
+    Q_DECLARE_TR_FUNCTIONS(ColourProfile)
+public:
+    enum class Space { Rgb, Cmyk, Grey, Other };
+
+    ColourProfile() = default;
+
+    // The standard sRGB (IEC 61966-2.1) profile, made by the colour engine.
+    static ColourProfile srgb();
+    // The profile in the bytes, or why they are not one the engine can use.
+    static std::expected<ColourProfile, QString> fromIcc(const QByteArray& icc);
+
+    bool isNull() const { return !m_data; }
+    Space space() const;
+    // True for the sRGB profile itself and any profile whose colours are
+    // sRGB's (an editor's own copy of it), and for the null profile.
+    bool isSrgb() const;
+    QByteArray icc() const;
+    // The profile's own description ("Adobe RGB (1998)"), or "sRGB".
+    QString description() const;
+    // Same colours: the same bytes, or both sRGB.
+    bool sameAs(const ColourProfile& other) const;
+
+private:
+    struct Data;
+    std::shared_ptr<const Data> m_data;
+};
