@@ -4,6 +4,7 @@
 #include "viewdecoder/viewdecoder.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QPainter>
@@ -122,6 +123,18 @@ QImage readImage(const QString& path, QString* reason) {
     return QImage();
 }
 
+QImage readImageInOwnColours(const QString& path, QString* reason) {
+    const auto header = ViewDecoder::inspect(path);
+    if (header && !ViewDecoder::rgbSpaceOf(*header).isSrgb()) {
+        auto own = ViewDecoder::readImageInOwnColours(path);
+        if (own && own->colorSpace().isValid())
+            return *std::move(own);
+    }
+    // Without a QColorSpace the stored values would pass for sRGB: the
+    // decoder converts them instead.
+    return readImage(path, reason);
+}
+
 QString sizeRefusal(const QString& path) {
     const auto header = ViewDecoder::inspect(path);
     if (!header)
@@ -161,10 +174,20 @@ QImage blobToImage(const QByteArray& blob) {
     // Told by its signature, so that no other decoder ever reads the bytes.
     const auto format = ViewDecoder::formatOf(blob.left(8));
     if (format == ViewDecoder::Format::Jpeg)
-        return QImage::fromData(blob, "JPG");
+        return toSrgb(QImage::fromData(blob, "JPG"));
     if (format == ViewDecoder::Format::Png)
-        return QImage::fromData(blob, "PNG");
+        return toSrgb(QImage::fromData(blob, "PNG"));
     return QImage();
+}
+
+QImage toSrgb(const QImage& image) {
+    const QColorSpace space = image.colorSpace();
+    if (image.isNull() || !space.isValid() || space == QColorSpace::SRgb)
+        return image;
+    if (space.colorModel() == QColorSpace::ColorModel::Rgb && image.format() != QImage::Format_CMYK8888)
+        return image.convertedToColorSpace(QColorSpace::SRgb);
+    return image.convertedToColorSpace(QColorSpace::SRgb, image.hasAlphaChannel() ? QImage::Format_ARGB32
+                                                                                  : QImage::Format_RGB32);
 }
 
 QImage duplicate(const QImage& image, int rows, int cols) {

@@ -30,15 +30,25 @@ QImage readImage(const QString& path, QString* reason = nullptr);
 // Why a full-size read refuses the file: the size its header declares needs
 // more memory than the budget holds. Empty when it fits or tells no size.
 QString sizeRefusal(const QString& path);
+// The whole picture in the view's own RGB colours with its profile as the
+// image's QColorSpace, for pictures made from one view that carry its
+// profile. An untagged, grey or CMYK view, and one whose profile Qt cannot
+// hold as a QColorSpace, comes in sRGB. A null image when there is none.
+QImage readImageInOwnColours(const QString& path, QString* reason = nullptr);
 // As loadImage; the sized variant fits its placeholder into 24 x 24.
 QPixmap loadPixmap(const QString& path, const int& maxSize, Qt::AspectRatioMode mode,
                    QString* reason = nullptr);
 QPixmap loadPixmap(const QString& path, QString* reason = nullptr);
 
-// JPEG at quality 90; empty when the image is null or encoding fails.
+// JPEG at quality 90, carrying the image's QColorSpace as its ICC profile;
+// empty when the image is null or encoding fails.
 QByteArray imageToBlob(const QImage& image);
-// The program's own blobs (JPEG and PNG it encoded); null when undecodable.
+// The program's own blobs (JPEG and PNG it encoded) in sRGB for the screen;
+// null when undecodable.
 QImage blobToImage(const QByteArray& blob);
+// The image in sRGB for the screen: one whose QColorSpace is another is
+// converted (a grey or CMYK one into 32-bit RGB); an untagged one is sRGB.
+QImage toSrgb(const QImage& image);
 
 // rows x cols copies of the image, each scaled into a tile of (width div cols)
 // x (height div rows). Pixels no tile covers are transparent, or black in
