@@ -3,6 +3,8 @@
 #include "cycles/scene/shader_nodes.h"
 #include "cycles/util/colorspace.h"
 
+#include "viewdecoder/colour/colourconversion.h"
+#include "viewdecoder/colour/colourprofile.h"
 #include "viewdecoder/viewdecoder.h"
 
 #include <OpenImageIO/imageio.h>
@@ -83,7 +85,80 @@ std::unique_ptr<OIIO::ImageInput> openBySignature(const std::string& filename) {
         return nullptr;
     return input;
 }
+
+QString quoted(const std::string& filename) { return '"' + QString::fromStdString(filename) + '"'; }
+
+// The profile the file embeds; null when it has none or one that cannot be used.
+ColourProfile embeddedProfile(const OIIO::ImageSpec& spec, const std::string& filename) {
+    const OIIO::ParamValue* icc = spec.find_attribute("ICCProfile");
+    if (!icc || icc->type().basetype != OIIO::TypeDesc::UINT8)
+        return {};
+    const QByteArray bytes(static_cast<const char*>(icc->data()), static_cast<qsizetype>(icc->type().size()));
+    auto profile = ColourProfile::fromIcc(bytes);
+    if (profile)
+        return *profile;
+    qWarning().noquote() << QString("Cycles: the colour profile of image texture %1 is ignored: %2")
+                                .arg(quoted(filename), profile.error());
+    return {};
+}
+
+// The conversion of the texture's rows into sRGB; null when they are sRGB
+// already or the profile does not fit their samples.
+std::shared_ptr<const ColourConversion> conversionToSrgb(const ColourProfile& profile, int channels,
+                                                         const std::string& filename) {
+    if (profile.isSrgb())
+        return nullptr;
+    const bool rgb = channels >= 3 && profile.space() == ColourProfile::Space::Rgb;
+    const bool grey = channels < 3 && profile.space() == ColourProfile::Space::Grey;
+    if (!rgb && !grey) {
+        qWarning().noquote() << QString("Cycles: the colour profile of image texture %1 does not fit its "
+                                        "samples and is ignored")
+                                    .arg(quoted(filename));
+        return nullptr;
+    }
+    using Input = ColourConversion::Input;
+    auto conversion =
+        ColourConversion::make(profile, ColourProfile(), rgb ? Input::Rgb16 : Input::Grey16InRgb16, true);
+    if (conversion)
+        return *conversion;
+    qWarning().noquote() << QString("Cycles: the colour profile of image texture %1 is ignored: %2")
+                                .arg(quoted(filename), conversion.error());
+    return nullptr;
+}
+
+// 8-bit RGB rows converted in place, through 16-bit rows.
+void convertRows(std::vector<std::uint8_t>& pixels, int width, int height,
+                 const ColourConversion& conversion) {
+    const std::size_t rowSamples = static_cast<std::size_t>(width) * 3;
+    std::vector<std::uint16_t> row(rowSamples);
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* bytes = &pixels[static_cast<std::size_t>(y) * rowSamples];
+        for (std::size_t i = 0; i < rowSamples; ++i)
+            row[i] = static_cast<std::uint16_t>(bytes[i] * 257);
+        conversion.convert(row.data(), row.data(), width);
+        // The conversion rounds to whole bytes.
+        for (std::size_t i = 0; i < rowSamples; ++i)
+            bytes[i] = static_cast<std::uint8_t>(row[i] / 257);
+    }
+}
 } // namespace
+
+std::shared_ptr<const TextureImage> TextureImage::loadThroughViewDecoder(const std::string& filename) {
+    auto image = std::make_shared<TextureImage>();
+    auto decoded = ViewDecoder::readRgb16(QString::fromStdString(filename));
+    if (!decoded) {
+        qWarning().noquote()
+            << QString("Cycles: cannot read image texture %1: %2").arg(quoted(filename), decoded.error());
+        return image;
+    }
+    image->m_width = decoded->width;
+    image->m_height = decoded->height;
+    image->m_pixels.resize(decoded->rgb.size());
+    std::ranges::transform(decoded->rgb, image->m_pixels.begin(), [](std::uint16_t quantum) {
+        return static_cast<std::uint8_t>((quantum * 255u + 32767u) / 65535u);
+    });
+    return image;
+}
 
 std::shared_ptr<const TextureImage> TextureImage::load(const std::string& filename) {
     auto image = std::make_shared<TextureImage>();
@@ -95,6 +170,11 @@ std::shared_ptr<const TextureImage> TextureImage::load(const std::string& filena
         return image;
     }
     const OIIO::ImageSpec& spec = input->spec();
+    const ColourProfile profile = embeddedProfile(spec, filename);
+    // The reader makes CMYK samples RGB by a plain formula; the view decoder
+    // goes through the profile.
+    if (profile.space() == ColourProfile::Space::Cmyk)
+        return loadThroughViewDecoder(filename);
     const int channels = std::min(spec.nchannels, 3);
     if (spec.width <= 0 || spec.height <= 0 || channels <= 0) {
         qWarning().noquote()
@@ -121,6 +201,9 @@ std::shared_ptr<const TextureImage> TextureImage::load(const std::string& filena
             image->m_pixels[i * 3] = image->m_pixels[i * 3 + 1] = image->m_pixels[i * 3 + 2] = grey;
         }
     }
+    // The texture is what the print looks like to an eye: its colours in sRGB.
+    if (const auto conversion = conversionToSrgb(profile, spec.nchannels, filename))
+        convertRows(image->m_pixels, image->m_width, image->m_height, *conversion);
     return image;
 }
 

@@ -9,8 +9,9 @@
 
 namespace ccl {
 
-// An 8-bit RGB image used as a texture, read with OpenImageIO. Immutable after loading,
-// so render threads share it freely.
+// An 8-bit RGB image used as a texture, read with OpenImageIO, in sRGB: a file's
+// embedded profile converts its colours (a CMYK one is read by the view
+// decoder instead). Immutable after loading, so render threads share it freely.
 class TextureImage {
 public:
     // Never null: a file that cannot be read gives an image that shows magenta.
@@ -25,6 +26,7 @@ public:
     float3 lookup(float u, float v, int interpolation, int extension, bool srgb) const;
 
 private:
+    static std::shared_ptr<const TextureImage> loadThroughViewDecoder(const std::string& filename);
     float3 texel(int x, int y) const;
 
     int m_width = 0;
