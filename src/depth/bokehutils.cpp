@@ -8,6 +8,7 @@
 #include "common/statusbuilder.h"
 #include "common/threadutils.h"
 
+#include <QColorSpace>
 #include <QObject>
 
 #include <algorithm>
@@ -388,6 +389,8 @@ QImage BokehUtils::blur(const std::shared_ptr<StatusController>& statusControlle
     const bool readInPlace = opaqueOrStraight && settings.passes >= 1;
     QImage current = readInPlace ? QImage(image.size(), QImage::Format_ARGB32)
                                  : image.convertToFormat(QImage::Format_ARGB32);
+    // A new image has no colour space: the result keeps the view's.
+    current.setColorSpace(image.colorSpace());
     QImage depth = depthMap.convertToFormat(QImage::Format_Grayscale8);
     if (!depth.isNull() && depth.size() != current.size())
         depth = depth.scaled(current.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

@@ -11,7 +11,8 @@
 #include <memory>
 
 // Depth-of-field blur: pixels at or in front of the focal depth stay sharp, the
-// others are blurred the more the further behind it they lie. blur() reports
+// others are blurred the more the further behind it they lie, in the image's
+// own colours: the result keeps its QColorSpace. blur() reports
 // from the calling thread and spreads each pass over the threads of the global
 // pool that are free (see BandRunner); the result does not depend on how many.
 class BokehUtils final {

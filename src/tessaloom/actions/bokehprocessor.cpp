@@ -178,13 +178,13 @@ BokehProcessor::Futures BokehProcessor::run(const std::shared_ptr<FileData>& fil
         depthPromise->finish(Result{depth->depthThumbBlob, depth->depthPreviewBlob, QImage()});
         return runBokehStage(depth->image, depth->depth, params, controller);
     };
-    QFuture<DepthProcessor::Outcome> depth =
-        SettledFuture::settle(DepthProcessor(controller).run(file, workingSize), DEPTH_STAGE);
+    QFuture<DepthProcessor::Outcome> depth = SettledFuture::settle(
+        DepthProcessor(controller, DepthProcessor::Colours::Own).run(file, workingSize), DEPTH_STAGE);
     futures.bokehFuture =
         SettledFuture::settle(depth.then(QtFuture::Launch::Sync, std::move(refocus)).unwrap(), REFOCUS_STAGE);
     return futures;
 }
 
 QFuture<std::expected<QImage, QString>> BokehProcessor::loadImage(const std::shared_ptr<FileData>& file) {
-    return DepthProcessor(m_statusController).loadImage(file);
+    return DepthProcessor(m_statusController, DepthProcessor::Colours::Own).loadImage(file);
 }

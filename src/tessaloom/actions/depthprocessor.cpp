@@ -11,7 +11,7 @@
 namespace {
 QFuture<DepthProcessor::Outcome> runDepthStage(const QImage& image,
                                                std::shared_ptr<StatusController> controller) {
-    return DepthUtils::estimateDepthAsync(controller, image)
+    return DepthUtils::estimateDepthAsync(controller, ImageUtils::toSrgb(image))
         .then(QtFuture::Launch::Sync,
               [image](const std::expected<QImage, QString>& depth) -> DepthProcessor::Outcome {
                   if (!depth)
@@ -23,8 +23,9 @@ QFuture<DepthProcessor::Outcome> runDepthStage(const QImage& image,
 }
 } // namespace
 
-DepthProcessor::DepthProcessor(const std::shared_ptr<StatusController>& statusController)
-    : m_statusController(statusController) {}
+DepthProcessor::DepthProcessor(const std::shared_ptr<StatusController>& statusController, Colours colours)
+    : m_statusController(statusController)
+    , m_colours(colours) {}
 
 QFuture<DepthProcessor::Outcome> DepthProcessor::run(const std::shared_ptr<FileData>& file,
                                                      QSize workingSize) {
@@ -43,9 +44,11 @@ QFuture<std::expected<QImage, QString>> DepthProcessor::loadImage(const std::sha
     // The path is copied here, on the caller's thread: the view is a GUI object.
     return ThreadUtils::run(
         m_statusController,
-        [path = file->filePath()](std::shared_ptr<StatusController>) -> std::expected<QImage, QString> {
+        [path = file->filePath(), own = m_colours == Colours::Own](
+            std::shared_ptr<StatusController>) -> std::expected<QImage, QString> {
             QString reason;
-            const QImage image = ImageUtils::readImage(path, &reason);
+            const QImage image =
+                own ? ImageUtils::readImageInOwnColours(path, &reason) : ImageUtils::readImage(path, &reason);
             if (!image.isNull())
                 return image;
             return std::unexpected(QString("Failed to load image: %1: %2").arg(path, reason));
