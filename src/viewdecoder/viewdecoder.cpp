@@ -1,6 +1,7 @@
 #include "viewdecoder/viewdecoder.h"
 
 #include "viewdecoder/budgetreservation.h"
+#include "viewdecoder/colour/convertedviewsource.h"
 #include "viewdecoder/jpeg/jpegviewsource.h"
 #include "viewdecoder/memorybudget.h"
 #include "viewdecoder/png/pngviewsource.h"
@@ -9,7 +10,11 @@
 #include "viewdecoder/tiff/tiffviewsource.h"
 #include "viewdecoder/uprightraster.h"
 
+#include <QColorSpace>
+#include <QDebug>
 #include <QFile>
+#include <QMutex>
+#include <QSet>
 
 #include <new>
 
@@ -32,6 +37,101 @@ std::uint8_t toByte(std::uint16_t quantum) { return std::uint8_t(((quantum + 128
 void toWords(const std::uint16_t* rgb, int width, QRgb* words) {
     for (int x = 0; x < width; ++x, rgb += 3)
         words[x] = qRgb(toByte(rgb[0]), toByte(rgb[1]), toByte(rgb[2]));
+}
+
+// Says once per file why its profile is not used.
+void logIgnoredProfile(const QString& path, const QString& reason) {
+    static QMutex mutex;
+    static QSet<QString> told;
+    {
+        const QMutexLocker lock(&mutex);
+        if (told.contains(path))
+            return;
+        told.insert(path);
+    }
+    qWarning().noquote() << ViewDecoder::tr("Ignoring the colour profile of view %1: %2; it is read as sRGB")
+                                .arg(path, reason);
+}
+
+bool fits(ColourProfile::Space space, ViewSource::Colours colours) {
+    switch (colours) {
+    case ViewSource::Colours::Rgb: return space == ColourProfile::Space::Rgb;
+    case ViewSource::Colours::Cmyk: return space == ColourProfile::Space::Cmyk;
+    // Grey rows are RGB rows of equal samples: an RGB profile applies too.
+    case ViewSource::Colours::Grey:
+        return space == ColourProfile::Space::Grey || space == ColourProfile::Space::Rgb;
+    }
+    return false;
+}
+
+QString spaceName(ColourProfile::Space space) {
+    switch (space) {
+    case ColourProfile::Space::Rgb: return ViewDecoder::tr("RGB");
+    case ColourProfile::Space::Cmyk: return ViewDecoder::tr("CMYK");
+    case ColourProfile::Space::Grey: return ViewDecoder::tr("grey");
+    case ColourProfile::Space::Other: break;
+    }
+    return ViewDecoder::tr("other");
+}
+
+QString coloursName(ViewSource::Colours colours) {
+    switch (colours) {
+    case ViewSource::Colours::Rgb: return ViewDecoder::tr("RGB");
+    case ViewSource::Colours::Cmyk: return ViewDecoder::tr("CMYK");
+    case ViewSource::Colours::Grey: return ViewDecoder::tr("grey");
+    }
+    return {};
+}
+
+// The view's own profile, when it has one that fits its pixels.
+ColourProfile ownProfile(const QString& path, const ViewSource::Info& info) {
+    if (info.iccProfile.isEmpty())
+        return {};
+    auto profile = ColourProfile::fromIcc(info.iccProfile);
+    if (!profile) {
+        logIgnoredProfile(path, profile.error());
+        return {};
+    }
+    if (!fits(profile->space(), info.colours)) {
+        logIgnoredProfile(path, ViewDecoder::tr("the profile is for %1 colours, the pixels are %2")
+                                    .arg(spaceName(profile->space()), coloursName(info.colours)));
+        return {};
+    }
+    return *profile;
+}
+
+// The space of the rows a source gives unconverted: its RGB or grey
+// profile's, else sRGB (null), which the plain CMYK formula also gives.
+ColourProfile rowSpaceOf(const ColourProfile& own, ViewSource::Colours colours) {
+    return colours == ViewSource::Colours::Cmyk ? ColourProfile() : own;
+}
+
+// The source with its rows converted into the target space; as it is when
+// the rows are already in it.
+std::unique_ptr<ViewSource> convertedInto(std::unique_ptr<ViewSource> source, const QString& path,
+                                          const ColourProfile& target) {
+    const ViewSource::Info info = source->info();
+    const ColourProfile own = ownProfile(path, info);
+    if (info.colours == ViewSource::Colours::Cmyk && !own.isNull()) {
+        auto cmyk = ColourConversion::make(own, target, source->cmykInput(), info.eightBits);
+        if (cmyk) {
+            source->setCmykConversion(*std::move(cmyk));
+            return std::make_unique<ConvertedViewSource>(std::move(source), nullptr);
+        }
+        logIgnoredProfile(path, cmyk.error());
+    }
+    const ColourProfile rows = rowSpaceOf(own, info.colours);
+    if (rows.sameAs(target))
+        return source;
+    const ColourConversion::Input input = rows.space() == ColourProfile::Space::Grey
+                                              ? ColourConversion::Input::Grey16InRgb16
+                                              : ColourConversion::Input::Rgb16;
+    auto conversion = ColourConversion::make(rows, target, input, info.eightBits);
+    if (!conversion) {
+        logIgnoredProfile(path, conversion.error());
+        return source;
+    }
+    return std::make_unique<ConvertedViewSource>(std::move(source), *std::move(conversion));
 }
 
 QImage uprightCopy(const QImage& stored, const UprightRaster& raster) {
@@ -71,8 +171,8 @@ QString ViewDecoder::budgetRefusal(QSize size, std::uint64_t needed, std::uint64
         .arg(megabytes(needed), megabytes(budget));
 }
 
-std::expected<std::unique_ptr<ViewSource>, QString> ViewDecoder::openSource(const QString& path,
-                                                                            Format* format) {
+std::expected<std::unique_ptr<ViewSource>, QString>
+ViewDecoder::openSource(const QString& path, Format* format, const ColourProfile* into) {
     QFile file;
     QString reason;
     if (!RegularFile::open(file, path, reason)) {
@@ -100,6 +200,8 @@ std::expected<std::unique_ptr<ViewSource>, QString> ViewDecoder::openSource(cons
         return std::unexpected(tr("it holds no pixels"));
     if (format)
         *format = *found;
+    if (into)
+        return convertedInto(std::move(source), path, *into);
     return source;
 }
 
@@ -112,12 +214,27 @@ std::expected<ViewDecoder::Header, QString> ViewDecoder::inspect(const QString& 
     header.storedSize = info.declaredSize;
     header.orientation = info.orientation;
     header.size = UprightRaster(info.declaredSize, info.orientation).uprightSize();
+    header.colours = info.colours;
+    header.profile = ownProfile(path, info);
     return header;
 }
 
+ColourProfile ViewDecoder::rgbSpaceOf(const Header& header) {
+    return header.profile.space() == ColourProfile::Space::Rgb ? rowSpaceOf(header.profile, header.colours)
+                                                               : ColourProfile();
+}
+
+ColourProfile ViewDecoder::commonSpaceOf(const QList<Header>& views) {
+    for (const Header& view : views)
+        if (view.colours == ViewSource::Colours::Rgb)
+            return rgbSpaceOf(view);
+    return {};
+}
+
 std::expected<ViewDecoder::Rgb16, QString> ViewDecoder::readRgb16(const QString& path, const Reserve& reserve,
-                                                                  int quarterTurns) {
-    auto opened = openSource(path);
+                                                                  int quarterTurns,
+                                                                  const ColourProfile& into) {
+    auto opened = openSource(path, nullptr, &into);
     if (!opened)
         return std::unexpected(opened.error());
     ViewSource& source = **opened;
@@ -156,11 +273,33 @@ std::expected<QImage, QString> ViewDecoder::readImage(const QString& path, QSize
 }
 
 std::expected<QImage, QString> ViewDecoder::readImage(const QString& path,
-                                                      const std::function<QSize(QSize upright)>& sizeOf) {
+                                                      const std::function<QSize(QSize upright)>& sizeOf,
+                                                      const ColourProfile& into) {
+    auto opened = openSource(path, nullptr, &into);
+    if (!opened)
+        return std::unexpected(opened.error());
+    auto image = readImageFrom(**opened, sizeOf);
+    if (image && !into.isSrgb())
+        image->setColorSpace(QColorSpace::fromIccProfile(into.icc()));
+    return image;
+}
+
+std::expected<QImage, QString> ViewDecoder::readImageInOwnColours(const QString& path) {
     auto opened = openSource(path);
     if (!opened)
         return std::unexpected(opened.error());
-    ViewSource& source = **opened;
+    const ViewSource::Info& info = (*opened)->info();
+    const ColourProfile own = ownProfile(path, info);
+    const ColourProfile into =
+        own.space() == ColourProfile::Space::Rgb ? rowSpaceOf(own, info.colours) : ColourProfile();
+    auto image = readImageFrom(*convertedInto(*std::move(opened), path, into), [](QSize) { return QSize(); });
+    if (image && !into.isSrgb())
+        image->setColorSpace(QColorSpace::fromIccProfile(into.icc()));
+    return image;
+}
+
+std::expected<QImage, QString> ViewDecoder::readImageFrom(ViewSource& source,
+                                                          const std::function<QSize(QSize upright)>& sizeOf) {
     const int orientation = source.info().orientation;
     const QSize declared = source.info().declaredSize;
     const UprightRaster uprightDeclared(declared, orientation);

@@ -98,4 +98,8 @@ public:
     // them; with into they are converted into that space (null: sRGB).
     static std::expected<std::unique_ptr<ViewSource>, QString>
     openSource(const QString& path, Format* format = nullptr, const ColourProfile* into = nullptr);
+
+private:
+    static std::expected<QImage, QString> readImageFrom(ViewSource& source,
+                                                        const std::function<QSize(QSize upright)>& sizeOf);
 };

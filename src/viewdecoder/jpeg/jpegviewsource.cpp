@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include <cstdio>
+#include <cstdlib>
 #include <csetjmp>
 #include <vector>
 
@@ -122,13 +123,21 @@ bool JpegViewSource::open(QString& reason) {
     state.info.progress = &state.progress;
     jpeg_stdio_src(&state.info, state.file);
     jpeg_save_markers(&state.info, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_save_markers(&state.info, JPEG_APP0 + 2, 0xFFFF);
     jpeg_read_header(&state.info, TRUE);
     switch (state.info.jpeg_color_space) {
-    case JCS_GRAYSCALE: state.info.out_color_space = JCS_GRAYSCALE; break;
+    case JCS_GRAYSCALE:
+        state.info.out_color_space = JCS_GRAYSCALE;
+        m_info.colours = Colours::Grey;
+        break;
     case JCS_CMYK:
-    case JCS_YCCK: state.info.out_color_space = JCS_CMYK; break;
+    case JCS_YCCK:
+        state.info.out_color_space = JCS_CMYK;
+        m_info.colours = Colours::Cmyk;
+        break;
     default: state.info.out_color_space = JCS_RGB; break;
     }
+    readProfile();
     m_info.declaredSize = QSize(int(state.info.image_width), int(state.info.image_height));
     readOrientation();
     jpeg_calc_output_dimensions(&state.info);
@@ -153,6 +162,17 @@ void JpegViewSource::readOrientation() {
             m_info.orientation = ExifOrientation::read(marker->data, marker->data_length);
             return;
         }
+    }
+}
+
+void JpegViewSource::readProfile() {
+    JOCTET* bytes = nullptr;
+    unsigned int size = 0;
+    // The profile may be split over several markers; the library joins them
+    // and gives nothing when a part is missing.
+    if (jpeg_read_icc_profile(&m_state->info, &bytes, &size) && bytes) {
+        m_info.iccProfile = QByteArray(reinterpret_cast<const char*>(bytes), qsizetype(size));
+        std::free(bytes);
     }
 }
 
@@ -217,6 +237,8 @@ bool JpegViewSource::decode(const RowHandler& row, QString& reason) {
         if (components == 1) {
             for (std::size_t x = 0; x < width; ++x, out += 3)
                 out[0] = out[1] = out[2] = std::uint16_t(in[x] * 257u);
+        } else if (cmyk && m_cmykConversion) {
+            m_cmykConversion->convert(in, out, int(width));
         } else if (cmyk) {
             // As the image library had it: the samples are stored inverted
             // (Adobe), and red is (1 - C)(1 - K) of the inverted inks.

@@ -23,6 +23,10 @@ public:
     bool open(QString& reason) override;
     const Info& info() const override { return m_info; }
     void reduceTo(QSize atLeast) override;
+    ColourConversion::Input cmykInput() const override { return ColourConversion::Input::Cmyk8Inverted; }
+    void setCmykConversion(std::shared_ptr<const ColourConversion> conversion) override {
+        m_cmykConversion = std::move(conversion);
+    }
     bool decode(const RowHandler& row, QString& reason) override;
 
     struct State;
@@ -30,9 +34,11 @@ public:
 private:
     QString failure() const;
     void readOrientation();
+    void readProfile();
     void updateInfo();
 
     QString m_path;
     Info m_info;
     std::unique_ptr<State> m_state;
+    std::shared_ptr<const ColourConversion> m_cmykConversion;
 };

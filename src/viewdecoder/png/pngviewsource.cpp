@@ -71,6 +71,8 @@ bool PngViewSource::open(QString& reason) {
     if (png_get_eXIf_1(state.png, state.info, &exifSize, &exif) != 0 && exif)
         m_info.orientation = ExifOrientation::read(exif, exifSize);
 
+    readProfile();
+
     // Every kind of PNG becomes RGB of 8 or 16 bits; alpha is dropped, as the
     // print has always dropped it.
     const int depth = png_get_bit_depth(state.png, state.info);
@@ -86,6 +88,8 @@ bool PngViewSource::open(QString& reason) {
     if (!(type & PNG_COLOR_MASK_COLOR))
         png_set_gray_to_rgb(state.png);
     state.sixteenBits = depth == 16;
+    m_info.eightBits = !state.sixteenBits;
+    m_info.colours = (type & PNG_COLOR_MASK_COLOR) ? Colours::Rgb : Colours::Grey;
     if (state.sixteenBits && Q_BYTE_ORDER == Q_LITTLE_ENDIAN)
         png_set_swap(state.png);
     state.interlaced = png_set_interlace_handling(state.png) > 1;
@@ -93,6 +97,17 @@ bool PngViewSource::open(QString& reason) {
     const std::uint64_t rowBytes = png_get_rowbytes(state.png, state.info);
     m_info.workingBytes = rowBytes * (state.interlaced ? height : 1) + std::uint64_t(width) * 6 + (1u << 20);
     return true;
+}
+
+void PngViewSource::readProfile() {
+    State& state = *m_state;
+    png_charp name = nullptr;
+    int compression = 0;
+    png_bytep profile = nullptr;
+    png_uint_32 size = 0;
+    if (png_get_iCCP(state.png, state.info, &name, &compression, &profile, &size) != 0 && profile)
+        m_info.iccProfile = QByteArray(reinterpret_cast<const char*>(profile), qsizetype(size));
+    m_info.srgbChunk = png_get_valid(state.png, state.info, PNG_INFO_sRGB) != 0;
 }
 
 bool PngViewSource::decode(const RowHandler& row, QString& reason) {

@@ -24,6 +24,8 @@ public:
     struct State;
 
 private:
+    void readProfile();
+
     QString m_path;
     Info m_info;
     std::unique_ptr<State> m_state;

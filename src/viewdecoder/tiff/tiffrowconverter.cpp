@@ -25,10 +25,11 @@ std::uint16_t rounded(double value) {
 
 } // namespace
 
-TiffRowConverter::TiffRowConverter(Layout layout)
+TiffRowConverter::TiffRowConverter(Layout layout, std::shared_ptr<const ColourConversion> cmyk)
     : m_layout(std::move(layout))
     , m_step(m_layout.planar ? 1 : std::size_t(m_layout.samplesPerPixel))
-    , m_quanta(std::size_t(m_layout.width) * std::size_t(channels())) {}
+    , m_quanta(std::size_t(m_layout.width) * std::size_t(channels()))
+    , m_cmyk(m_layout.colours == Colours::Cmyk ? std::move(cmyk) : nullptr) {}
 
 int TiffRowConverter::channelsOf(Colours colours) {
     switch (colours) {
@@ -175,6 +176,10 @@ void TiffRowConverter::toRgb(std::uint16_t* rgb) const {
         }
         break;
     case Colours::Cmyk:
+        if (m_cmyk) {
+            m_cmyk->convert(q, rgb, width);
+            break;
+        }
         for (int x = 0; x < width; ++x, q += 4, rgb += 3) {
             // Rounded to nearest: no product of two 16-bit values is a tie over 65535.
             const std::uint64_t white = White - q[3];

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "viewdecoder/colour/colourconversion.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // Turns rows of a TIFF's samples, as libtiff decodes them, into 16-bit
@@ -15,7 +18,8 @@
 //   inverted;
 // - RGB with associated alpha is divided by the alpha, rounded; grey alpha
 //   and any other extra sample is ignored;
-// - CMYK becomes (65535 - C) (65535 - K) / 65535 and so on, rounded.
+// - CMYK becomes (65535 - C) (65535 - K) / 65535 and so on, rounded, unless
+//   a conversion through the file's profile is given.
 // Not shared between threads.
 class TiffRowConverter {
 public:
@@ -34,7 +38,7 @@ public:
         std::vector<std::uint16_t> palette; // RGB triplets, one per index the bits can hold
     };
 
-    explicit TiffRowConverter(Layout layout);
+    explicit TiffRowConverter(Layout layout, std::shared_ptr<const ColourConversion> cmyk = {});
 
     // The samples of a pixel in use, which are its first ones: the planes
     // convert() reads when planar.
@@ -61,4 +65,5 @@ private:
     Layout m_layout;
     std::size_t m_step = 1;              // samples from a pixel to the next in the rows unpacked
     std::vector<std::uint16_t> m_quanta; // the row's channels in use, interleaved
+    std::shared_ptr<const ColourConversion> m_cmyk;
 };

@@ -92,7 +92,15 @@ bool TiffViewSource::readLayout(QString& reason) {
         reason = damage(tr("the photometric interpretation is missing"));
         return false;
     }
+    readProfile();
     return readSamples(reason, photometric);
+}
+
+void TiffViewSource::readProfile() {
+    std::uint32_t size = 0;
+    void* bytes = nullptr;
+    if (TIFFGetField(m_tiff->get(), TIFFTAG_ICCPROFILE, &size, &bytes) && bytes && size > 0)
+        m_info.iccProfile = QByteArray(static_cast<const char*>(bytes), qsizetype(size));
 }
 
 bool TiffViewSource::checkCompression(QString& reason) {
@@ -212,6 +220,10 @@ bool TiffViewSource::readSamples(QString& reason, int photometric) {
     if (floating && TIFFGetField(tiff, TIFFTAG_SMAXSAMPLEVALUE, &limit))
         layout.floatMax = limit;
     m_planes = layout.planar ? channels : 1;
+    m_info.colours = layout.colours == Colours::Grey   ? ViewSource::Colours::Grey
+                     : layout.colours == Colours::Cmyk ? ViewSource::Colours::Cmyk
+                                                       : ViewSource::Colours::Rgb;
+    m_info.eightBits = !floating && bits <= 8 && layout.colours != Colours::Palette;
     // The converter's rows are made only once decode runs, after its caller
     // has reserved what workingBytes tells: a header can declare any width.
     m_layout = std::move(layout);
@@ -319,7 +331,7 @@ bool TiffViewSource::decode(const RowHandler& row, QString& reason) {
     bool ok = false;
     try {
         if (m_method != Method::Rgba)
-            m_converter = std::make_unique<TiffRowConverter>(m_layout);
+            m_converter = std::make_unique<TiffRowConverter>(m_layout, m_cmykConversion);
         switch (m_method) {
         case Method::Strips: ok = decodeStrips(row, reason); break;
         case Method::Scanlines: ok = decodeScanlines(row, reason); break;

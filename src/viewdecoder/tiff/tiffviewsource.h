@@ -25,6 +25,9 @@ public:
 
     bool open(QString& reason) override;
     const Info& info() const override { return m_info; }
+    void setCmykConversion(std::shared_ptr<const ColourConversion> conversion) override {
+        m_cmykConversion = std::move(conversion);
+    }
     bool decode(const RowHandler& row, QString& reason) override;
 
 private:
@@ -32,6 +35,7 @@ private:
 
     bool readLayout(QString& reason);
     bool readSamples(QString& reason, int photometric);
+    void readProfile();
     bool checkCompression(QString& reason);
     bool checkStriles(QString& reason);
     std::uint64_t uncompressedBytes(std::uint32_t strile) const;
@@ -51,6 +55,7 @@ private:
     std::unique_ptr<TiffHandle> m_tiff;
     TiffRowConverter::Layout m_layout;
     std::unique_ptr<TiffRowConverter> m_converter;
+    std::shared_ptr<const ColourConversion> m_cmykConversion;
     Method m_method = Method::Strips;
     std::uint16_t m_compression = 0;
     bool m_jpegRgb = false;            // YCbCr JPEG asked of libjpeg as RGB

@@ -1,0 +1,146 @@
+#include "viewdecoder/colour/colourprofile.h"
+
+#include <lcms2.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+
+namespace {
+// Bytes of one profile handle, or empty.
+QByteArray bytesOf(cmsHPROFILE profile) {
+    cmsUInt32Number size = 0;
+    if (!cmsSaveProfileToMem(profile, nullptr, &size) || size == 0)
+        return {};
+    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+    if (!cmsSaveProfileToMem(profile, bytes.data(), &size))
+        return {};
+    return bytes;
+}
+
+QString descriptionOf(cmsHPROFILE profile) {
+    char text[256] = {};
+    if (cmsGetProfileInfoASCII(profile, cmsInfoDescription, "en", "US", text, sizeof text) == 0)
+        return {};
+    return QString::fromLatin1(text).trimmed();
+}
+
+struct Handle {
+    cmsHPROFILE profile;
+    explicit Handle(cmsHPROFILE p)
+        : profile(p) {}
+    ~Handle() {
+        if (profile)
+            cmsCloseProfile(profile);
+    }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+};
+
+// An RGB profile whose colours are sRGB's: a grid of colours through it and
+// back out of sRGB comes back within a quarter of an 8-bit step.
+bool hasSrgbColours(cmsHPROFILE profile) {
+    const Handle srgb(cmsCreate_sRGBProfile());
+    cmsHTRANSFORM transform = cmsCreateTransform(profile, TYPE_RGB_16, srgb.profile, TYPE_RGB_16,
+                                                 INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE);
+    if (!transform)
+        return false;
+    constexpr int Steps = 6;
+    std::array<std::uint16_t, Steps * Steps * Steps * 3> in{}, out{};
+    std::size_t i = 0;
+    for (int r = 0; r < Steps; ++r)
+        for (int g = 0; g < Steps; ++g)
+            for (int b = 0; b < Steps; ++b) {
+                in[i++] = std::uint16_t(r * 65535 / (Steps - 1));
+                in[i++] = std::uint16_t(g * 65535 / (Steps - 1));
+                in[i++] = std::uint16_t(b * 65535 / (Steps - 1));
+            }
+    cmsDoTransform(transform, in.data(), out.data(), Steps * Steps * Steps);
+    cmsDeleteTransform(transform);
+    constexpr int Tolerance = 65;
+    return std::equal(in.begin(), in.end(), out.begin(), [](std::uint16_t a, std::uint16_t b) {
+        return std::abs(int(a) - int(b)) <= Tolerance;
+    });
+}
+
+ColourProfile::Space spaceOf(cmsHPROFILE profile) {
+    switch (cmsGetColorSpace(profile)) {
+    case cmsSigRgbData: return ColourProfile::Space::Rgb;
+    case cmsSigCmykData: return ColourProfile::Space::Cmyk;
+    case cmsSigGrayData: return ColourProfile::Space::Grey;
+    default: return ColourProfile::Space::Other;
+    }
+}
+
+// The engine reports damaged profiles through its error handler, which by
+// default says nothing; the caller's reason is enough.
+void quietErrors(cmsContext, cmsUInt32Number, const char*) {}
+} // namespace
+
+struct ColourProfile::Data {
+    QByteArray icc;
+    Space space = Space::Other;
+    bool srgb = false;
+    QString description;
+};
+
+ColourProfile ColourProfile::srgb() {
+    static const ColourProfile standard = [] {
+        const Handle handle(cmsCreate_sRGBProfile());
+        ColourProfile profile;
+        auto data = std::make_shared<Data>();
+        data->icc = bytesOf(handle.profile);
+        data->space = Space::Rgb;
+        data->srgb = true;
+        data->description = QStringLiteral("sRGB");
+        profile.m_data = std::move(data);
+        return profile;
+    }();
+    return standard;
+}
+
+std::expected<ColourProfile, QString> ColourProfile::fromIcc(const QByteArray& icc) {
+    static const bool quiet = (cmsSetLogErrorHandler(&quietErrors), true);
+    (void)quiet;
+    if (icc.size() < 132)
+        return std::unexpected(tr("the colour profile is cut short"));
+    const Handle handle(cmsOpenProfileFromMem(icc.constData(), cmsUInt32Number(icc.size())));
+    if (!handle.profile)
+        return std::unexpected(tr("the colour profile is damaged"));
+    auto data = std::make_shared<Data>();
+    data->icc = icc;
+    data->space = spaceOf(handle.profile);
+    data->description = descriptionOf(handle.profile);
+    // A profile is usable when the engine can turn its colours into sRGB.
+    const Handle srgb(cmsCreate_sRGBProfile());
+    const cmsUInt32Number input = data->space == Space::Rgb    ? TYPE_RGB_16
+                                  : data->space == Space::Cmyk ? TYPE_CMYK_16
+                                  : data->space == Space::Grey ? TYPE_GRAY_16
+                                                               : 0;
+    cmsHTRANSFORM probe = input ? cmsCreateTransform(handle.profile, input, srgb.profile, TYPE_RGB_16,
+                                                     INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE)
+                                : nullptr;
+    if (!probe)
+        return std::unexpected(tr("the colour profile cannot be used"));
+    cmsDeleteTransform(probe);
+    data->srgb = data->space == Space::Rgb && hasSrgbColours(handle.profile);
+    if (data->description.isEmpty())
+        data->description = data->srgb ? QStringLiteral("sRGB") : tr("unnamed profile");
+    ColourProfile profile;
+    profile.m_data = std::move(data);
+    return profile;
+}
+
+ColourProfile::Space ColourProfile::space() const { return m_data ? m_data->space : Space::Rgb; }
+
+bool ColourProfile::isSrgb() const { return !m_data || m_data->srgb; }
+
+QByteArray ColourProfile::icc() const { return m_data ? m_data->icc : srgb().icc(); }
+
+QString ColourProfile::description() const { return m_data ? m_data->description : QStringLiteral("sRGB"); }
+
+bool ColourProfile::sameAs(const ColourProfile& other) const {
+    if (isSrgb() && other.isSrgb())
+        return true;
+    return m_data && other.m_data && (m_data == other.m_data || m_data->icc == other.m_data->icc);
+}
