@@ -54,12 +54,26 @@ inline QByteArray icc(Profile profile) {
     return {};
 }
 
-// Writes the chart in the view's colours with its profile embedded.
-inline bool write(const QString& path, const View& view, int patchSide) {
+// The raster turned left for right.
+inline ColourCharts::Raster mirrored(ColourCharts::Raster raster) {
+    const auto channels = std::size_t(raster.channels);
+    for (int y = 0; y < raster.height; ++y) {
+        auto* row = &raster.samples[std::size_t(y) * std::size_t(raster.width) * channels];
+        for (int x = 0; x < raster.width / 2; ++x)
+            std::swap_ranges(row + std::size_t(x) * channels, row + std::size_t(x + 1) * channels,
+                             row + std::size_t(raster.width - 1 - x) * channels);
+    }
+    return raster;
+}
+
+// Writes the chart in the view's colours with its profile embedded, turned
+// left for right when asked, so that one view can be told from another.
+inline bool write(const QString& path, const View& view, int patchSide, bool turned = false) {
     const QByteArray profile = icc(view.profile);
     if (view.profile != Profile::None && profile.isEmpty())
         return false;
-    return ColourCharts::write(path, ColourCharts::chart(profile, patchSide, view.bits), profile);
+    const ColourCharts::Raster chart = ColourCharts::chart(profile, patchSide, view.bits);
+    return ColourCharts::write(path, turned ? mirrored(chart) : chart, profile);
 }
 
 // True when the view's own colours are an RGB space other than sRGB.
