@@ -3,6 +3,7 @@
 #include "interlacer/defaultinterlacerbuilder.h"
 #include "interlacer/heldviews.h"
 #include "interlacer/interlacedcanvas.h"
+#include "interlacer/printspace.h"
 #include "interlacer/registrationinterlacerbuilder.h"
 #include "interlacer/workerjob.h"
 
@@ -161,6 +162,11 @@ void InterlacerWorker::logParameters(const PageGeometry& geometry, int readerSiz
     qInfo().noquote() << text;
 }
 
+void InterlacerWorker::logColourSpace() const {
+    if (!m_space.isSrgb())
+        qInfo().noquote() << QString("Colour space: %1").arg(m_space.description());
+}
+
 void InterlacerWorker::run() {
     m_primary->setStatus(
         StatusBuilder::builder()->setValue(100)->setMessage(tr("Interlacing multiple sequences"))->build());
@@ -196,7 +202,9 @@ void InterlacerWorker::run() {
 
     const int readerSize = pictureSize();
     const PageGeometry geometry = pageGeometry(readerSize);
+    m_space = PrintSpace::of(p.inputFiles());
     logParameters(geometry, readerSize, int(std::ceil(p.horizontalResolution() * p.cellSize())));
+    logColourSpace();
 
     // The marks depend on the page alone: made while the views are decoded.
     MarkRow markRow;
@@ -207,7 +215,7 @@ void InterlacerWorker::run() {
     {
         // Every view decoded side by side and held whole, the rows of the
         // print made as they are written.
-        HeldViews views(p.inputFiles(), isHorizontal() ? 3 : 0, threadCount());
+        HeldViews views(p.inputFiles(), isHorizontal() ? 3 : 0, threadCount(), m_space);
         InterlacedCanvas canvas(geometry.width, geometry.pictureHeight, p.horizontalResolution(),
                                 p.verticalResolution(), views);
         const auto plan = [&views, &canvas](Interlacer& interlacer, const Window<unsigned int>& window) {
@@ -258,6 +266,7 @@ InterlacerWorker::Outcome InterlacerWorker::interlaceCopies(Canvas& canvas, cons
         builder.orientation = isHorizontal() ? 0 : 1;
         builder.window = geometry.copies[k - 1];
         builder.files = p.inputFiles();
+        builder.space = m_space;
         builder.cellSize = p.cellSize();
         builder.lensSize = p.lensSize();
         builder.transitionWeight = p.transitionWeight();
@@ -313,6 +322,7 @@ void InterlacerWorker::finish(Canvas& canvas, const PageGeometry& geometry, Mark
         options.height = geometry.height;
     options.threads = m_threads;
     options.rowsRead = std::move(rowsRead);
+    options.profile = m_space;
     reportSecondary(tr("Writing image to disk"), Status::Initial);
     canvas.setDepth(8);
     QElapsedTimer saveClock;
