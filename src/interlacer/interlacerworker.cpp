@@ -105,12 +105,11 @@ std::uint8_t InterlacerWorker::subdivisions() const {
     return static_cast<std::uint8_t>(std::clamp(count, 1.0, 255.0));
 }
 
-int InterlacerWorker::pictureSize() const {
+int InterlacerWorker::pictureSize(const std::optional<ViewDecoder::Header>& first) const {
     // The upright picture's, as the views are read.
-    const auto header = ViewDecoder::inspect(m_payload.inputFiles().first());
-    if (!header)
+    if (!first)
         return -1;
-    return isHorizontal() ? header->size.width() : header->size.height();
+    return isHorizontal() ? first->size.width() : first->size.height();
 }
 
 void InterlacerWorker::reportSecondary(const QString& message, Status::State state, int value) {
@@ -200,9 +199,12 @@ void InterlacerWorker::run() {
             return fail(tr("Cannot read view %1: %2").arg(file, problem));
     }
 
-    const int readerSize = pictureSize();
+    std::optional<ViewDecoder::Header> first;
+    if (auto header = ViewDecoder::inspect(p.inputFiles().first()))
+        first = *std::move(header);
+    const int readerSize = pictureSize(first);
     const PageGeometry geometry = pageGeometry(readerSize);
-    m_space = PrintSpace::of(p.inputFiles());
+    m_space = PrintSpace::of(p.inputFiles(), first ? &*first : nullptr);
     logParameters(geometry, readerSize, int(std::ceil(p.horizontalResolution() * p.cellSize())));
     logColourSpace();
 

@@ -7,6 +7,7 @@
 #include "common/math/window.h"
 #include "common/statuscontroller.h"
 #include "viewdecoder/colour/colourprofile.h"
+#include "viewdecoder/viewdecoder.h"
 
 #include <QList>
 #include <QObject>
@@ -82,7 +83,7 @@ public slots:
 private:
     bool isHorizontal() const { return m_payload.lensOrientation() != 0; }
     bool isInterrupted() const;
-    int pictureSize() const;
+    int pictureSize(const std::optional<ViewDecoder::Header>& first) const;
     void run();
     enum class Outcome { Interlaced, Interrupted, Failed, OutOfMemory };
     // Interlaces one copy of the picture into its window.

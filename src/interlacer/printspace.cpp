@@ -1,11 +1,11 @@
 #include "interlacer/printspace.h"
 
-#include "viewdecoder/viewdecoder.h"
-
-ColourProfile PrintSpace::of(const QList<QString>& files) {
+ColourProfile PrintSpace::of(const QList<QString>& files, const ViewDecoder::Header* first) {
     QList<ViewDecoder::Header> headers;
-    for (const QString& file : files) {
-        auto header = ViewDecoder::inspect(file);
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        // Reading a tagged header parses its profile: not twice.
+        auto header = i == 0 && first ? std::expected<ViewDecoder::Header, QString>(*first)
+                                      : ViewDecoder::inspect(files[i]);
         if (!header)
             continue;
         headers.append(*header);

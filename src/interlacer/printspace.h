@@ -1,6 +1,6 @@
 #pragma once
 
-#include "viewdecoder/colour/colourprofile.h"
+#include "viewdecoder/viewdecoder.h"
 
 #include <QList>
 #include <QString>
@@ -11,5 +11,6 @@
 // fails later with the reason.
 class PrintSpace {
 public:
-    static ColourProfile of(const QList<QString>& files);
+    // first: the first file's header when the caller has read it already.
+    static ColourProfile of(const QList<QString>& files, const ViewDecoder::Header* first = nullptr);
 };
