@@ -1,11 +1,14 @@
 // Arbitrary bytes as a view file through the view decoder: the header, the
-// whole picture for the print and a reduced one for the strip. Every input
+// whole picture for the print (as stored, and converted into a wide colour
+// space, which every tagged or CMYK view is converted into) and a reduced
+// one for the strip in sRGB. Every input
 // gives a picture of the size the header told, or a reason; none may crash,
 // leak or take more than the small budget the fuzzer grants.
 //
 // Input: the file's bytes, written to a file in the scratch folder.
 
 #include "fuzzscratch.h"
+#include "viewdecoder/colour/colourprofile.h"
 #include "viewdecoder/viewdecoder.h"
 
 #include <QCoreApplication>
@@ -17,6 +20,7 @@
 #include <cstdlib>
 
 #include <fcntl.h>
+#include <lcms2.h>
 #include <unistd.h>
 
 namespace {
@@ -26,6 +30,29 @@ constexpr std::uint64_t FuzzBudget = 64 << 20;
 [[noreturn]] void fault(const char* what) {
     std::fprintf(stderr, "viewdecoder_fuzzer: %s\n", what);
     std::abort();
+}
+
+// A matrix space wider than sRGB (ProPhoto's primaries), made once.
+const ColourProfile& wideSpace() {
+    static const ColourProfile space = [] {
+        const cmsCIExyY white = {0.3457, 0.3585, 1.0};
+        const cmsCIExyYTRIPLE primaries = {
+            {0.7347, 0.2653, 1.0}, {0.1596, 0.8404, 1.0}, {0.0366, 0.0001, 1.0}};
+        cmsToneCurve* gamma = cmsBuildGamma(nullptr, 1.8);
+        cmsToneCurve* curves[3] = {gamma, gamma, gamma};
+        cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+        cmsUInt32Number size = 0;
+        cmsSaveProfileToMem(profile, nullptr, &size);
+        QByteArray bytes(qsizetype(size), '\0');
+        cmsSaveProfileToMem(profile, bytes.data(), &size);
+        cmsCloseProfile(profile);
+        cmsFreeToneCurve(gamma);
+        auto made = ColourProfile::fromIcc(bytes);
+        if (!made)
+            fault("the wide space cannot be made");
+        return *made;
+    }();
+    return space;
 }
 
 // One file at a fixed path, rewritten for each input: a descriptor's number
@@ -59,6 +86,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else if (picture.error().isEmpty()) {
         fault("a failed read without a reason");
     }
+    const auto converted = ViewDecoder::readRgb16(path, reserve, 0, wideSpace());
+    if (converted && (converted->width != header->size.width() || converted->height != header->size.height()))
+        fault("the converted picture's size differs from the header's");
+    if (!converted && converted.error().isEmpty())
+        fault("a failed conversion without a reason");
     // The strip's reduced read, when the whole picture would fit the budget.
     if (std::uint64_t(header->size.width()) * std::uint64_t(header->size.height()) * 8 <= FuzzBudget) {
         const auto thumbnail = ViewDecoder::readImage(path, QSize(16, 16));

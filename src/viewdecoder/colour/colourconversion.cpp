@@ -1,5 +1,8 @@
 #include "viewdecoder/colour/colourconversion.h"
 
+#include <QHash>
+#include <QMutex>
+
 #include <lcms2.h>
 
 namespace {
@@ -25,6 +28,28 @@ cmsHPROFILE open(const ColourProfile& profile) {
 
 std::expected<std::shared_ptr<const ColourConversion>, QString>
 ColourConversion::make(const ColourProfile& from, const ColourProfile& to, Input input, bool roundToBytes) {
+    // The views of a print share a few conversions; a CMYK one takes tens
+    // of milliseconds to build.
+    static QMutex mutex;
+    static QHash<QByteArray, std::shared_ptr<const ColourConversion>> built;
+    const QByteArray key = from.icc() + '\0' + to.icc() + char('0' + int(input)) + char('0' + roundToBytes);
+    {
+        const QMutexLocker lock(&mutex);
+        if (auto found = built.value(key))
+            return found;
+    }
+    auto conversion = build(from, to, input, roundToBytes);
+    if (!conversion || key.size() > CachedKeyBytes)
+        return conversion;
+    const QMutexLocker lock(&mutex);
+    if (built.size() >= KnownConversions)
+        built.clear();
+    built.insert(key, *conversion);
+    return conversion;
+}
+
+std::expected<std::shared_ptr<const ColourConversion>, QString>
+ColourConversion::build(const ColourProfile& from, const ColourProfile& to, Input input, bool roundToBytes) {
     cmsHPROFILE source = open(from);
     cmsHPROFILE target = open(to);
     cmsHTRANSFORM transform = nullptr;

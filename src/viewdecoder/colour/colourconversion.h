@@ -37,6 +37,10 @@ public:
     static constexpr std::uint64_t WorkingBytes = std::uint64_t(4) << 20;
 
 private:
+    static constexpr int KnownConversions = 32;
+    static constexpr qsizetype CachedKeyBytes = qsizetype(2) << 20;
+    static std::expected<std::shared_ptr<const ColourConversion>, QString>
+    build(const ColourProfile& from, const ColourProfile& to, Input input, bool roundToBytes);
     ColourConversion(void* transform, Input input, bool roundToBytes);
 
     void* m_transform;

@@ -1,9 +1,13 @@
 #include "viewdecoder/colour/colourprofile.h"
 
+#include <QHash>
+#include <QMutex>
+
 #include <lcms2.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 
 namespace {
@@ -38,7 +42,8 @@ struct Handle {
 };
 
 // An RGB profile whose colours are sRGB's: a grid of colours through it and
-// back out of sRGB comes back within a quarter of an 8-bit step.
+// back out of sRGB comes back within two 8-bit steps, as editors' copies of
+// sRGB do at the edges of its gamut.
 bool hasSrgbColours(cmsHPROFILE profile) {
     const Handle srgb(cmsCreate_sRGBProfile());
     cmsHTRANSFORM transform = cmsCreateTransform(profile, TYPE_RGB_16, srgb.profile, TYPE_RGB_16,
@@ -57,7 +62,7 @@ bool hasSrgbColours(cmsHPROFILE profile) {
             }
     cmsDoTransform(transform, in.data(), out.data(), Steps * Steps * Steps);
     cmsDeleteTransform(transform);
-    constexpr int Tolerance = 65;
+    constexpr int Tolerance = 2 * 257;
     return std::equal(in.begin(), in.end(), out.begin(), [](std::uint16_t a, std::uint16_t b) {
         return std::abs(int(a) - int(b)) <= Tolerance;
     });
@@ -70,6 +75,35 @@ ColourProfile::Space spaceOf(cmsHPROFILE profile) {
     case cmsSigGrayData: return ColourProfile::Space::Grey;
     default: return ColourProfile::Space::Other;
     }
+}
+
+std::uint32_t bigEndian(const QByteArray& bytes, qsizetype at) {
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData() + at);
+    return std::uint32_t(b[0]) << 24 | std::uint32_t(b[1]) << 16 | std::uint32_t(b[2]) << 8 | b[3];
+}
+
+// What is wrong with the profile's frame: its size, signature and tag table,
+// every tag inside the profile. The engine reads tags only when asked, so a
+// damaged one would otherwise show only in some conversions.
+QString frameProblem(const QByteArray& icc) {
+    constexpr qsizetype Header = 128, TagEntry = 12;
+    if (icc.size() < Header + 4)
+        return ColourProfile::tr("the colour profile is cut short");
+    const std::uint64_t declared = bigEndian(icc, 0);
+    if (declared > std::uint64_t(icc.size()) || declared < std::uint64_t(Header + 4))
+        return ColourProfile::tr("the colour profile is cut short");
+    if (icc.mid(36, 4) != "acsp")
+        return ColourProfile::tr("it is not a colour profile");
+    const std::uint64_t tags = bigEndian(icc, Header);
+    if (Header + 4 + tags * TagEntry > declared)
+        return ColourProfile::tr("the colour profile's tag table runs past its end");
+    for (std::uint64_t i = 0; i < tags; ++i) {
+        const qsizetype entry = qsizetype(Header + 4 + i * TagEntry);
+        const std::uint64_t offset = bigEndian(icc, entry + 4), size = bigEndian(icc, entry + 8);
+        if (offset < std::uint64_t(Header + 4) || offset + size > declared)
+            return ColourProfile::tr("a tag of the colour profile lies outside it");
+    }
+    return {};
 }
 
 // The engine reports damaged profiles through its error handler, which by
@@ -100,10 +134,31 @@ ColourProfile ColourProfile::srgb() {
 }
 
 std::expected<ColourProfile, QString> ColourProfile::fromIcc(const QByteArray& icc) {
+    // The views of a print share a few profiles, each read many times over
+    // (header, print, thumbnails); reading one costs milliseconds.
+    static QMutex mutex;
+    static QHash<QByteArray, std::expected<ColourProfile, QString>> known;
+    {
+        const QMutexLocker lock(&mutex);
+        const auto found = known.constFind(icc);
+        if (found != known.constEnd())
+            return *found;
+    }
+    auto profile = read(icc);
+    if (icc.size() > CachedBytes)
+        return profile;
+    const QMutexLocker lock(&mutex);
+    if (known.size() >= KnownProfiles)
+        known.clear();
+    known.insert(icc, profile);
+    return profile;
+}
+
+std::expected<ColourProfile, QString> ColourProfile::read(const QByteArray& icc) {
     static const bool quiet = (cmsSetLogErrorHandler(&quietErrors), true);
     (void)quiet;
-    if (icc.size() < 132)
-        return std::unexpected(tr("the colour profile is cut short"));
+    if (const QString problem = frameProblem(icc); !problem.isEmpty())
+        return std::unexpected(problem);
     const Handle handle(cmsOpenProfileFromMem(icc.constData(), cmsUInt32Number(icc.size())));
     if (!handle.profile)
         return std::unexpected(tr("the colour profile is damaged"));

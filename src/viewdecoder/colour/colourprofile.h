@@ -35,6 +35,10 @@ public:
     bool sameAs(const ColourProfile& other) const;
 
 private:
+    static constexpr int KnownProfiles = 64;
+    static constexpr qsizetype CachedBytes = qsizetype(1) << 20; // a larger profile is read anew each time
+    static std::expected<ColourProfile, QString> read(const QByteArray& icc);
+
     struct Data;
     std::shared_ptr<const Data> m_data;
 };
