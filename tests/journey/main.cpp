@@ -5,6 +5,7 @@
 #include "journey/journey.h"
 #include "tessaloom/actions/runningjobs.h"
 #include "tessaloom/gui/panels/videotabwidget.h"
+#include "tessaloom/gui/views/anaglyphimagepreviewwidget.h"
 #include "tessaloom/gui/views/anaglyphlistview.h"
 #include "tessaloom/gui/views/imagelistviewmodel.h"
 #include "tessaloom/gui/window/tessaloomwindow.h"
@@ -14,6 +15,7 @@
 #include "data/filesdata.h"
 #include "common/imageutils.h"
 #include "render/qtdisplay.h"
+#include "support/chartviews.h"
 
 #include "common/sessionproperties.h"
 #include "common/sessionsettings.h"
@@ -641,6 +643,131 @@ QList<Journey::Step> oddViewSteps() {
     };
 }
 
+// The colour chart as a camera or an editor would tag it: Adobe RGB, press
+// CMYK, Display P3 and 16-bit ProPhoto, and the sRGB chart untagged. Shown
+// rightly they all look alike.
+const ChartViews::View ColourViews[] = {
+    {"adobe-rgb.jpg", ChartViews::Profile::AdobeRgb, 8},
+    {"cmyk.jpg", ChartViews::Profile::Cmyk, 8},
+    {"display-p3.png", ChartViews::Profile::DisplayP3, 8},
+    {"prophoto-16-bit.tif", ChartViews::Profile::ProPhoto, 16},
+    {"untagged-srgb.png", ChartViews::Profile::None, 8},
+};
+constexpr int ColourPatchSide = 60;
+
+QStringList colourViewNames() {
+    QStringList names;
+    for (const ChartViews::View& view : ColourViews)
+        names << QString::fromLatin1(view.name);
+    return names;
+}
+
+void writeColourViews(Journey& journey, const QString& folder) {
+    QDir().mkpath(folder);
+    for (const ChartViews::View& view : ColourViews)
+        if (!ChartViews::write(folder + "/" + view.name, view, ColourPatchSide))
+            return journey.fail(QStringLiteral("cannot write the colour view ") + view.name);
+}
+
+bool colourViewsShown(Journey& journey) {
+    const auto files = mainWindow(journey)->project()->print()->image()->files();
+    return files->size() == int(std::size(ColourViews)) &&
+           std::ranges::all_of(*files, [](const auto& file) { return file->isThumbnailGenerated(); });
+}
+
+// Each view's preview shows what its file does through its profile.
+void checkColourPreviews(Journey& journey) {
+    for (const auto& file : *mainWindow(journey)->project()->print()->image()->files()) {
+        const QImage preview = ImageUtils::blobToImage(file->image());
+        const double off = ChartViews::largestDeltaE(
+            ChartViews::labsOf(preview, ChartViews::centresIn(preview.size(), ColourPatchSide)),
+            ColourCharts::labsAt(file->filePath(), ColourCharts::patchCentres(ColourPatchSide)));
+        if (off > 3.0)
+            return journey.fail(
+                QStringLiteral("the preview of %1 is off its colours by %2").arg(file->fileName()).arg(off));
+    }
+}
+
+void selectView(Journey& journey, int row) {
+    auto* strip = journey.window()->findChild<QAbstractItemView*>("thumbListView");
+    if (!strip || !strip->model())
+        return journey.fail("no strip");
+    strip->setCurrentIndex(strip->model()->index(row, 0));
+}
+
+// A new project of the tagged views beside the untagged chart: the strip and
+// the previews, a colour anaglyph of a tagged and the untagged view, then
+// their print, interlaced and simulated.
+QList<Journey::Step> colourSteps() {
+    const QString folder = QDir::tempPath() + "/journey-colours";
+    const QString print = QDir::tempPath() + "/journey-colour-print.png";
+    return {
+        [folder](Journey& j) {
+            writeColourViews(j, folder);
+            j.whenModalShown("colour-new-project-question", [](QWidget* box) { press(box, "Yes"); });
+            j.trigger("newProjectAction");
+            j.holdUntil([] { return !QApplication::activeModalWidget(); });
+        },
+        [folder](Journey& j) {
+            j.whenModalShown("select-colour-images",
+                             [folder](QWidget* dialog) { chooseFiles(dialog, folder, colourViewNames()); });
+            j.trigger("loadImagesAction");
+            j.holdUntil([&j] { return colourViewsShown(j); });
+        },
+        [](Journey& j) {
+            checkColourPreviews(j);
+            j.window()->findChild<QTabWidget*>("tabWidget")->setCurrentIndex(0);
+            typeInto(j, "horizontalResolutionField", "300");
+            typeInto(j, "verticalResolutionField", "300");
+            typeInto(j, "widthField", "8");
+            typeInto(j, "heightField", "6");
+            typeInto(j, "marginWidthField", "0");
+            typeInto(j, "marginHeightField", "0");
+            selectView(j, 0);
+        },
+        [](Journey& j) {
+            j.shoot("colour-views-adobe-rgb");
+            selectView(j, 1);
+        },
+        [](Journey& j) {
+            j.shoot("colour-views-cmyk");
+            selectView(j, 4);
+        },
+        [](Journey& j) {
+            j.shoot("colour-views-untagged");
+            j.trigger("anaglyphViewAction");
+            auto* preview = j.window()->findChild<AnaglyphImagePreviewWidget*>("anaglyphPreview");
+            auto* anaglyphs = j.window()->findChild<AnaglyphListView*>("anaglyphListView");
+            if (!preview || !anaglyphs || !anaglyphs->model())
+                return j.fail("no anaglyph strip");
+            // Red from the Adobe RGB view, green and blue from the untagged one.
+            preview->setAnaglyphPreviewMode(COLORED);
+            anaglyphs->setLeftIndex(anaglyphs->model()->index(0, 0));
+            anaglyphs->setRightIndex(anaglyphs->model()->index(4, 0));
+        },
+        [print](Journey& j) {
+            j.shoot("colour-anaglyph-adobe-rgb-and-untagged");
+            j.trigger("singleViewAction");
+            typeInto(j, "opticalPitchField", "60");
+            j.whenModalShown("colour-interlace-save", [print](QWidget* dialog) { saveAs(dialog, print); });
+            j.trigger("interlaceAction");
+            holdForJobs(j);
+        },
+        [print](Journey& j) {
+            if (!QFile::exists(print))
+                return j.fail("no colour print written");
+            if (ColourCharts::embeddedProfile(print) != ChartViews::icc(ChartViews::Profile::AdobeRgb))
+                return j.fail("the colour print does not carry the first view's Adobe RGB");
+            if (mainWindow(j)->project()->simulation()->inputImageFileName() != print)
+                return j.fail("the colour print is not the simulation's picture");
+            typeInto(j, "interlacingDistanceField", "20");
+            typeInto(j, "angleOfViewField", "30");
+            renderLive(j, [&j] { j.trigger("simulateAction"); });
+        },
+        [](Journey& j) { j.shoot("colour-print-simulated"); },
+    };
+}
+
 QList<Journey::Step> lightSteps(const QString& projectFile) {
     return QList<Journey::Step>{
                [](Journey& j) { openFileMenu(j); },
@@ -691,7 +818,7 @@ QList<Journey::Step> lightSteps(const QString& projectFile) {
                },
            } +
            imageTabSteps() + depthSteps() + simulationSteps() + toolSteps() + largeViewSteps() +
-           oddViewSteps() +
+           oddViewSteps() + colourSteps() +
            QList<Journey::Step>{
                [](Journey& j) {
                    j.whenModalShown("options", closeDialog);
