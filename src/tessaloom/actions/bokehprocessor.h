@@ -16,7 +16,8 @@
 // Makes the refocused image of one view together with the view's depth images:
 // the stored ones when its depth map exists, fresh ones from the depth pipeline
 // otherwise. The refocused image is in the view's own colours and carries its
-// profile, into its blobs too. run() never waits; the processor may be destroyed once it returns.
+// profile, into its blobs too. run() never waits; the processor may be
+// destroyed once it returns.
 class BokehProcessor final {
 public:
     struct Params {
