@@ -126,11 +126,13 @@ SafeSaveFile::~SafeSaveFile() {
 }
 
 bool SafeSaveFile::open(OpenMode mode) {
+    if (isOpen() || m_descriptor >= 0)
+        return fail(tr("The file is already open"));
+    // A file saved again starts afresh: an earlier save's failure is not this one's.
     m_wasCancelled = false;
     m_replaced = false;
     m_unnamed = false;
-    if (isOpen() || m_descriptor >= 0)
-        return fail(tr("The file is already open"));
+    m_backgroundError = 0;
     if (!(mode & WriteOnly))
         return fail(tr("A file to save is opened for writing"));
     // A new file takes the usual permissions; a replaced one keeps its own.

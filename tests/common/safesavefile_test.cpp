@@ -162,6 +162,11 @@ TEST_P(SafeSaveFileWayTest, AnErrorOnlyTheBackgroundSyncSawStillFailsTheSave) {
     EXPECT_EQ(file.errorString(), "Input/output error");
     EXPECT_EQ(bytesOf(target()), previous);
     EXPECT_EQ(entries(), QStringList{"print.png"});
+
+    // The same file saved again, once the disk is well: that error was the first save's.
+    failing_calls_clear();
+    EXPECT_TRUE(save(file)) << file.errorString().toStdString();
+    EXPECT_EQ(bytesOf(target()), "the new print");
 }
 
 TEST_P(SafeSaveFileWayTest, ACancelUpToTheRenameKeepsThePreviousFile) {
