@@ -5,14 +5,19 @@
 //
 //   interlacer_bench [--views N] [--view-size WxH] [--page WxH] [--ppi P] [--lpi L]
 //                    [--format jpg|png|both] [--noise S] [--threads N] [--runs N]
-//                    [--keep FOLDER] [--png-levels] [--posters] [--check]
+//                    [--keep FOLDER] [--png-levels] [--posters] [--colours] [--check]
 //   interlacer_bench --digest PRINT
 //   interlacer_bench --deflate PRINT [--rows N]
 //
 // The default job: 10 views of 1600 x 2000 into 8 x 10 in at 600 ppi, 60 lpi,
 // stretched, once from JPEG views and once from PNG views. --posters runs the
 // poster jobs instead: 10 JPEG views of 3600 x 5400 into 24 x 36 in at
-// 600 ppi and 40 x 60 in at 720 ppi. --check reads each print back whole
+// 600 ppi and 40 x 60 in at 720 ppi. --colours runs the colour jobs instead:
+// a 24 x 36 in poster at 600 ppi from 10 JPEG views of 1800 x 2700, once
+// untagged, once all in Adobe RGB (nothing converted, the print carries the
+// profile) and once mixed (untagged, Adobe RGB, Display P3 and CMYK with a
+// press profile in turn, all converted into the first one's sRGB). --check
+// reads each print back whole
 // with libpng and with Pillow and compares their pixels; --digest prints the
 // SHA-1 of a PNG's pixels as libpng decodes them. --deflate times the deflate
 // libraries on one thread over the first rows of a print, Up-filtered and cut
@@ -23,6 +28,7 @@
 #include "interlacer/imagelibrary.h"
 #include "interlacer/interlacerworker.h"
 
+#include <QColorSpace>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -65,9 +71,43 @@ double peakMegabytes() {
     return usage.ru_maxrss / 1024.0;
 }
 
+// The colours a view file is tagged with.
+enum class Tag { None, AdobeRgb, DisplayP3, Cmyk };
+
+// A coated CMYK press profile of the system's; empty when none is installed.
+QByteArray cmykProfile() {
+    for (const char* path : {"/usr/share/color/icc/colord/SWOP_TR003_coated_3.icc",
+                             "/usr/share/color/icc/ghostscript/default_cmyk.icc"}) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            return file.readAll();
+    }
+    return {};
+}
+
+// Saves the view tagged: RGB as made, in the tag's space; CMYK as Qt's plain
+// conversion gives it, with the press profile.
+bool saveTagged(QImage image, const QString& file, Tag tag) {
+    switch (tag) {
+    case Tag::None: break;
+    case Tag::AdobeRgb: image.setColorSpace(QColorSpace::AdobeRgb); break;
+    case Tag::DisplayP3: image.setColorSpace(QColorSpace::DisplayP3); break;
+    case Tag::Cmyk: {
+        const QColorSpace press = QColorSpace::fromIccProfile(cmykProfile());
+        if (!press.isValid())
+            return false;
+        image = image.convertToFormat(QImage::Format_CMYK8888);
+        image.setColorSpace(press);
+        break;
+    }
+    }
+    return image.save(file, nullptr, 92);
+}
+
 // Photograph-like views: smooth shapes that move from view to view, with
-// sensor noise so that the encoders cannot cheat.
-QList<QString> writeViews(const QString& folder, int count, QSize size, const QString& format, double grain) {
+// sensor noise so that the encoders cannot cheat. tagOf: each view's colours.
+QList<QString> writeViews(const QString& folder, int count, QSize size, const QString& format, double grain,
+                          const std::function<Tag(int view)>& tagOf = {}) {
     QList<QString> files;
     std::mt19937 random(7);
     std::normal_distribution<double> noise(0.0, grain > 0.0 ? grain : 1e-9);
@@ -94,7 +134,8 @@ QList<QString> writeViews(const QString& folder, int count, QSize size, const QS
             }
         }
         files << file;
-        image.save(file, nullptr, 92);
+        if (!saveTagged(image, file, tagOf ? tagOf(v) : Tag::None))
+            std::printf("  cannot write %s\n", qPrintable(file));
     }
     return files;
 }
@@ -162,6 +203,30 @@ struct Job {
     int threads = 0;
 };
 
+// The name of the profile a PNG carries, or "none".
+QString profileName(const QString& path) {
+    std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
+    if (!file)
+        return "unreadable";
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    QString name = "none";
+    if (setjmp(png_jmpbuf(png)) == 0) {
+        png_set_user_limits(png, 0x7fffffff, 0x7fffffff);
+        png_init_io(png, file);
+        png_read_info(png, info);
+        png_charp keyword = nullptr;
+        int compression = 0;
+        png_bytep profile = nullptr;
+        png_uint_32 size = 0;
+        if (png_get_iCCP(png, info, &keyword, &compression, &profile, &size))
+            name = QString::fromLatin1(keyword);
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    return name;
+}
+
 // Runs the job on this process's threads and prints its figures.
 void runJob(const Job& job, const char* name) {
     ImageLibrary::initialize(QFileInfo(job.output).path());
@@ -209,6 +274,7 @@ void runJob(const Job& job, const char* name) {
     std::printf("  %-22s %7.1f MB (%d x %d, %.1f MP, %.1f MP/s)\n", "file",
                 QFileInfo(job.output).size() / 1e6, size.width(), size.height(), megapixels,
                 megapixels / seconds);
+    std::printf("  %-22s %s\n", "colour profile", qPrintable(profileName(job.output)));
     share("reading views", t.reading);
     share("interlacing", t.interlacing);
     share("registration marks", t.marks);
@@ -423,6 +489,51 @@ bool inChild(Work work) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// The poster from views of each kind of colours, in one run, one job each.
+bool runColourJobs(const QCommandLineParser& parser) {
+    const int count = parser.isSet("views") ? parser.value("views").toInt() : 10;
+    const QSize size =
+        parseSize(parser.isSet("view-size") ? parser.value("view-size") : "1800x2700").toSize();
+    QTemporaryDir temporary;
+    const QString folder = parser.isSet("keep") ? parser.value("keep") : temporary.path();
+    const bool press = !cmykProfile().isEmpty();
+    if (!press)
+        std::printf("No CMYK press profile installed: the mixed views leave CMYK out\n");
+    const struct {
+        const char* name;
+        std::function<Tag(int)> tagOf;
+    } sets[] = {
+        {"untagged", [](int) { return Tag::None; }},
+        {"Adobe RGB", [](int) { return Tag::AdobeRgb; }},
+        {"mixed",
+         [press](int v) {
+             const Tag cycle[] = {Tag::None, Tag::AdobeRgb, Tag::DisplayP3, Tag::Cmyk};
+             return cycle[v % (press ? 4 : 3)];
+         }},
+    };
+    bool succeeded = true;
+    for (const auto& set : sets) {
+        const QString views =
+            QDir(folder).filePath(QString("colour-%1-views").arg(set.name).replace(' ', '-'));
+        QDir().mkpath(views);
+        std::printf("Generating %d %s JPEG views of %d x %d ...\n", count, set.name, size.width(),
+                    size.height());
+        Job job;
+        job.views = writeViews(views, count, size, "jpg", parser.value("noise").toDouble(), set.tagOf);
+        job.output = QDir(folder).filePath(QString("colour-%1-print.png").arg(set.name).replace(' ', '-'));
+        job.page = QSizeF(24, 36);
+        job.ppi = 600;
+        job.lpi = parser.value("lpi").toDouble();
+        job.threads = parser.value("threads").toInt();
+        const QByteArray name = QByteArray(set.name) + " JPEG views";
+        for (int run = 0; run < std::max(1, parser.value("runs").toInt()); ++run)
+            succeeded &= inChild([&] { runJob(job, name.constData()); });
+        if (parser.isSet("check"))
+            checkPrint(job.output);
+    }
+    return succeeded;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -442,6 +553,8 @@ int main(int argc, char** argv) {
     parser.addOption({"keep", "Folder that keeps the views and the prints.", "FOLDER"});
     parser.addOption({"png-levels", "Also save the print at several PNG quality settings."});
     parser.addOption({"posters", "The poster jobs: 24 x 36 in at 600 ppi and 40 x 60 in at 720 ppi."});
+    parser.addOption(
+        {"colours", "The colour jobs: a 24 x 36 in poster from untagged, Adobe RGB and mixed views."});
     parser.addOption({"check", "Read each print back with libpng and Pillow."});
     parser.addOption({"digest", "Print the SHA-1 of a PNG's pixels and exit.", "PRINT"});
     parser.addOption({"deflate", "Time the deflate libraries on a print's rows and exit.", "PRINT"});
@@ -460,6 +573,8 @@ int main(int argc, char** argv) {
                     size.height());
         return digest.isEmpty() ? 1 : 0;
     }
+    if (parser.isSet("colours"))
+        return runColourJobs(parser) ? 0 : 1;
     const bool posters = parser.isSet("posters");
     const int count = parser.value("views").toInt();
     const QSizeF viewSize =

@@ -26,8 +26,8 @@ std::unique_ptr<Interlacer> DefaultInterlacerBuilder::ObjectBuilder::build() con
 
     auto interlacer = std::make_unique<Interlacer>(Interlacer::Data{
         *canvas, window, std::make_unique<ImageWeightMatrix>(window.getWidth()),
-        std::make_unique<FileImageProvider>(files, orientation == 1 ? FileImageProvider::None
-                                                                    : FileImageProvider::CounterClockwise),
+        std::make_unique<FileImageProvider>(
+            files, orientation == 1 ? FileImageProvider::None : FileImageProvider::CounterClockwise, space),
         std::move(lightField), std::move(cameras)});
     interlacer->setPixelSubdivisionMatrix(std::make_unique<PixelSubdivisionMatrix>(1, subdivisions));
     interlacer->setTransitionCurve(std::make_unique<TransitionCurve>(transitionType, transitionWeight));

@@ -5,6 +5,7 @@
 #include "interlacer/transitioncurve.h"
 
 #include "common/math/window.h"
+#include "viewdecoder/colour/colourprofile.h"
 
 #include <QList>
 #include <QString>
@@ -23,6 +24,7 @@ public:
         int orientation = 1;      // 1: views as they are; otherwise turned counter-clockwise
         Window<unsigned int> window;
         QList<QString> files;
+        ColourProfile space; // the print's, which the views are read into
         double cellSize = 0.0;
         std::optional<double> lensSize;
         double transitionWeight = 1.0;

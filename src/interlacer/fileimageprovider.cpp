@@ -4,9 +4,10 @@
 
 #include <algorithm>
 
-FileImageProvider::FileImageProvider(QList<QString> files, Rotation rotation)
+FileImageProvider::FileImageProvider(QList<QString> files, Rotation rotation, ColourProfile space)
     : m_files(std::move(files))
-    , m_rotation(rotation) {}
+    , m_rotation(rotation)
+    , m_space(std::move(space)) {}
 
 std::uint16_t FileImageProvider::getNumberOfImages() const {
     return static_cast<std::uint16_t>(std::min<qsizetype>(m_files.size(), MaximumImages));
@@ -14,7 +15,7 @@ std::uint16_t FileImageProvider::getNumberOfImages() const {
 
 std::unique_ptr<Image> FileImageProvider::getImage(std::uint16_t index) const {
     auto image = std::make_unique<Image>();
-    if (index >= m_files.size() || !image->load(m_files[index]))
+    if (index >= m_files.size() || !image->load(m_files[index], m_space))
         return image;
     if (m_rotation == Clockwise)
         image->rotate(90.0);
@@ -29,7 +30,7 @@ FileImageProvider::decodeView(std::uint16_t index, const ViewDecoder::Reserve& r
         return std::unexpected(
             QCoreApplication::translate("FileImageProvider", "there is no view %1").arg(index + 1));
     const int turns = m_rotation == Clockwise ? 1 : m_rotation == CounterClockwise ? 3 : 0;
-    return ViewDecoder::readRgb16(m_files[index], reserve, turns);
+    return ViewDecoder::readRgb16(m_files[index], reserve, turns, m_space);
 }
 
 QString FileImageProvider::getImageName(std::uint16_t index) const {

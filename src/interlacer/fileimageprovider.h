@@ -2,15 +2,19 @@
 
 #include "interlacer/imageprovider.h"
 
+#include "viewdecoder/colour/colourprofile.h"
+
 #include <QList>
 #include <QString>
 
-// Views read from image files, optionally turned by a quarter.
+// Views read from image files into one colour space, optionally turned by a
+// quarter.
 class FileImageProvider : public ImageProvider {
 public:
     enum Rotation { None = 0, Clockwise = 1, CounterClockwise = 2 };
 
-    FileImageProvider(QList<QString> files, Rotation rotation);
+    // space: the colours every view is read into; null is sRGB.
+    FileImageProvider(QList<QString> files, Rotation rotation, ColourProfile space = {});
 
     std::uint16_t getNumberOfImages() const override;
     // A file that cannot be read gives an empty image (the failure is logged).
@@ -23,4 +27,5 @@ public:
 private:
     QList<QString> m_files;
     Rotation m_rotation;
+    ColourProfile m_space;
 };

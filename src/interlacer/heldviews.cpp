@@ -43,8 +43,9 @@ bool widen(HeldViews::View& view) {
 }
 } // namespace
 
-HeldViews::HeldViews(QList<QString> files, int quarterTurns, int threads)
+HeldViews::HeldViews(QList<QString> files, int quarterTurns, int threads, ColourProfile space)
     : m_files(std::move(files))
+    , m_space(std::move(space))
     , m_slots(std::size_t(m_files.size())) {
     m_pool.setMaxThreadCount(std::max(1, threads));
     for (std::size_t i = 0; i < m_slots.size(); ++i) {
@@ -52,7 +53,7 @@ HeldViews::HeldViews(QList<QString> files, int quarterTurns, int threads)
         const QString path = m_files[qsizetype(i)];
         m_pool.start([this, slot, path, quarterTurns] {
             View view;
-            read(path, quarterTurns, view);
+            read(path, quarterTurns, m_space, view);
             {
                 std::lock_guard lock(m_mutex);
                 slot->view = std::move(view);
@@ -101,8 +102,8 @@ std::uint64_t HeldViews::heldBytes() const {
     return bytes;
 }
 
-void HeldViews::read(const QString& path, int quarterTurns, View& view) {
-    auto opened = ViewDecoder::openSource(path);
+void HeldViews::read(const QString& path, int quarterTurns, const ColourProfile& space, View& view) {
+    auto opened = ViewDecoder::openSource(path, nullptr, &space);
     if (!opened) {
         view.error = opened.error();
         return;

@@ -2,6 +2,7 @@
 
 #include "interlacer/imagelibrary.h"
 #include "viewdecoder/budgetreservation.h"
+#include "viewdecoder/colour/colourprofile.h"
 
 #include <QCoreApplication>
 #include <QList>
@@ -18,8 +19,9 @@
 // holds them all in plain memory, so that the print can be interlaced row by
 // row. A view whose quanta are all whole multiples of 257 (any 8-bit file) is
 // held as bytes, the quantum being the byte times 257; others as 16-bit
-// quanta. Each view's memory is taken from the image library's budget as
-// held. Decoding starts at construction; view() waits for one view. Once
+// quanta. Every view is read into the print's colour space. Each view's
+// memory, and what its decoding holds, is taken from the image library's
+// budget as held. Decoding starts at construction; view() waits for one view. Once
 // decoded a view is only read, by any thread.
 class HeldViews {
     Q_DECLARE_TR_FUNCTIONS(HeldViews)
@@ -36,8 +38,9 @@ public:
         bool isBytes() const { return quanta.empty(); }
     };
 
-    // quarterTurns: clockwise, after each view is made upright.
-    HeldViews(QList<QString> files, int quarterTurns, int threads);
+    // quarterTurns: clockwise, after each view is made upright. space: the
+    // colours the views are read into; null is sRGB.
+    HeldViews(QList<QString> files, int quarterTurns, int threads, ColourProfile space = {});
     ~HeldViews();
     HeldViews(const HeldViews&) = delete;
     HeldViews& operator=(const HeldViews&) = delete;
@@ -61,9 +64,10 @@ private:
         View view;
     };
 
-    static void read(const QString& path, int quarterTurns, View& view);
+    static void read(const QString& path, int quarterTurns, const ColourProfile& space, View& view);
 
     QList<QString> m_files;
+    ColourProfile m_space;
     std::vector<Slot> m_slots;
     std::mutex m_mutex;
     std::condition_variable m_done;

@@ -381,14 +381,14 @@ double Image::getXResolution() const { return hasPixels() ? m_image->constImage(
 
 double Image::getYResolution() const { return hasPixels() ? m_image->constImage()->y_resolution : 0.0; }
 
-bool Image::load(const QString& path) {
+bool Image::load(const QString& path, const ColourProfile& into) {
     m_errorString.clear();
     std::unique_ptr<BudgetReservation> reservation;
     const auto reserve = [&reservation](std::uint64_t bytes, std::uint64_t) {
         reservation = std::make_unique<BudgetReservation>(bytes);
         return reservation->isGranted();
     };
-    auto picture = ViewDecoder::readRgb16(path, reserve);
+    auto picture = ViewDecoder::readRgb16(path, reserve, 0, into);
     // The library's own pixels draw on the process's counter by themselves.
     reservation.reset();
     if (!picture) {
@@ -460,6 +460,8 @@ bool Image::save(const QString& path, std::shared_ptr<StatusController> controll
     writer.setFilter(filterOfQuality(quality));
     writer.setMaxThreadCount(options.threads);
     writer.setRowsRead(options.rowsRead);
+    if (!options.profile.isSrgb())
+        writer.setIccProfile(options.profile.icc(), options.profile.description());
 
     std::optional<RowStretch> stretch;
     if (height != rows) {

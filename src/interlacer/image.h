@@ -5,6 +5,7 @@
 
 #include "common/math/window.h"
 #include "common/statuscontroller.h"
+#include "viewdecoder/colour/colourprofile.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -42,6 +43,9 @@ public:
         int threads = 0;
         // Called once every row has been read, before the file is synced.
         std::function<void()> rowsRead;
+        // The colour space of the pixels, which the file carries as its ICC
+        // profile unless it is sRGB.
+        ColourProfile profile;
     };
 
     Image();
@@ -92,10 +96,10 @@ public:
     virtual double getXResolution() const;
     virtual double getYResolution() const;
 
-    // Decodes a view file with the view decoder (upright, refused before its
-    // pixels are allocated when the memory budget cannot hold them).
-    // errorString then says why, without the path.
-    bool load(const QString& path);
+    // Decodes a view file with the view decoder (upright, in the colours of
+    // into, refused before its pixels are allocated when the memory budget
+    // cannot hold them). errorString then says why, without the path.
+    bool load(const QString& path, const ColourProfile& into = {});
     // Encodes 8-bit RGB PNG (whatever the suffix) on several threads and
     // replaces the file only when the whole image was written, through a
     // temporary file beside it. Reports "Saving image" (and "Scaling image"

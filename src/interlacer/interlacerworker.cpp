@@ -3,6 +3,7 @@
 #include "interlacer/defaultinterlacerbuilder.h"
 #include "interlacer/heldviews.h"
 #include "interlacer/interlacedcanvas.h"
+#include "interlacer/printspace.h"
 #include "interlacer/registrationinterlacerbuilder.h"
 #include "interlacer/workerjob.h"
 
@@ -104,12 +105,11 @@ std::uint8_t InterlacerWorker::subdivisions() const {
     return static_cast<std::uint8_t>(std::clamp(count, 1.0, 255.0));
 }
 
-int InterlacerWorker::pictureSize() const {
+int InterlacerWorker::pictureSize(const std::optional<ViewDecoder::Header>& first) const {
     // The upright picture's, as the views are read.
-    const auto header = ViewDecoder::inspect(m_payload.inputFiles().first());
-    if (!header)
+    if (!first)
         return -1;
-    return isHorizontal() ? header->size.width() : header->size.height();
+    return isHorizontal() ? first->size.width() : first->size.height();
 }
 
 void InterlacerWorker::reportSecondary(const QString& message, Status::State state, int value) {
@@ -161,6 +161,11 @@ void InterlacerWorker::logParameters(const PageGeometry& geometry, int readerSiz
     qInfo().noquote() << text;
 }
 
+void InterlacerWorker::logColourSpace() const {
+    if (!m_space.isSrgb())
+        qInfo().noquote() << QString("Colour space: %1").arg(m_space.description());
+}
+
 void InterlacerWorker::run() {
     m_primary->setStatus(
         StatusBuilder::builder()->setValue(100)->setMessage(tr("Interlacing multiple sequences"))->build());
@@ -194,9 +199,14 @@ void InterlacerWorker::run() {
             return fail(tr("Cannot read view %1: %2").arg(file, problem));
     }
 
-    const int readerSize = pictureSize();
+    std::optional<ViewDecoder::Header> first;
+    if (auto header = ViewDecoder::inspect(p.inputFiles().first()))
+        first = *std::move(header);
+    const int readerSize = pictureSize(first);
     const PageGeometry geometry = pageGeometry(readerSize);
+    m_space = PrintSpace::of(p.inputFiles(), first ? &*first : nullptr);
     logParameters(geometry, readerSize, int(std::ceil(p.horizontalResolution() * p.cellSize())));
+    logColourSpace();
 
     // The marks depend on the page alone: made while the views are decoded.
     MarkRow markRow;
@@ -207,7 +217,7 @@ void InterlacerWorker::run() {
     {
         // Every view decoded side by side and held whole, the rows of the
         // print made as they are written.
-        HeldViews views(p.inputFiles(), isHorizontal() ? 3 : 0, threadCount());
+        HeldViews views(p.inputFiles(), isHorizontal() ? 3 : 0, threadCount(), m_space);
         InterlacedCanvas canvas(geometry.width, geometry.pictureHeight, p.horizontalResolution(),
                                 p.verticalResolution(), views);
         const auto plan = [&views, &canvas](Interlacer& interlacer, const Window<unsigned int>& window) {
@@ -258,6 +268,7 @@ InterlacerWorker::Outcome InterlacerWorker::interlaceCopies(Canvas& canvas, cons
         builder.orientation = isHorizontal() ? 0 : 1;
         builder.window = geometry.copies[k - 1];
         builder.files = p.inputFiles();
+        builder.space = m_space;
         builder.cellSize = p.cellSize();
         builder.lensSize = p.lensSize();
         builder.transitionWeight = p.transitionWeight();
@@ -313,6 +324,7 @@ void InterlacerWorker::finish(Canvas& canvas, const PageGeometry& geometry, Mark
         options.height = geometry.height;
     options.threads = m_threads;
     options.rowsRead = std::move(rowsRead);
+    options.profile = m_space;
     reportSecondary(tr("Writing image to disk"), Status::Initial);
     canvas.setDepth(8);
     QElapsedTimer saveClock;

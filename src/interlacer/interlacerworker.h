@@ -6,6 +6,8 @@
 
 #include "common/math/window.h"
 #include "common/statuscontroller.h"
+#include "viewdecoder/colour/colourprofile.h"
+#include "viewdecoder/viewdecoder.h"
 
 #include <QList>
 #include <QObject>
@@ -21,7 +23,8 @@
 // Runs one interlacing job end to end: lays out the copies of the picture on
 // the page, interlaces each copy, draws the registration marks into the
 // margins, optionally stretches to the page height and saves an 8-bit PNG
-// carrying the print resolution. Created on the GUI thread, start runs on a
+// carrying the print resolution. The views are read into the colour space
+// of the first RGB view, which the PNG carries unless it is sRGB. Created on the GUI thread, start runs on a
 // pool thread; progress goes to the two controllers (primary: one step per
 // copy, secondary: inside a step).
 class InterlacerWorker : public QObject {
@@ -80,7 +83,7 @@ public slots:
 private:
     bool isHorizontal() const { return m_payload.lensOrientation() != 0; }
     bool isInterrupted() const;
-    int pictureSize() const;
+    int pictureSize(const std::optional<ViewDecoder::Header>& first) const;
     void run();
     enum class Outcome { Interlaced, Interrupted, Failed, OutOfMemory };
     // Interlaces one copy of the picture into its window.
@@ -101,6 +104,7 @@ private:
                           const std::vector<std::uint16_t>& row);
     void noteSaveTimings(const Image& canvas, double seconds);
     void logParameters(const PageGeometry& geometry, int readerSize, int maxImagesPerLens) const;
+    void logColourSpace() const;
     void reportSecondary(const QString& message, Status::State state, int value = 100);
     void fail(const QString& reason);
 
@@ -113,4 +117,5 @@ private:
     std::shared_ptr<StatusController> m_secondary;
     int m_threads = 0;
     Timings m_timings;
+    ColourProfile m_space; // the print's, set as a run starts
 };

@@ -93,6 +93,44 @@ std::vector<std::uint8_t> chunk(const char* type, const std::vector<std::uint8_t
     return out;
 }
 
+// A PNG keyword: printable Latin-1, no leading, trailing or doubled
+// spaces, 1 to 79 characters.
+std::vector<std::uint8_t> keyword(const QString& name) {
+    std::vector<std::uint8_t> out;
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        const bool printable = (u >= 32 && u <= 126) || (u >= 161 && u <= 255);
+        if (!printable || (u == ' ' && (out.empty() || out.back() == ' ')))
+            continue;
+        out.push_back(std::uint8_t(u));
+    }
+    if (out.size() > 79)
+        out.resize(79);
+    while (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    if (out.empty()) {
+        const char* fallback = "ICC profile";
+        out.assign(fallback, fallback + std::strlen(fallback));
+    }
+    return out;
+}
+
+// The iCCP chunk's data: the keyword, its terminator, method 0 (deflate)
+// and the zlib stream of the profile; empty when zlib fails.
+std::vector<std::uint8_t> iccpData(const QByteArray& icc, const QString& name) {
+    std::vector<std::uint8_t> data = keyword(name);
+    data.push_back(0);
+    data.push_back(0);
+    const std::size_t start = data.size();
+    uLongf size = compressBound(uLong(icc.size()));
+    data.resize(start + size);
+    if (compress2(data.data() + start, &size, reinterpret_cast<const Bytef*>(icc.constData()),
+                  uLong(icc.size()), Z_BEST_COMPRESSION) != Z_OK)
+        return {};
+    data.resize(start + size);
+    return data;
+}
+
 // The two bytes before the deflate data: 32 KB window, the level's class.
 std::array<std::uint8_t, 2> zlibHeader(int level) {
     const unsigned int cmf = 0x78;
@@ -303,6 +341,11 @@ void PngWriter::setResolution(double x, double y) {
     m_yResolution = y;
 }
 
+void PngWriter::setIccProfile(const QByteArray& icc, const QString& name) {
+    m_icc = icc;
+    m_iccName = name;
+}
+
 void PngWriter::setCompressionLevel(int level) { m_level = std::clamp(level, 0, 9); }
 
 void PngWriter::setFilter(Filter filter) { m_filter = filter; }
@@ -345,6 +388,13 @@ bool PngWriter::write(const QString& path, const RowSource& source,
         return false;
     }
 
+    const std::vector<std::uint8_t> iccp =
+        m_icc.isEmpty() ? std::vector<std::uint8_t>() : iccpData(m_icc, m_iccName);
+    if (!m_icc.isEmpty() && iccp.empty()) {
+        fail(tr("Cannot encode the image"), "Error compressing the colour profile");
+        return false;
+    }
+
     SafeSaveFile file(path);
     // A cancel that arrives while the rows reach the disk, the last sync
     // included, still keeps the target untouched; only the rename cannot be undone.
@@ -372,6 +422,10 @@ bool PngWriter::write(const QString& path, const RowSource& source,
     ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0}); // 8 bits, RGB, deflate, standard filters, not interlaced
     const std::vector<std::uint8_t> ihdrChunk = chunk("IHDR", ihdr);
     head.insert(head.end(), ihdrChunk.begin(), ihdrChunk.end());
+    if (!iccp.empty()) {
+        const std::vector<std::uint8_t> iccpChunk = chunk("iCCP", iccp);
+        head.insert(head.end(), iccpChunk.begin(), iccpChunk.end());
+    }
     if (m_xResolution > 0.0 && m_yResolution > 0.0) {
         // Pixels per metre, truncated as the image library has always written them.
         std::vector<std::uint8_t> phys;

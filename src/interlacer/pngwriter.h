@@ -4,6 +4,7 @@
 
 #include "common/statuscontroller.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QString>
 
@@ -48,6 +49,10 @@ public:
     // Pixels per inch, stored in the file in pixels per metre; 0 leaves the
     // resolution out.
     void setResolution(double x, double y);
+    // An ICC profile the file carries (an iCCP chunk) under the name, made a
+    // PNG keyword: Latin-1, 1 to 79 characters, "ICC profile" when nothing
+    // of it is left. Empty bytes leave the chunk out.
+    void setIccProfile(const QByteArray& icc, const QString& name);
     // zlib level, 0 (stored) to 9.
     void setCompressionLevel(int level);
     void setFilter(Filter filter);
@@ -81,6 +86,8 @@ private:
     unsigned int m_height;
     double m_xResolution = 0.0;
     double m_yResolution = 0.0;
+    QByteArray m_icc;
+    QString m_iccName;
     int m_level = 1;
     Filter m_filter = Filter::Up;
     std::optional<DeflateStream::Engine> m_engine;

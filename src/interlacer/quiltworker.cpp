@@ -1,6 +1,7 @@
 #include "interlacer/quiltworker.h"
 
 #include "interlacer/fileimageprovider.h"
+#include "interlacer/printspace.h"
 #include "interlacer/workerjob.h"
 
 QuiltWorker::QuiltWorker(const QuiltWorkerPayload& payload)
@@ -46,8 +47,10 @@ void QuiltWorker::run() {
     if (m_rows == 0 || m_cols == 0 || m_blockWidth == 0 || m_blockHeight == 0)
         return fail(tr("The quilt needs at least one row and one column of blocks of at least one pixel"));
 
-    Quilt quilt(std::make_unique<FileImageProvider>(m_inputFiles, FileImageProvider::None), m_layout, m_rows,
-                m_cols, m_blockWidth, m_blockHeight);
+    // The quilt's colours are those of the views it shows.
+    const ColourProfile space = PrintSpace::of(m_inputFiles.mid(0, qsizetype(m_rows) * m_cols));
+    Quilt quilt(std::make_unique<FileImageProvider>(m_inputFiles, FileImageProvider::None, space), m_layout,
+                m_rows, m_cols, m_blockWidth, m_blockHeight);
     quilt.setStatusController(m_controller);
     Image image = quilt.generate();
     if (m_controller->isInterrupted())
@@ -58,7 +61,9 @@ void QuiltWorker::run() {
     report(tr("Writing image to disk"), Status::Initial, 100);
     image.setDepth(8);
     // With the controller a cancel during the encoding keeps the file untouched.
-    switch (WorkerJob::save(image, m_outputFile, m_controller)) {
+    Image::SaveOptions options;
+    options.profile = space;
+    switch (WorkerJob::save(image, m_outputFile, m_controller, options)) {
     case WorkerJob::SaveResult::Saved:
         emit imageSaved(m_outputFile);
         return report(tr("Process completed"), Status::Completed);

@@ -4,7 +4,9 @@
 #include "interlacer/imagelibrary.h"
 
 #include "workerrun.h"
+#include "support/colourcharts.h"
 
+#include <QColorSpace>
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
@@ -47,9 +49,10 @@ struct Decoded {
     unsigned int width = 0, height = 0;
     std::vector<std::uint8_t> rgb;
     png_uint_32 xPerMetre = 0, yPerMetre = 0;
+    QByteArray iccName, icc; // of the iCCP chunk before the pixels
 };
 
-// Through libpng's reading functions, row by row, with the pHYs chunk.
+// Through libpng's reading functions, row by row, with the pHYs and iCCP chunks.
 Decoded decodeWithLibpng(const QByteArray& file) {
     Decoded result;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -74,6 +77,14 @@ Decoded decodeWithLibpng(const QByteArray& file) {
     result.height = png_get_image_height(png, info);
     int unit = 0;
     png_get_pHYs(png, info, &result.xPerMetre, &result.yPerMetre, &unit);
+    png_charp name = nullptr;
+    int compression = -1;
+    png_bytep profile = nullptr;
+    png_uint_32 profileSize = 0;
+    if (png_get_iCCP(png, info, &name, &compression, &profile, &profileSize)) {
+        result.iccName = QByteArray(name);
+        result.icc = QByteArray(reinterpret_cast<const char*>(profile), qsizetype(profileSize));
+    }
     result.rgb.resize(std::size_t(result.width) * result.height * 3);
     for (unsigned int y = 0; y < result.height; ++y)
         png_read_row(png, result.rgb.data() + std::size_t(y) * result.width * 3, nullptr);
@@ -153,8 +164,47 @@ TEST_F(PngWriterTest, DecodersReadBackTheRowsAndTheResolution) {
         EXPECT_EQ(png.rgb, rgb) << c.name << ": libpng";
         EXPECT_EQ(png.xPerMetre, 23622u) << c.name;
         EXPECT_EQ(png.yPerMetre, 11830u) << c.name;
+        EXPECT_TRUE(png.icc.isEmpty()) << c.name << ": no profile unless one is given";
         EXPECT_EQ(decodeWithQt(file), rgb) << c.name << ": Qt";
         EXPECT_EQ(decodeWithGraphicsMagick(bytes), rgb) << c.name << ": GraphicsMagick";
+    }
+}
+
+// A profile goes into an iCCP chunk before the pixels, under its name made
+// a keyword that libpng and Qt accept; the pixels stay as they are.
+TEST_F(PngWriterTest, AProfileIsCarriedUnderItsNameMadeAKeyword) {
+    const QByteArray icc = ColourCharts::profile(ColourCharts::Space::AdobeRgb);
+    const struct {
+        QString name;
+        QByteArray keyword;
+    } cases[] = {
+        {"Adobe RGB (1998)", "Adobe RGB (1998)"},
+        {"", "ICC profile"},
+        {"  wide   gamut\t\n ", "wide gamut"},
+        {QString(100, 'p'), QByteArray(79, 'p')},
+        {QString(78, 'p') + "  q", QByteArray(78, 'p')},
+        {QString::fromUtf8("Caf\u00e9 \u2713 RGB"), "Caf\xe9 RGB"},
+        {QString::fromUtf8("\u2713\u2713"), "ICC profile"},
+    };
+    const unsigned int width = 20, height = 10;
+    const std::vector<std::uint8_t> rgb = pattern(width, height);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        PngWriter writer(width, height);
+        writer.setResolution(600.0, 600.0);
+        writer.setIccProfile(icc, c.name);
+        const QString file = path("profile.png");
+        ASSERT_TRUE(writer.write(file, sourceOf(rgb, width), nullptr)) << writer.errorString().toStdString();
+        const QByteArray bytes = workerfiles::read(file);
+        EXPECT_LT(bytes.indexOf("iCCP"), bytes.indexOf("IDAT"));
+        const Decoded png = decodeWithLibpng(bytes);
+        EXPECT_EQ(png.iccName, c.keyword);
+        EXPECT_EQ(png.icc, icc);
+        EXPECT_EQ(png.rgb, rgb);
+        EXPECT_EQ(png.xPerMetre, 23622u);
+        const QImage image(file, "PNG");
+        EXPECT_EQ(image.colorSpace().iccProfile(), icc);
+        EXPECT_EQ(image.colorSpace().description(), "Adobe RGB (1998)");
     }
 }
 

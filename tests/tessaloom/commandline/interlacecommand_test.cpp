@@ -4,6 +4,7 @@
 
 #include "interlacer/craftedpng.h"
 #include "interlacer/interlacerworkerpayload.h"
+#include "support/colourcharts.h"
 #include "support/specialfiles.h"
 
 #include <QDir>
@@ -683,4 +684,40 @@ TEST_F(InterlaceCommandTest, JpegAndTiffViewsAreInterlacedInNameOrder) {
     EXPECT_EQ(result.exitCode, 0) << result.errorText.toStdString();
     EXPECT_TRUE(result.errorText.contains("inputImages: 5")) << result.errorText.toStdString();
     EXPECT_EQ(QImage(path("out/print.png")).size(), QSize(100, 16));
+}
+
+// A print whose views are in a space other than sRGB names it on a line of
+// its own after the parameters, and carries it; an untagged one says nothing.
+TEST_F(InterlaceCommandTest, APrintNotInSrgbNamesItsColourSpaceAfterTheParameters) {
+    const struct {
+        const char* folder;
+        QByteArray icc;
+        QString line; // empty: none
+    } cases[] = {
+        {"adobe", ColourCharts::profile(ColourCharts::Space::AdobeRgb), "Colour space: Adobe RGB (1998)"},
+        {"untagged", {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        QDir(m_dir.path()).mkpath(c.folder);
+        const ColourCharts::Raster chart = ColourCharts::chart(c.icc, 2);
+        for (const char* name : {"a.jpg", "b.jpg"})
+            ASSERT_TRUE(ColourCharts::write(path(c.folder) + "/" + name, chart, c.icc));
+        auto options = validOptions();
+        options["-i"] = {path(c.folder)};
+        options["-o"] = {path(QString("%1.png").arg(c.folder))};
+        const RunResult result = runInterlacer(flatten(options));
+        ASSERT_EQ(result.exitCode, 0) << result.errorText.toStdString();
+        const QStringList lines = result.errorText.split('\n');
+        const qsizetype last = lines.indexOf(QRegularExpression("^  subdivisions: \\d+$"));
+        ASSERT_GE(last, 0) << result.errorText.toStdString();
+        const QStringList named = lines.filter(QRegularExpression("^Colour space"));
+        if (c.line.isEmpty()) {
+            EXPECT_TRUE(named.isEmpty()) << result.errorText.toStdString();
+        } else {
+            EXPECT_EQ(named, QStringList{c.line});
+            EXPECT_GT(lines.indexOf(c.line), last) << result.errorText.toStdString();
+        }
+        EXPECT_EQ(ColourCharts::embeddedProfile(path(QString("%1.png").arg(c.folder))), c.icc);
+    }
 }
