@@ -4,10 +4,12 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <climits>
 #include <system_error>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -29,6 +31,65 @@ int retryOnInterrupt(const std::function<int()>& call) {
         result = call();
     while (result < 0 && errno == EINTR);
     return result;
+}
+
+// ".<name>.tessaloom-XXXXXX" beside the target, the name cut short where the
+// whole would pass the longest name a folder holds.
+QString hiddenName(const QString& target) {
+    const QFileInfo info(target);
+    const QString suffix = ".tessaloom-" + randomSuffix();
+    QString name = info.fileName();
+    while (!name.isEmpty() && QFile::encodeName("." + name + suffix).size() > NAME_MAX)
+        name.chop(name.size() > 1 && name.back().isLowSurrogate() ? 2 : 1);
+    return info.absolutePath() + "/." + name + suffix;
+}
+
+// Calls make (0 or the error) with hidden names until one is free; the name taken.
+QString takeHiddenName(const QString& target, const std::function<int(const QByteArray&)>& make, int& error) {
+    for (int attempt = 0; attempt < NameAttempts; ++attempt) {
+        const QString candidate = hiddenName(target);
+        error = make(QFile::encodeName(candidate));
+        if (error == 0)
+            return candidate;
+        if (error != EEXIST)
+            break;
+    }
+    return {};
+}
+
+// An unnamed file is named through its entry in /proc; without /proc it cannot be.
+QByteArray procPathOf(int descriptor) { return "/proc/self/fd/" + QByteArray::number(descriptor); }
+
+// What a file system without unnamed files answers: it does not know them (EOPNOTSUPP),
+// the kernel does not (EISDIR, opening the folder for writing), or the call is refused.
+bool unnamedFilesUnsupported(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
+
+// The process's umask, read without changing it (umask() would, for every thread); -1 if unknown.
+int currentUmask() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        bool ok = false;
+        const int mask = line.startsWith("Umask:") ? line.mid(6).trimmed().toInt(&ok, 8) : 0;
+        if (ok)
+            return mask;
+    }
+    return -1;
+}
+
+// Kernels before 6.0 leave the umask out of an unnamed file's mode on file systems
+// without ACLs; where the folder has default ACLs, they gave the mode instead.
+void applyUmask(int descriptor, const QByteArray& folder) {
+    if (::getxattr(folder.constData(), "system.posix_acl_default", nullptr, 0) >= 0)
+        return;
+    const int mask = currentUmask();
+    struct stat status{};
+    if (mask < 0 || ::fstat(descriptor, &status) != 0)
+        return;
+    const mode_t wanted = 0666 & ~mode_t(mask);
+    if ((status.st_mode & 07777) != wanted)
+        ::fchmod(descriptor, wanted);
 }
 
 // A folder that cannot be opened for reading, or a file system that cannot
@@ -65,10 +126,13 @@ SafeSaveFile::~SafeSaveFile() {
 }
 
 bool SafeSaveFile::open(OpenMode mode) {
-    m_wasCancelled = false;
-    m_replaced = false;
     if (isOpen() || m_descriptor >= 0)
         return fail(tr("The file is already open"));
+    // A file saved again starts afresh: an earlier save's failure is not this one's.
+    m_wasCancelled = false;
+    m_replaced = false;
+    m_unnamed = false;
+    m_backgroundError = 0;
     if (!(mode & WriteOnly))
         return fail(tr("A file to save is opened for writing"));
     // A new file takes the usual permissions; a replaced one keeps its own.
@@ -79,22 +143,13 @@ bool SafeSaveFile::open(OpenMode mode) {
         return fail(causeOf(EISDIR));
     if (replacing && ::access(targetName.constData(), W_OK) != 0)
         return fail(causeOf(EACCES));
-    const int flags = ((mode & ReadOnly) ? O_RDWR : O_WRONLY) | O_CREAT | O_EXCL | O_CLOEXEC;
-    int error = 0;
-    for (int attempt = 0; attempt < NameAttempts && m_descriptor < 0; ++attempt) {
-        const QString candidate = m_target + "." + randomSuffix();
-        const QByteArray name = QFile::encodeName(candidate);
-        m_descriptor = retryOnInterrupt([&] { return ::open(name.constData(), flags, 0666); });
-        error = m_descriptor < 0 ? errno : 0;
-        if (m_descriptor >= 0)
-            m_temporary = candidate;
-        else if (error != EEXIST)
-            break;
-    }
-    if (m_descriptor < 0)
+    const int flags = ((mode & ReadOnly) ? O_RDWR : O_WRONLY) | O_CLOEXEC;
+    if (const int error = create(flags); error != 0)
         return fail(causeOf(error));
     if (replacing)
         ::fchmod(m_descriptor, existing.st_mode & 07777);
+    else if (m_unnamed)
+        applyUmask(m_descriptor, QFile::encodeName(QFileInfo(m_target).absolutePath()));
     if (!QFile::open(m_descriptor, mode, DontCloseHandle)) {
         const QString reason = errorString();
         discard();
@@ -102,6 +157,57 @@ bool SafeSaveFile::open(OpenMode mode) {
     }
     setErrorString(QString());
     return true;
+}
+
+int SafeSaveFile::create(int flags) {
+    const int error = createUnnamed(flags);
+    return unnamedFilesUnsupported(error) ? createNamed(flags) : error;
+}
+
+int SafeSaveFile::createUnnamed(int flags) {
+    const QByteArray folder = QFile::encodeName(QFileInfo(m_target).absolutePath());
+    const int descriptor =
+        retryOnInterrupt([&] { return ::open(folder.constData(), flags | O_TMPFILE, 0666); });
+    if (descriptor < 0)
+        return errno;
+    // Without /proc the file could not be named at the commit.
+    if (::access(procPathOf(descriptor).constData(), F_OK) != 0) {
+        ::close(descriptor);
+        return EOPNOTSUPP;
+    }
+    m_descriptor = descriptor;
+    m_unnamed = true;
+    return 0;
+}
+
+int SafeSaveFile::createNamed(int flags) {
+    int error = 0;
+    m_temporary = takeHiddenName(
+        m_target,
+        [&](const QByteArray& name) {
+            m_descriptor =
+                retryOnInterrupt([&] { return ::open(name.constData(), flags | O_CREAT | O_EXCL, 0666); });
+            return m_descriptor < 0 ? errno : 0;
+        },
+        error);
+    return error;
+}
+
+// Links the open file under a hidden name; it lives only while it is open.
+int SafeSaveFile::nameUnnamed() {
+    const QByteArray source = procPathOf(m_descriptor);
+    int error = 0;
+    m_temporary = takeHiddenName(
+        m_target,
+        [&source](const QByteArray& name) {
+            return ::linkat(AT_FDCWD, source.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0
+                       ? 0
+                       : errno;
+        },
+        error);
+    if (error == 0)
+        m_unnamed = false;
+    return error;
 }
 
 void SafeSaveFile::close() { discard(); }
@@ -144,6 +250,11 @@ bool SafeSaveFile::commit() {
     if (syncError != 0) {
         discard();
         return fail(causeOf(syncError));
+    }
+    // Named only now, so that no name ever holds a file whose data the disk has not confirmed.
+    if (const int nameError = m_unnamed ? nameUnnamed() : 0; nameError != 0) {
+        discard();
+        return fail(causeOf(nameError));
     }
     QFile::close();
     const int closeError = ::close(m_descriptor) == 0 ? 0 : errno;

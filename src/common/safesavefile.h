@@ -11,6 +11,12 @@
 // has confirmed every byte: commit() syncs the data and checks the result,
 // closes the file and checks that too, renames it over the target and then
 // syncs the folder, so that a file reported written survives a power cut.
+// Where the file system allows it, the file has no name while it is written
+// (O_TMPFILE), so that a process killed before the commit leaves nothing;
+// commit() links it to a hidden name beside the target,
+// ".<name>.tessaloom-XXXXXX", only once its data is synced, and renames that.
+// Elsewhere, as on network shares and FAT sticks, it is written under such a
+// name from the start.
 // Any failure before the rename leaves the target as it was and removes the
 // temporary file. Writes go through the QFile interface; used by one thread
 // at a time.
@@ -20,7 +26,7 @@ public:
     explicit SafeSaveFile(const QString& path, QObject* parent = nullptr);
     ~SafeSaveFile() override;
 
-    // Creates the temporary file; only write modes.
+    // Creates the temporary file, unnamed where it can be; only write modes.
     bool open(OpenMode mode) override;
     // Same as discard(): a file closed without commit() never reaches its target.
     void close() override;
@@ -48,13 +54,19 @@ private:
     // Discards the file when the cancel check says so.
     bool cancelled();
     bool fail(const QString& reason);
+    // Each returns 0 or the error.
+    int create(int flags);
+    int createUnnamed(int flags);
+    int createNamed(int flags);
+    int nameUnnamed();
     int waitForBackgroundSync();
     void closeDescriptor();
     void removeTemporary();
 
     QString m_target;
-    QString m_temporary;
+    QString m_temporary; // the file's name before the rename, while it has one
     int m_descriptor = -1;
+    bool m_unnamed = false;
     std::future<int> m_backgroundSync;
     int m_backgroundError = 0; // the first error a background sync reported
     std::function<bool()> m_cancelled;

@@ -62,7 +62,7 @@ TEST(DataSerializerTest, DefaultProjectMatchesGoldenFileAndRoundTrips) {
     const QString second = dir.filePath("second.tessaloom");
     ASSERT_TRUE(save(*loaded, second));
     EXPECT_EQ(readAll(second), golden());
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
 TEST(DataSerializerTest, CreationTimeForms) {
@@ -161,7 +161,7 @@ TEST(DataSerializerTest, FailedSaveKeepsThePreviousFile) {
     }
     QFile::setPermissions(readOnlyFolder,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    EXPECT_EQ(QDir(readOnlyFolder).entryList(QDir::Files), QStringList{"p.tessaloom"});
+    EXPECT_EQ(QDir(readOnlyFolder).entryList(QDir::Files | QDir::Hidden), QStringList{"p.tessaloom"});
 
     ASSERT_TRUE(save(project, previous));
     EXPECT_EQ(load(previous)->print()->width(), "13");
@@ -204,7 +204,7 @@ TEST(DataSerializerTest, ValuesReadBackOrTheSaveFails) {
             EXPECT_EQ(readAll(path), golden());
         }
     }
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"p.tessaloom"});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"p.tessaloom"});
 }
 
 // A project folder moved with its views, its interlaced image and a sibling

@@ -146,7 +146,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!DataSerializer::saveProject(*first, secondFile)) {
         if (QFile::exists(secondPath))
             fault("a failed save left a file");
-        if (QDir(folder.filePath("work")).entryList(QDir::Files) != QStringList{"first.tessaloom"})
+        if (QDir(folder.filePath("work")).entryList(QDir::Files | QDir::Hidden) !=
+            QStringList{"first.tessaloom"})
             fault("a failed save left a temporary file");
         return 0;
     }

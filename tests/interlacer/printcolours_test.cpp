@@ -149,8 +149,8 @@ TEST_F(PrintColoursTest, MixedViewsShowOneColourAcrossTheLensesOfAPatch) {
     }
 }
 
-// Views tagged with sRGB give the pixels untagged views give; with the
-// engine's own sRGB profile, the very same file.
+// Views tagged with sRGB, the engine's own profile or another maker's copy
+// of it, give the very file untagged views give.
 TEST_F(PrintColoursTest, SrgbTaggedViewsGiveTheUntaggedPrint) {
     const auto fileOf = [](const char* path) {
         QFile file(path);
@@ -160,12 +160,11 @@ TEST_F(PrintColoursTest, SrgbTaggedViewsGiveTheUntaggedPrint) {
         const char* name;
         const char* suffix;
         QByteArray icc;
-        bool sameFile;
     } cases[] = {
-        {"engine's sRGB, PNG", "png", profileOf(Space::Srgb), true},
-        {"engine's sRGB, JPEG", "jpg", profileOf(Space::Srgb), true},
-        {"colord's sRGB, JPEG", "jpg", fileOf("/usr/share/color/icc/colord/sRGB.icc"), false},
-        {"Ghostscript's sRGB, PNG", "png", fileOf("/usr/share/color/icc/ghostscript/srgb.icc"), false},
+        {"engine's sRGB, PNG", "png", profileOf(Space::Srgb)},
+        {"engine's sRGB, JPEG", "jpg", profileOf(Space::Srgb)},
+        {"colord's sRGB, JPEG", "jpg", fileOf("/usr/share/color/icc/colord/sRGB.icc")},
+        {"Ghostscript's sRGB, PNG", "png", fileOf("/usr/share/color/icc/ghostscript/srgb.icc")},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -182,9 +181,7 @@ TEST_F(PrintColoursTest, SrgbTaggedViewsGiveTheUntaggedPrint) {
         ASSERT_TRUE(
             interlace(InterlacerWorkerPayload(printOf({untagged, untagged, untagged}, untaggedPrint))));
         EXPECT_EQ(ColourCharts::read(taggedPrint).samples, ColourCharts::read(untaggedPrint).samples);
-        if (c.sameFile) {
-            EXPECT_EQ(workerfiles::read(taggedPrint), workerfiles::read(untaggedPrint));
-        }
+        EXPECT_EQ(workerfiles::read(taggedPrint), workerfiles::read(untaggedPrint));
     }
 }
 

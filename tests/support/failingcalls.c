@@ -13,7 +13,7 @@
 #include <time.h>
 #include <unistd.h>
 
-enum Call { NoCall, Open, Write, Sync, Close, Rename, FolderSync };
+enum Call { NoCall, Open, Write, Sync, Close, Rename, FolderSync, Link, Tmpfile };
 
 static char folder[PATH_MAX];
 static char heldMark[PATH_MAX];
@@ -21,10 +21,19 @@ static enum Call failingCall = NoCall;
 static int failingError = EIO;
 static int remaining; // calls left to fail; below 0: every one
 static int failed;
+static int unnamedRefused; // O_TMPFILE opens in the folder fail with EOPNOTSUPP, whatever call fails
+
+static void* real(const char* name) {
+    void* function = dlsym(RTLD_NEXT, name);
+    if (!function)
+        abort();
+    return function;
+}
 
 static enum Call callOfName(const char* name) {
-    static const char* const names[] = {"", "open", "write", "sync", "close", "rename", "foldersync"};
-    for (int call = Open; call <= FolderSync; ++call)
+    static const char* const names[] = {"",       "open",       "write", "sync",   "close",
+                                        "rename", "foldersync", "link",  "tmpfile"};
+    for (int call = Open; call <= Tmpfile; ++call)
         if (name && strcmp(name, names[call]) == 0)
             return (enum Call)call;
     return NoCall;
@@ -39,7 +48,7 @@ static void setFolder(const char* path) {
 void failing_calls_set(const char* path, const char* call, int error, int count) {
     setFolder(path);
     failingCall = callOfName(call);
-    failingError = error > 0 ? error : EIO;
+    failingError = error > 0 ? error : failingCall == Tmpfile ? EOPNOTSUPP : EIO;
     __atomic_store_n(&remaining, count > 0 ? count : -1, __ATOMIC_SEQ_CST);
     __atomic_store_n(&failed, 0, __ATOMIC_SEQ_CST);
 }
@@ -49,13 +58,33 @@ void failing_calls_hold_syncs(const char* path, const char* mark) {
     snprintf(heldMark, sizeof heldMark, "%s", mark ? mark : "");
 }
 
+void failing_calls_refuse_unnamed(const char* path) {
+    setFolder(path);
+    unnamedRefused = 1;
+}
+
 void failing_calls_clear(void) {
     failingCall = NoCall;
+    unnamedRefused = 0;
     heldMark[0] = '\0';
     folder[0] = '\0';
 }
 
 int failing_calls_failed(void) { return __atomic_load_n(&failed, __ATOMIC_SEQ_CST); }
+
+int failing_calls_unnamed_files_held(const char* path) {
+    static int (*openNext)(const char*, int, ...);
+    static int (*closeNext)(int);
+    if (!openNext)
+        openNext = real("open");
+    if (!closeNext)
+        closeNext = real("close");
+    const int descriptor = openNext(path, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (descriptor < 0)
+        return 0;
+    closeNext(descriptor);
+    return 1;
+}
 
 __attribute__((constructor)) static void setFromEnvironment(void) {
     const char* path = getenv("TESSALOOM_FAILING_FOLDER");
@@ -63,17 +92,14 @@ __attribute__((constructor)) static void setFromEnvironment(void) {
         return;
     const char* error = getenv("TESSALOOM_FAILING_ERRNO");
     const char* count = getenv("TESSALOOM_FAILING_COUNT");
-    failing_calls_set(path, getenv("TESSALOOM_FAILING_CALL"), error ? atoi(error) : EIO, count ? atoi(count) : 0);
+    failing_calls_set(path, getenv("TESSALOOM_FAILING_CALL"), error ? atoi(error) : 0, count ? atoi(count) : 0);
     if (getenv("TESSALOOM_HELD_SYNC_MARK"))
         failing_calls_hold_syncs(path, getenv("TESSALOOM_HELD_SYNC_MARK"));
+    const char* unnamed = getenv("TESSALOOM_UNNAMED_FILES");
+    if (unnamed && strcmp(unnamed, "refused") == 0)
+        failing_calls_refuse_unnamed(path);
 }
 
-static void* real(const char* name) {
-    void* function = dlsym(RTLD_NEXT, name);
-    if (!function)
-        abort();
-    return function;
-}
 
 // Whether the path names the folder (itself) or a file directly in it.
 static int inFolder(const char* path, int itself) {
@@ -126,12 +152,21 @@ static int failCall(void) {
     return -1;
 }
 
-static int failsOpen(const char* path, int flags) {
-    return failingCall == Open && (flags & O_CREAT) && inFolder(path, 0) && takeFailure(Open);
+// An unnamed file is opened on its folder, a named one on its own path.
+static int isUnnamed(int flags) { return (flags & O_TMPFILE) == O_TMPFILE; }
+
+// The error an open fails with, or 0.
+static int openFailure(const char* path, int flags) {
+    const int unnamed = isUnnamed(flags);
+    if ((!(flags & O_CREAT) && !unnamed) || !inFolder(path, unnamed))
+        return 0;
+    if (unnamed && unnamedRefused)
+        return EOPNOTSUPP;
+    return takeFailure(unnamed && failingCall == Tmpfile ? Tmpfile : Open) ? failingError : 0;
 }
 
 static int openMode(int flags, va_list arguments) {
-    return (flags & O_CREAT) || (flags & __O_TMPFILE) == __O_TMPFILE ? va_arg(arguments, int) : 0;
+    return (flags & O_CREAT) || isUnnamed(flags) ? va_arg(arguments, int) : 0;
 }
 
 typedef int (*OpenCall)(const char*, int, ...);
@@ -139,7 +174,11 @@ typedef int (*OpenCall)(const char*, int, ...);
 static int openThrough(OpenCall* next, const char* name, const char* path, int flags, int mode) {
     if (!*next)
         *next = (OpenCall)real(name);
-    return failsOpen(path, flags) ? failCall() : (*next)(path, flags, mode);
+    const int error = openFailure(path, flags);
+    if (error == 0)
+        return (*next)(path, flags, mode);
+    errno = error;
+    return -1;
 }
 
 int open(const char* path, int flags, ...) {
@@ -237,4 +276,14 @@ int rename(const char* from, const char* to) {
     if (failingCall == Rename && inFolder(to, 0) && takeFailure(Rename))
         return failCall();
     return next(from, to);
+}
+
+// Only the naming of a file in the folder fails; the link's source is not looked at.
+int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) {
+    static int (*next)(int, const char*, int, const char*, int);
+    if (!next)
+        next = real("linkat");
+    if (failingCall == Link && toFolder == AT_FDCWD && inFolder(to, 0) && takeFailure(Link))
+        return failCall();
+    return next(fromFolder, from, toFolder, to, flags);
 }

@@ -38,7 +38,7 @@ TEST(ImageVideoEncoderTest, FramesAreNumberedAfterTheOutputName) {
         encoder.end();
         encoder.end();
 
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name), c.files)
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), c.files)
             << "the bare name is never written";
         QList<QString> paths;
         for (const QString& name : c.files)

@@ -1,7 +1,9 @@
 // Every writer with each call of its save failing in turn, as databases test
 // their files: before the rename the save fails with the cause, the previous
 // file stays byte for byte and no temporary file is left; a folder that is not
-// synced after the rename is reported while the new file stands.
+// synced after the rename is reported while the new file stands. Each save is
+// written unnamed, and again under a hidden name as where the file system
+// refuses unnamed files.
 
 #include "writejobs.h"
 
@@ -17,6 +19,7 @@
 
 #include <cerrno>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -27,26 +30,32 @@ using writejobs::Outcome;
 // the environment it inherits.
 class FailingCalls {
 public:
-    FailingCalls(const QString& folder, const char* call) {
+    FailingCalls(const QString& folder, const char* call, bool unnamedRefused) {
         failing_calls_set(QFile::encodeName(folder).constData(), call, EIO, 0);
         qputenv("TESSALOOM_FAILING_FOLDER", QFile::encodeName(folder));
         qputenv("TESSALOOM_FAILING_CALL", call);
+        if (unnamedRefused) {
+            failing_calls_refuse_unnamed(QFile::encodeName(folder).constData());
+            qputenv("TESSALOOM_UNNAMED_FILES", "refused");
+        }
     }
     ~FailingCalls() {
         failing_calls_clear();
         qunsetenv("TESSALOOM_FAILING_FOLDER");
         qunsetenv("TESSALOOM_FAILING_CALL");
+        qunsetenv("TESSALOOM_UNNAMED_FILES");
     }
     FailingCalls(const FailingCalls&) = delete;
     FailingCalls& operator=(const FailingCalls&) = delete;
 };
 
-using FailedCallCase = std::tuple<Job, const char*>;
+// A job, the call that fails, and whether unnamed files are refused.
+using FailedCallCase = std::tuple<Job, const char*, bool>;
 
 class FailedCallTest : public ::testing::TestWithParam<FailedCallCase> {};
 
 TEST_P(FailedCallTest, FailsWithTheCause) {
-    const auto& [job, call] = GetParam();
+    const auto& [job, call, unnamedRefused] = GetParam();
     QTemporaryDir folder, work;
     ASSERT_TRUE(folder.isValid() && work.isValid());
     QMap<QString, QByteArray> previous;
@@ -57,7 +66,7 @@ TEST_P(FailedCallTest, FailsWithTheCause) {
 
     Outcome outcome;
     {
-        FailingCalls failing(folder.path(), call);
+        FailingCalls failing(folder.path(), call, unnamedRefused);
         outcome = job.run(folder.path(), work.path());
     }
     EXPECT_FALSE(outcome.written);
@@ -84,21 +93,32 @@ TEST_P(FailedCallTest, FailsWithTheCause) {
     }
     const QStringList left = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     if (afterTheRename)
-        EXPECT_EQ(left.filter(QRegularExpression("\\.[A-Za-z0-9]{6}$")), QStringList())
+        EXPECT_EQ(left.filter(QRegularExpression("^\\..+\\.tessaloom-[A-Za-z0-9]{6}$")), QStringList())
             << "no temporary file";
     else
         EXPECT_EQ(left, QStringList(previous.keys())) << "no temporary file stays";
 }
 
 std::string caseName(const ::testing::TestParamInfo<FailedCallCase>& info) {
-    return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param);
+    return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param) +
+           (std::get<2>(info.param) ? "_Named" : "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Writers, FailedCallTest,
-                         ::testing::Combine(::testing::ValuesIn(writejobs::all()),
-                                            ::testing::Values("open", "write", "sync", "close", "rename",
-                                                              "foldersync")),
-                         caseName);
+// Only an unnamed file is linked to a name.
+std::vector<FailedCallCase> failedCallCases() {
+    std::vector<FailedCallCase> cases;
+    for (const bool unnamedRefused : {false, true}) {
+        for (const Job& job : writejobs::all()) {
+            for (const char* call : {"open", "write", "sync", "link", "close", "rename", "foldersync"}) {
+                if (!(unnamedRefused && QString(call) == "link"))
+                    cases.emplace_back(job, call, unnamedRefused);
+            }
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, FailedCallTest, ::testing::ValuesIn(failedCallCases()), caseName);
 
 } // namespace
 

@@ -1,6 +1,6 @@
 // Writes cut short: a job cancelled once its last pixel is drawn keeps the
 // previous file, and a process killed while it saves leaves the old file or
-// the new one, never a torn one.
+// the new one, never a torn one, and no partial file beside it.
 
 #include "writejobs.h"
 
@@ -185,12 +185,18 @@ TEST(InterruptedWriteTest, KilledWhileSavingALargePrintLeavesTheOldOrTheNewFile)
     const QImage newImage(output);
     ASSERT_EQ(newImage.size(), QSize(1200, 1500));
 
+    // Written unnamed, a print killed before its commit leaves nothing beside the old one.
+    const bool unnamed = failing_calls_unnamed_files_held(QFile::encodeName(dir.filePath("out")).constData());
     int killedWhileWriting = 0;
     for (const int delayMs : {0, 1, 2, 5, 10, 20}) {
         SCOPED_TRACE(delayMs);
         ASSERT_TRUE(writejobs::writeAll(output, "old"));
         const KilledRun run = interlaceAndKill(arguments, dir.filePath("out"), delayMs);
         killedWhileWriting += run.killedWhileWriting && !run.finished;
+        if (unnamed) {
+            EXPECT_EQ(QDir(dir.filePath("out")).entryList(QDir::Files | QDir::Hidden),
+                      QStringList{"print.png"});
+        }
         const QByteArray left = writejobs::readAll(output);
         if (left == "old" || left == newBytes)
             continue;

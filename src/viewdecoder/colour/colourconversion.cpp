@@ -5,17 +5,26 @@
 
 #include <lcms2.h>
 
+#include <vector>
+
 namespace {
-cmsUInt32Number formatOf(ColourConversion::Input input) {
+cmsUInt32Number formatOf(ColourConversion::Input input, bool bytes) {
+    const cmsUInt32Number size = bytes ? 1 : 2;
     switch (input) {
-    case ColourConversion::Input::Rgb16: return TYPE_RGB_16;
+    case ColourConversion::Input::Rgb16: return COLORSPACE_SH(PT_RGB) | CHANNELS_SH(3) | BYTES_SH(size);
     // The first of three samples, the other two skipped as extras.
     case ColourConversion::Input::Grey16InRgb16:
-        return COLORSPACE_SH(PT_GRAY) | EXTRA_SH(2) | CHANNELS_SH(1) | BYTES_SH(2);
-    case ColourConversion::Input::Cmyk16: return TYPE_CMYK_16;
+        return COLORSPACE_SH(PT_GRAY) | EXTRA_SH(2) | CHANNELS_SH(1) | BYTES_SH(size);
+    case ColourConversion::Input::Cmyk16: return COLORSPACE_SH(PT_CMYK) | CHANNELS_SH(4) | BYTES_SH(size);
     case ColourConversion::Input::Cmyk8Inverted: return TYPE_CMYK_8_REV;
     }
     return TYPE_RGB_16;
+}
+
+// Samples of the input kind a pixel.
+std::size_t samplesOf(ColourConversion::Input input) {
+    return input == ColourConversion::Input::Cmyk16 || input == ColourConversion::Input::Cmyk8Inverted ? 4
+                                                                                                       : 3;
 }
 
 cmsHPROFILE open(const ColourProfile& profile) {
@@ -55,8 +64,9 @@ ColourConversion::build(const ColourProfile& from, const ColourProfile& to, Inpu
     cmsHTRANSFORM transform = nullptr;
     if (source && target)
         // No cache: the transform is shared by the threads of one view's rows.
-        transform = cmsCreateTransform(source, formatOf(input), target, TYPE_RGB_16,
-                                       INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE);
+        transform = cmsCreateTransform(source, formatOf(input, roundToBytes), target,
+                                       roundToBytes ? TYPE_RGB_8 : TYPE_RGB_16, INTENT_RELATIVE_COLORIMETRIC,
+                                       cmsFLAGS_NOCACHE);
     if (source)
         cmsCloseProfile(source);
     if (target)
@@ -77,10 +87,26 @@ ColourConversion::~ColourConversion() { cmsDeleteTransform(static_cast<cmsHTRANS
 void ColourConversion::convert(const void* in, std::uint16_t* rgb, int width) const {
     if (width <= 0)
         return;
-    cmsDoTransform(static_cast<cmsHTRANSFORM>(m_transform), in, rgb, cmsUInt32Number(width));
-    if (!m_roundToBytes)
+    auto* transform = static_cast<cmsHTRANSFORM>(m_transform);
+    if (!m_roundToBytes) {
+        cmsDoTransform(transform, in, rgb, cmsUInt32Number(width));
         return;
-    // To the nearest byte times 257.
-    for (std::size_t i = 0; i < std::size_t(width) * 3; ++i)
-        rgb[i] = std::uint16_t(((rgb[i] * 255u + 32767u) / 65535u) * 257u);
+    }
+    // 8-bit samples through the engine's 8-bit path, several times faster
+    // than its 16-bit one, then widened as every 8-bit sample is.
+    thread_local std::vector<std::uint8_t> bytesIn, bytesOut;
+    const std::size_t pixels = std::size_t(width);
+    const void* source = in;
+    if (m_input != Input::Cmyk8Inverted) {
+        const std::size_t count = pixels * samplesOf(m_input);
+        bytesIn.resize(count);
+        const auto* quanta = static_cast<const std::uint16_t*>(in);
+        for (std::size_t i = 0; i < count; ++i)
+            bytesIn[i] = std::uint8_t((quanta[i] + 128u) / 257u);
+        source = bytesIn.data();
+    }
+    bytesOut.resize(pixels * 3);
+    cmsDoTransform(transform, source, bytesOut.data(), cmsUInt32Number(width));
+    for (std::size_t i = 0; i < pixels * 3; ++i)
+        rgb[i] = std::uint16_t(bytesOut[i] * 257u);
 }

@@ -23,8 +23,9 @@ public:
         Cmyk8Inverted, // 8-bit CMYK stored inverted, 255 is no ink (Adobe JPEG)
     };
 
-    // A null profile is sRGB. With roundToBytes the output quanta are whole
-    // multiples of 257, for views of 8-bit samples that are held as bytes.
+    // A null profile is sRGB. With roundToBytes the input holds 8-bit samples
+    // (16-bit ones that are whole multiples of 257, or Cmyk8Inverted) and so
+    // does the output, for views that are held as bytes.
     static std::expected<std::shared_ptr<const ColourConversion>, QString>
     make(const ColourProfile& from, const ColourProfile& to, Input input, bool roundToBytes);
     ~ColourConversion();

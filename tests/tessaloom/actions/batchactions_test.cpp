@@ -417,7 +417,7 @@ TEST_F(BatchActionsTest, ExportWritesEveryViewUnderItsOwnName) {
         for (const auto& call : pipelines.calls())
             EXPECT_EQ(call.size, QSize(-1, -1));
     }
-    QStringList written = QDir(out).entryList(QDir::Files, QDir::Name);
+    QStringList written = QDir(out).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     EXPECT_EQ(written, (QStringList{"depth-a.jpg.png", "depth-a.png.png", "depth-scan.final.png",
                                     "focus-a.jpg.jpg", "focus-a.png.jpg", "focus-scan.final.jpg"}));
     EXPECT_EQ(QImage(QDir(out).filePath("depth-scan.final.png")).size(), QSize(4, 3));

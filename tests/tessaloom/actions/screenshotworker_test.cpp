@@ -157,7 +157,7 @@ TEST(ScreenshotWorkerTest, CancelOrNoImageWritesNothing) {
         EXPECT_EQ(job.last().getState(), c.state);
         EXPECT_EQ(job.last().getMessage(), c.message);
         EXPECT_FALSE(QFile::exists(job.file()));
-        EXPECT_EQ(QDir(job.folder.path()).entryList(QDir::Files), QStringList());
+        EXPECT_EQ(QDir(job.folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 }
 

@@ -533,7 +533,7 @@ TEST_F(InterlaceCommandTest, NamesStartingWithAColonAreFilesInTheWorkingFolder) 
     EXPECT_EQ(
         runInterlacer(flatten(options), QProcessEnvironment::systemEnvironment(), m_dir.path()).firstLine,
         "Output file already exists.");
-    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               (QStringList{":print.png", ":views"}));
 }
 
