@@ -124,15 +124,11 @@ QImage readImage(const QString& path, QString* reason) {
 }
 
 QImage readImageInOwnColours(const QString& path, QString* reason) {
-    const auto header = ViewDecoder::inspect(path);
-    if (header && !ViewDecoder::rgbSpaceOf(*header).isSrgb()) {
-        auto own = ViewDecoder::readImageInOwnColours(path);
-        if (own && own->colorSpace().isValid())
-            return *std::move(own);
-    }
-    // Without a QColorSpace the stored values would pass for sRGB: the
-    // decoder converts them instead.
-    return readImage(path, reason);
+    auto image = ViewDecoder::readImageInOwnColours(path);
+    if (image)
+        return *std::move(image);
+    tell(reason, image.error());
+    return QImage();
 }
 
 QString sizeRefusal(const QString& path) {

@@ -290,11 +290,15 @@ std::expected<QImage, QString> ViewDecoder::readImageInOwnColours(const QString&
         return std::unexpected(opened.error());
     const ViewSource::Info& info = (*opened)->info();
     const ColourProfile own = ownProfile(path, info);
-    const ColourProfile into =
+    ColourProfile into =
         own.space() == ColourProfile::Space::Rgb ? rowSpaceOf(own, info.colours) : ColourProfile();
+    // An image whose profile Qt cannot hold would pass for sRGB: it is made sRGB.
+    const QColorSpace space = into.isSrgb() ? QColorSpace() : QColorSpace::fromIccProfile(into.icc());
+    if (!into.isSrgb() && !space.isValid())
+        into = ColourProfile();
     auto image = readImageFrom(*convertedInto(*std::move(opened), path, into), [](QSize) { return QSize(); });
-    if (image && !into.isSrgb())
-        image->setColorSpace(QColorSpace::fromIccProfile(into.icc()));
+    if (image && space.isValid())
+        image->setColorSpace(space);
     return image;
 }
 

@@ -73,8 +73,9 @@ public:
                                                     const std::function<QSize(QSize upright)>& sizeOf,
                                                     const ColourProfile& into = {});
     // The whole picture in its own colours: an RGB or grey view as stored,
-    // with its profile as the image's QColorSpace; a CMYK view converted to
-    // sRGB. For pictures made from one view that carry its profile.
+    // with its profile as the image's QColorSpace; a CMYK view, or one whose
+    // profile Qt cannot hold, converted to sRGB. For pictures made from one
+    // view that carry its profile.
     static std::expected<QImage, QString> readImageInOwnColours(const QString& path);
 
     // The RGB space a view's rows are in once decoded without conversion:
