@@ -2,7 +2,7 @@
 #include "interlacer/image.h"
 
 #include "craftedpng.h"
-#include "messagelog.h"
+#include "support/messagelog.h"
 #include "viewfiles.h"
 #include "support/specialfiles.h"
 

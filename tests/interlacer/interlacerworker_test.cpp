@@ -1,7 +1,7 @@
 #include "interlacer/imagelibrary.h"
 #include "interlacer/interlacerworker.h"
 
-#include "messagelog.h"
+#include "support/messagelog.h"
 #include "referenceoptics.h"
 #include "reservationfailure.h"
 #include "viewfiles.h"

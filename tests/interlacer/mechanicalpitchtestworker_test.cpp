@@ -4,7 +4,7 @@
 #include "interlacer/mechanicalpitchtest.h"
 
 #include "canvaspixels.h"
-#include "messagelog.h"
+#include "support/messagelog.h"
 #include "workerrun.h"
 
 #include <QImage>

@@ -3,7 +3,7 @@
 #include "interlacer/printspace.h"
 #include "interlacer/quiltworker.h"
 
-#include "messagelog.h"
+#include "support/messagelog.h"
 #include "viewfiles.h"
 #include "workerrun.h"
 #include "support/colourcharts.h"

@@ -1,10 +1,11 @@
 #include "viewdecoder/colour/colourprofile.h"
 #include "viewdecoder/viewdecoder.h"
 
+#include "support/messagelog.h"
+
 #include <QColorSpace>
 #include <QFile>
 #include <QImage>
-#include <QMutex>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -164,38 +165,6 @@ double largestDeltaE(const std::vector<Lab>& a, const std::vector<Lab>& b) {
     return largest;
 }
 
-// The Qt log lines written while it lives.
-class LogLines {
-public:
-    LogLines() {
-        instance() = this;
-        m_previous = qInstallMessageHandler(&LogLines::handle);
-    }
-    ~LogLines() {
-        qInstallMessageHandler(m_previous);
-        instance() = nullptr;
-    }
-    int count(const QString& text) const {
-        const QMutexLocker lock(&m_mutex);
-        return int(m_lines.filter(text).size());
-    }
-
-private:
-    static LogLines*& instance() {
-        static LogLines* lines = nullptr;
-        return lines;
-    }
-    static void handle(QtMsgType, const QMessageLogContext&, const QString& message) {
-        if (LogLines* lines = instance()) {
-            const QMutexLocker lock(&lines->m_mutex);
-            lines->m_lines << message;
-        }
-    }
-    mutable QMutex m_mutex;
-    QStringList m_lines;
-    QtMessageHandler m_previous = nullptr;
-};
-
 class ViewColoursTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
@@ -334,7 +303,7 @@ TEST_F(ViewColoursTest, AProfileThatCannotBeUsedIsIgnoredWithOneLineInTheLog) {
         SCOPED_TRACE(c.name);
         const QString path = file(QString("damaged-%1.jpg").arg(index++));
         ASSERT_TRUE(writeJpeg(path, rgb, 3, c.icc));
-        const LogLines log;
+        const MessageLog log;
         const auto header = ViewDecoder::inspect(path);
         ASSERT_TRUE(header.has_value());
         const bool usable = !header->profile.isNull();
@@ -348,7 +317,7 @@ TEST_F(ViewColoursTest, AProfileThatCannotBeUsedIsIgnoredWithOneLineInTheLog) {
             continue;
         }
         EXPECT_EQ(read->rgb, plain->rgb);
-        EXPECT_EQ(log.count("Ignoring the colour profile of view " + path), 1);
+        EXPECT_EQ(log.lines().filter("Ignoring the colour profile of view " + path).size(), 1);
     }
 }
 
