@@ -1,7 +1,6 @@
 // Arbitrary bytes as a view file through the view decoder: the header, the
-// whole picture for the print (as stored, and converted into a wide colour
-// space, which every tagged or CMYK view is converted into) and a reduced
-// one for the strip in sRGB. Every input
+// whole picture for the print (in sRGB, and for a tagged or CMYK view also
+// converted into a wide colour space) and a reduced one for the strip. Every input
 // gives a picture of the size the header told, or a reason; none may crash,
 // leak or take more than the small budget the fuzzer grants.
 //
@@ -86,11 +85,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else if (picture.error().isEmpty()) {
         fault("a failed read without a reason");
     }
-    const auto converted = ViewDecoder::readRgb16(path, reserve, 0, wideSpace());
-    if (converted && (converted->width != header->size.width() || converted->height != header->size.height()))
-        fault("the converted picture's size differs from the header's");
-    if (!converted && converted.error().isEmpty())
-        fault("a failed conversion without a reason");
+    // Tagged and CMYK views again, converted: an untagged RGB one would only
+    // repeat the same matrix conversion at the cost of a second decode.
+    if (!header->profile.isNull() || header->colours == ViewSource::Colours::Cmyk) {
+        const auto converted = ViewDecoder::readRgb16(path, reserve, 0, wideSpace());
+        if (converted &&
+            (converted->width != header->size.width() || converted->height != header->size.height()))
+            fault("the converted picture's size differs from the header's");
+        if (!converted && converted.error().isEmpty())
+            fault("a failed conversion without a reason");
+    }
     // The strip's reduced read, when the whole picture would fit the budget.
     if (std::uint64_t(header->size.width()) * std::uint64_t(header->size.height()) * 8 <= FuzzBudget) {
         const auto thumbnail = ViewDecoder::readImage(path, QSize(16, 16));

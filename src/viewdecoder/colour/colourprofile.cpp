@@ -29,6 +29,11 @@ QString descriptionOf(cmsHPROFILE profile) {
     return QString::fromLatin1(text).trimmed();
 }
 
+// Transforms that are evaluated a few times only: the engine's optimisation
+// (a precalculated table, tens of milliseconds for a CMYK profile) would cost
+// more than it saves.
+constexpr cmsUInt32Number Unoptimised = cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE;
+
 struct Handle {
     cmsHPROFILE profile;
     explicit Handle(cmsHPROFILE p)
@@ -47,7 +52,7 @@ struct Handle {
 bool hasSrgbColours(cmsHPROFILE profile) {
     const Handle srgb(cmsCreate_sRGBProfile());
     cmsHTRANSFORM transform = cmsCreateTransform(profile, TYPE_RGB_16, srgb.profile, TYPE_RGB_16,
-                                                 INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE);
+                                                 INTENT_RELATIVE_COLORIMETRIC, Unoptimised);
     if (!transform)
         return false;
     constexpr int Steps = 6;
@@ -173,7 +178,7 @@ std::expected<ColourProfile, QString> ColourProfile::read(const QByteArray& icc)
                                   : data->space == Space::Grey ? TYPE_GRAY_16
                                                                : 0;
     cmsHTRANSFORM probe = input ? cmsCreateTransform(handle.profile, input, srgb.profile, TYPE_RGB_16,
-                                                     INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE)
+                                                     INTENT_RELATIVE_COLORIMETRIC, Unoptimised)
                                 : nullptr;
     if (!probe)
         return std::unexpected(tr("the colour profile cannot be used"));
