@@ -27,6 +27,7 @@
 #include "interlacer/image.h"
 #include "interlacer/imagelibrary.h"
 #include "interlacer/interlacerworker.h"
+#include "viewdecoder/viewdecoder.h"
 
 #include <QColorSpace>
 #include <QCommandLineParser>
@@ -203,28 +204,12 @@ struct Job {
     int threads = 0;
 };
 
-// The name of the profile a PNG carries, or "none".
+// The description of the profile a print carries, or "none".
 QString profileName(const QString& path) {
-    std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
-    if (!file)
+    const auto header = ViewDecoder::inspect(path);
+    if (!header)
         return "unreadable";
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    QString name = "none";
-    if (setjmp(png_jmpbuf(png)) == 0) {
-        png_set_user_limits(png, 0x7fffffff, 0x7fffffff);
-        png_init_io(png, file);
-        png_read_info(png, info);
-        png_charp keyword = nullptr;
-        int compression = 0;
-        png_bytep profile = nullptr;
-        png_uint_32 size = 0;
-        if (png_get_iCCP(png, info, &keyword, &compression, &profile, &size))
-            name = QString::fromLatin1(keyword);
-    }
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(file);
-    return name;
+    return header->profile.isNull() ? QString("none") : header->profile.description();
 }
 
 // Runs the job on this process's threads and prints its figures.

@@ -45,6 +45,14 @@ void tell(QString* reason, const QString& text) {
         *reason = text;
 }
 
+// The image, or a null one with the reason told.
+QImage imageOrNull(std::expected<QImage, QString> image, QString* reason) {
+    if (image)
+        return *std::move(image);
+    tell(reason, image.error());
+    return QImage();
+}
+
 bool isWordImage(const QImage& image) {
     const QImage::Format format = image.format();
     return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
@@ -116,19 +124,11 @@ QImage loadImage(const QString& path, QString* reason) {
 }
 
 QImage readImage(const QString& path, QString* reason) {
-    auto image = ViewDecoder::readImage(path);
-    if (image)
-        return *std::move(image);
-    tell(reason, image.error());
-    return QImage();
+    return imageOrNull(ViewDecoder::readImage(path), reason);
 }
 
 QImage readImageInOwnColours(const QString& path, QString* reason) {
-    auto image = ViewDecoder::readImageInOwnColours(path);
-    if (image)
-        return *std::move(image);
-    tell(reason, image.error());
-    return QImage();
+    return imageOrNull(ViewDecoder::readImageInOwnColours(path), reason);
 }
 
 QString sizeRefusal(const QString& path) {

@@ -131,7 +131,6 @@ bool SafeSaveFile::open(OpenMode mode) {
     // A file saved again starts afresh: an earlier save's failure is not this one's.
     m_wasCancelled = false;
     m_replaced = false;
-    m_unnamed = false;
     m_backgroundError = 0;
     if (!(mode & WriteOnly))
         return fail(tr("A file to save is opened for writing"));
@@ -148,7 +147,7 @@ bool SafeSaveFile::open(OpenMode mode) {
         return fail(causeOf(error));
     if (replacing)
         ::fchmod(m_descriptor, existing.st_mode & 07777);
-    else if (m_unnamed)
+    else if (isUnnamed())
         applyUmask(m_descriptor, QFile::encodeName(QFileInfo(m_target).absolutePath()));
     if (!QFile::open(m_descriptor, mode, DontCloseHandle)) {
         const QString reason = errorString();
@@ -176,7 +175,6 @@ int SafeSaveFile::createUnnamed(int flags) {
         return EOPNOTSUPP;
     }
     m_descriptor = descriptor;
-    m_unnamed = true;
     return 0;
 }
 
@@ -205,8 +203,6 @@ int SafeSaveFile::nameUnnamed() {
                        : errno;
         },
         error);
-    if (error == 0)
-        m_unnamed = false;
     return error;
 }
 
@@ -252,7 +248,7 @@ bool SafeSaveFile::commit() {
         return fail(causeOf(syncError));
     }
     // Named only now, so that no name ever holds a file whose data the disk has not confirmed.
-    if (const int nameError = m_unnamed ? nameUnnamed() : 0; nameError != 0) {
+    if (const int nameError = isUnnamed() ? nameUnnamed() : 0; nameError != 0) {
         discard();
         return fail(causeOf(nameError));
     }

@@ -59,6 +59,8 @@ private:
     int createUnnamed(int flags);
     int createNamed(int flags);
     int nameUnnamed();
+    // Open, and without a name yet.
+    bool isUnnamed() const { return m_descriptor >= 0 && m_temporary.isEmpty(); }
     int waitForBackgroundSync();
     void closeDescriptor();
     void removeTemporary();
@@ -66,7 +68,6 @@ private:
     QString m_target;
     QString m_temporary; // the file's name before the rename, while it has one
     int m_descriptor = -1;
-    bool m_unnamed = false;
     std::future<int> m_backgroundSync;
     int m_backgroundError = 0; // the first error a background sync reported
     std::function<bool()> m_cancelled;

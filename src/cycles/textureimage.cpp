@@ -125,22 +125,6 @@ std::shared_ptr<const ColourConversion> conversionToSrgb(const ColourProfile& pr
                                 .arg(quoted(filename), conversion.error());
     return nullptr;
 }
-
-// 8-bit RGB rows converted in place, through 16-bit rows.
-void convertRows(std::vector<std::uint8_t>& pixels, int width, int height,
-                 const ColourConversion& conversion) {
-    const std::size_t rowSamples = static_cast<std::size_t>(width) * 3;
-    std::vector<std::uint16_t> row(rowSamples);
-    for (int y = 0; y < height; ++y) {
-        std::uint8_t* bytes = &pixels[static_cast<std::size_t>(y) * rowSamples];
-        for (std::size_t i = 0; i < rowSamples; ++i)
-            row[i] = static_cast<std::uint16_t>(bytes[i] * 257);
-        conversion.convert(row.data(), row.data(), width);
-        // The conversion rounds to whole bytes.
-        for (std::size_t i = 0; i < rowSamples; ++i)
-            bytes[i] = static_cast<std::uint8_t>(row[i] / 257);
-    }
-}
 } // namespace
 
 std::shared_ptr<const TextureImage> TextureImage::loadThroughViewDecoder(const std::string& filename) {
@@ -203,7 +187,8 @@ std::shared_ptr<const TextureImage> TextureImage::load(const std::string& filena
     }
     // The texture is what the print looks like to an eye: its colours in sRGB.
     if (const auto conversion = conversionToSrgb(profile, spec.nchannels, filename))
-        convertRows(image->m_pixels, image->m_width, image->m_height, *conversion);
+        conversion->convertBytes(image->m_pixels.data(), image->m_pixels.data(),
+                                 image->m_width * image->m_height);
     return image;
 }
 

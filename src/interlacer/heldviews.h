@@ -21,8 +21,8 @@
 // held as bytes, the quantum being the byte times 257; others as 16-bit
 // quanta. Every view is read into the print's colour space. Each view's
 // memory, and what its decoding holds, is taken from the image library's
-// budget as held. Decoding starts at construction; view() waits for one view. Once
-// decoded a view is only read, by any thread.
+// budget as held. Decoding starts at construction; view() waits for one
+// view. Once decoded a view is only read, by any thread.
 class HeldViews {
     Q_DECLARE_TR_FUNCTIONS(HeldViews)
 public:

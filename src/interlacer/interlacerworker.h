@@ -24,9 +24,9 @@
 // the page, interlaces each copy, draws the registration marks into the
 // margins, optionally stretches to the page height and saves an 8-bit PNG
 // carrying the print resolution. The views are read into the colour space
-// of the first RGB view, which the PNG carries unless it is sRGB. Created on the GUI thread, start runs on a
-// pool thread; progress goes to the two controllers (primary: one step per
-// copy, secondary: inside a step).
+// of the first RGB view, which the PNG carries unless it is sRGB. Created on
+// the GUI thread, start runs on a pool thread; progress goes to the two
+// controllers (primary: one step per copy, secondary: inside a step).
 class InterlacerWorker : public QObject {
     Q_OBJECT
 public:

@@ -12,9 +12,9 @@
 
 // Runs one quilt job: lays the view files out as a grid and writes the
 // result as an 8-bit PNG at 72 pixels per inch, in the colour space of the
-// first RGB view it shows, which the PNG carries unless it is sRGB. Created on the GUI thread;
-// onStarted runs on a pool thread and reports through the controller, which
-// the GUI may interrupt at any time.
+// first RGB view it shows, which the PNG carries unless it is sRGB. Created
+// on the GUI thread; onStarted runs on a pool thread and reports through the
+// controller, which the GUI may interrupt at any time.
 class QuiltWorker : public QObject {
     Q_OBJECT
 public:

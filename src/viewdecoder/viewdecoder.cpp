@@ -53,15 +53,19 @@ void logIgnoredProfile(const QString& path, const QString& reason) {
                                 .arg(path, reason);
 }
 
-bool fits(ColourProfile::Space space, ViewSource::Colours colours) {
+ColourProfile::Space spaceOf(ViewSource::Colours colours) {
     switch (colours) {
-    case ViewSource::Colours::Rgb: return space == ColourProfile::Space::Rgb;
-    case ViewSource::Colours::Cmyk: return space == ColourProfile::Space::Cmyk;
-    // Grey rows are RGB rows of equal samples: an RGB profile applies too.
-    case ViewSource::Colours::Grey:
-        return space == ColourProfile::Space::Grey || space == ColourProfile::Space::Rgb;
+    case ViewSource::Colours::Rgb: return ColourProfile::Space::Rgb;
+    case ViewSource::Colours::Cmyk: return ColourProfile::Space::Cmyk;
+    case ViewSource::Colours::Grey: return ColourProfile::Space::Grey;
     }
-    return false;
+    return ColourProfile::Space::Other;
+}
+
+// Grey rows are RGB rows of equal samples: an RGB profile applies too.
+bool fits(ColourProfile::Space space, ViewSource::Colours colours) {
+    return space == spaceOf(colours) ||
+           (colours == ViewSource::Colours::Grey && space == ColourProfile::Space::Rgb);
 }
 
 QString spaceName(ColourProfile::Space space) {
@@ -72,15 +76,6 @@ QString spaceName(ColourProfile::Space space) {
     case ColourProfile::Space::Other: break;
     }
     return ViewDecoder::tr("other");
-}
-
-QString coloursName(ViewSource::Colours colours) {
-    switch (colours) {
-    case ViewSource::Colours::Rgb: return ViewDecoder::tr("RGB");
-    case ViewSource::Colours::Cmyk: return ViewDecoder::tr("CMYK");
-    case ViewSource::Colours::Grey: return ViewDecoder::tr("grey");
-    }
-    return {};
 }
 
 // The view's own profile, when it has one that fits its pixels.
@@ -94,7 +89,7 @@ ColourProfile ownProfile(const QString& path, const ViewSource::Info& info) {
     }
     if (!fits(profile->space(), info.colours)) {
         logIgnoredProfile(path, ViewDecoder::tr("the profile is for %1 colours, the pixels are %2")
-                                    .arg(spaceName(profile->space()), coloursName(info.colours)));
+                                    .arg(spaceName(profile->space()), spaceName(spaceOf(info.colours))));
         return {};
     }
     return *profile;
@@ -106,12 +101,16 @@ ColourProfile rowSpaceOf(const ColourProfile& own, ViewSource::Colours colours) 
     return colours == ViewSource::Colours::Cmyk ? ColourProfile() : own;
 }
 
-// The source with its rows converted into the target space; as it is when
-// the rows are already in it.
+// The RGB space of those rows: null (sRGB) for grey and CMYK views.
+ColourProfile rgbRowSpaceOf(const ColourProfile& own, ViewSource::Colours colours) {
+    return own.space() == ColourProfile::Space::Rgb ? rowSpaceOf(own, colours) : ColourProfile();
+}
+
+// The source, whose own profile is given, with its rows converted into the
+// target space; as it is when the rows are already in it.
 std::unique_ptr<ViewSource> convertedInto(std::unique_ptr<ViewSource> source, const QString& path,
-                                          const ColourProfile& target) {
+                                          const ColourProfile& own, const ColourProfile& target) {
     const ViewSource::Info info = source->info();
-    const ColourProfile own = ownProfile(path, info);
     if (info.colours == ViewSource::Colours::Cmyk && !own.isNull()) {
         auto cmyk = ColourConversion::make(own, target, source->cmykInput(), info.eightBits);
         if (cmyk) {
@@ -201,7 +200,7 @@ ViewDecoder::openSource(const QString& path, Format* format, const ColourProfile
     if (format)
         *format = *found;
     if (into)
-        return convertedInto(std::move(source), path, *into);
+        return convertedInto(std::move(source), path, ownProfile(path, source->info()), *into);
     return source;
 }
 
@@ -220,8 +219,7 @@ std::expected<ViewDecoder::Header, QString> ViewDecoder::inspect(const QString& 
 }
 
 ColourProfile ViewDecoder::rgbSpaceOf(const Header& header) {
-    return header.profile.space() == ColourProfile::Space::Rgb ? rowSpaceOf(header.profile, header.colours)
-                                                               : ColourProfile();
+    return rgbRowSpaceOf(header.profile, header.colours);
 }
 
 ColourProfile ViewDecoder::commonSpaceOf(const QList<Header>& views) {
@@ -290,13 +288,13 @@ std::expected<QImage, QString> ViewDecoder::readImageInOwnColours(const QString&
         return std::unexpected(opened.error());
     const ViewSource::Info& info = (*opened)->info();
     const ColourProfile own = ownProfile(path, info);
-    ColourProfile into =
-        own.space() == ColourProfile::Space::Rgb ? rowSpaceOf(own, info.colours) : ColourProfile();
+    ColourProfile into = rgbRowSpaceOf(own, info.colours);
     // An image whose profile Qt cannot hold would pass for sRGB: it is made sRGB.
     const QColorSpace space = into.isSrgb() ? QColorSpace() : QColorSpace::fromIccProfile(into.icc());
     if (!into.isSrgb() && !space.isValid())
         into = ColourProfile();
-    auto image = readImageFrom(*convertedInto(*std::move(opened), path, into), [](QSize) { return QSize(); });
+    auto image =
+        readImageFrom(*convertedInto(*std::move(opened), path, own, into), [](QSize) { return QSize(); });
     if (image && space.isValid())
         image->setColorSpace(space);
     return image;

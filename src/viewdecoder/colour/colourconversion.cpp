@@ -96,7 +96,7 @@ void ColourConversion::convert(const void* in, std::uint16_t* rgb, int width) co
     // than its 16-bit one, then widened as every 8-bit sample is.
     thread_local std::vector<std::uint8_t> bytesIn, bytesOut;
     const std::size_t pixels = std::size_t(width);
-    const void* source = in;
+    const auto* source = static_cast<const std::uint8_t*>(in);
     if (m_input != Input::Cmyk8Inverted) {
         const std::size_t count = pixels * samplesOf(m_input);
         bytesIn.resize(count);
@@ -106,7 +106,12 @@ void ColourConversion::convert(const void* in, std::uint16_t* rgb, int width) co
         source = bytesIn.data();
     }
     bytesOut.resize(pixels * 3);
-    cmsDoTransform(transform, source, bytesOut.data(), cmsUInt32Number(width));
+    convertBytes(source, bytesOut.data(), width);
     for (std::size_t i = 0; i < pixels * 3; ++i)
         rgb[i] = std::uint16_t(bytesOut[i] * 257u);
+}
+
+void ColourConversion::convertBytes(const std::uint8_t* in, std::uint8_t* rgb, int width) const {
+    if (width > 0)
+        cmsDoTransform(static_cast<cmsHTRANSFORM>(m_transform), in, rgb, cmsUInt32Number(width));
 }

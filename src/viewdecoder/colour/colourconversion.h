@@ -33,6 +33,10 @@ public:
     // width pixels of the input kind into width RGB pixels; in and rgb may be
     // the same row for Rgb16 and Grey16InRgb16.
     void convert(const void* in, std::uint16_t* rgb, int width) const;
+    // For a conversion made with roundToBytes: width pixels of the input kind,
+    // one byte a sample, into width 8-bit RGB pixels; in and rgb may be the
+    // same row when the input is RGB.
+    void convertBytes(const std::uint8_t* in, std::uint8_t* rgb, int width) const;
     Input input() const { return m_input; }
     // What the engine holds for the conversion, for the memory budget.
     static constexpr std::uint64_t WorkingBytes = std::uint64_t(4) << 20;

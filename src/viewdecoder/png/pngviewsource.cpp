@@ -107,7 +107,6 @@ void PngViewSource::readProfile() {
     png_uint_32 size = 0;
     if (png_get_iCCP(state.png, state.info, &name, &compression, &profile, &size) != 0 && profile)
         m_info.iccProfile = QByteArray(reinterpret_cast<const char*>(profile), qsizetype(size));
-    m_info.srgbChunk = png_get_valid(state.png, state.info, PNG_INFO_sRGB) != 0;
 }
 
 bool PngViewSource::decode(const RowHandler& row, QString& reason) {
