@@ -36,19 +36,14 @@ inline const std::vector<View>& views() {
     return all;
 }
 
-// The profile's bytes, the same at every call (a made profile is stamped
-// with the time it was made); empty for none.
+// The profile's bytes; empty for none.
 inline QByteArray icc(Profile profile) {
-    static const QByteArray srgb = ColourCharts::profile(ColourCharts::Space::Srgb);
-    static const QByteArray adobe = ColourCharts::profile(ColourCharts::Space::AdobeRgb);
-    static const QByteArray p3 = ColourCharts::profile(ColourCharts::Space::DisplayP3);
-    static const QByteArray prophoto = ColourCharts::profile(ColourCharts::Space::ProPhoto);
     switch (profile) {
     case Profile::None: return {};
-    case Profile::Srgb: return srgb;
-    case Profile::AdobeRgb: return adobe;
-    case Profile::DisplayP3: return p3;
-    case Profile::ProPhoto: return prophoto;
+    case Profile::Srgb: return ColourCharts::profile(ColourCharts::Space::Srgb);
+    case Profile::AdobeRgb: return ColourCharts::profile(ColourCharts::Space::AdobeRgb);
+    case Profile::DisplayP3: return ColourCharts::profile(ColourCharts::Space::DisplayP3);
+    case Profile::ProPhoto: return ColourCharts::profile(ColourCharts::Space::ProPhoto);
     case Profile::Cmyk: return ColourCharts::cmykProfile();
     }
     return {};

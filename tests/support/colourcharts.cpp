@@ -47,6 +47,14 @@ QByteArray save(cmsHPROFILE profile) {
     QByteArray bytes(qsizetype(size), '\0');
     if (!cmsSaveProfileToMem(profile, bytes.data(), &size))
         return {};
+    // The engine stamps the time the profile was made: a fixed one makes
+    // the same profile the same bytes at every call.
+    constexpr int DateOffset = 24, DateFields = 6;
+    const std::uint16_t date[DateFields] = {2026, 1, 1, 0, 0, 0};
+    for (int i = 0; i < DateFields && bytes.size() >= DateOffset + 2 * DateFields; ++i) {
+        bytes[DateOffset + 2 * i] = char(date[i] >> 8);
+        bytes[DateOffset + 2 * i + 1] = char(date[i] & 0xFF);
+    }
     return bytes;
 }
 

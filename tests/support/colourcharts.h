@@ -57,7 +57,8 @@ public:
     static QList<QPoint> patchCentres(int patchSide);
 
     // The profile of a standard RGB space, with its description set
-    // ("sRGB IEC61966-2.1", "Adobe RGB (1998)", "Display P3", "ProPhoto RGB").
+    // ("sRGB IEC61966-2.1", "Adobe RGB (1998)", "Display P3", "ProPhoto RGB"),
+    // the same bytes at every call.
     static QByteArray profile(Space space);
     static QString description(Space space);
     // A coated (SWOP) CMYK printing profile from the system's profile
