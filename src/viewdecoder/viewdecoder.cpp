@@ -199,8 +199,10 @@ ViewDecoder::openSource(const QString& path, Format* format, const ColourProfile
         return std::unexpected(tr("it holds no pixels"));
     if (format)
         *format = *found;
-    if (into)
-        return convertedInto(std::move(source), path, ownProfile(path, source->info()), *into);
+    if (into) {
+        const ColourProfile own = ownProfile(path, source->info());
+        return convertedInto(std::move(source), path, own, *into);
+    }
     return source;
 }
 
