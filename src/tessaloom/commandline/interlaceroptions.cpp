@@ -2,6 +2,7 @@
 
 #include "tessaloom/commandline/interlacecommand.h"
 #include "common/pageutils.h"
+#include "common/viewnameorder.h"
 #include "interlacer/imageprovider.h"
 #include "interlacer/interlacerworkerpayload.h"
 #include "interlacer/transitioncurve.h"
@@ -206,9 +207,9 @@ QStringList InterlacerOptions::inputFiles() {
     // Every name that looks like a view, whatever it is: one the engine cannot
     // read fails the job with its reason instead of leaving the print short.
     const QDir::Filters everyKind = QDir::Files | QDir::Dirs | QDir::System | QDir::NoDotAndDotDot;
-    const QFileInfoList entries = QDir(folder.filePath())
-                                      .entryInfoList({"*.jpg", "*.jpeg", "*.png", "*.tif", "*.tiff"},
-                                                     everyKind, QDir::Name | QDir::IgnoreCase);
+    const QFileInfoList entries =
+        QDir(folder.filePath())
+            .entryInfoList({"*.jpg", "*.jpeg", "*.png", "*.tif", "*.tiff"}, everyKind, QDir::Unsorted);
     if (entries.isEmpty())
         fail("Input directory does not contain images.");
     if (entries.size() > ImageProvider::MaximumImages)
@@ -217,6 +218,8 @@ QStringList InterlacerOptions::inputFiles() {
     QStringList files;
     for (const QFileInfo& entry : entries)
         files << entry.absoluteFilePath();
+    // The order of the views under the lenses: numbers by their value, the same in every locale.
+    ViewNameOrder::sortPaths(files);
     return files;
 }
 

@@ -686,6 +686,55 @@ TEST_F(InterlaceCommandTest, JpegAndTiffViewsAreInterlacedInNameOrder) {
     EXPECT_EQ(QImage(path("out/print.png")).size(), QSize(100, 16));
 }
 
+// Views are listed as people read their names: numbers by their value, letters without regard to case.
+TEST_F(InterlaceCommandTest, ViewsAreListedWithTheirNumbersInOrder) {
+    QDir(m_dir.path()).mkpath("numbered");
+    const QStringList expected{"07.png",     "7.png",       "frame1.png", "Frame2.png",
+                               "FRAME3.png", "frame10.png", "view-9.jpg", "view-10.jpg"};
+    for (qsizetype i = expected.size(); i-- > 0;)
+        writeView(path("numbered/") + expected[i], qRgb(9, 9, 9));
+    auto options = validOptions();
+    options["-i"] = {path("numbered")};
+    const InterlacerWorkerPayload payload =
+        InterlaceCommand::parseArguments(QStringList{"prog"} + flatten(options));
+    QStringList names;
+    for (const QString& file : payload.inputFiles())
+        names << QFileInfo(file).fileName();
+    EXPECT_EQ(names, expected);
+}
+
+// Twelve views named 1 to 12, or view-1 to view-12, give the print of the same views named 01 to 12,
+// byte for byte: the lenses take them in the order of their numbers either way.
+TEST_F(InterlaceCommandTest, UnpaddedNumbersGiveThePrintOfPaddedOnes) {
+    const struct {
+        const char* folder;
+        const char* pattern;
+        int width;
+    } folders[] = {{"padded", "%1.png", 2}, {"unpadded", "%1.png", 0}, {"named", "view-%1.png", 0}};
+    QByteArray paddedPrint;
+    for (const auto& f : folders) {
+        SCOPED_TRACE(f.folder);
+        QDir(m_dir.path()).mkpath(f.folder);
+        for (int number = 1; number <= 12; ++number)
+            writeView(path(f.folder) + "/" + QString(f.pattern).arg(number, f.width, 10, QChar('0')),
+                      qRgb(number * 20, 255 - number * 20, number * 53 % 256));
+        auto options = validOptions();
+        options["-i"] = {path(f.folder)};
+        options["-o"] = {path(QString("out/%1.png").arg(f.folder))};
+        options["--hr"] = {"240"}; // twelve columns under each lens, one per view
+        const RunResult result = runInterlacer(flatten(options));
+        ASSERT_EQ(result.exitCode, 0) << result.errorText.toStdString();
+        QFile print(path(QString("out/%1.png").arg(f.folder)));
+        ASSERT_TRUE(print.open(QIODevice::ReadOnly));
+        const QByteArray bytes = print.readAll();
+        ASSERT_FALSE(bytes.isEmpty());
+        if (paddedPrint.isEmpty())
+            paddedPrint = bytes;
+        else
+            EXPECT_TRUE(bytes == paddedPrint) << "another print than the padded names'";
+    }
+}
+
 // A print whose views are in a space other than sRGB names it on a line of
 // its own after the parameters, and carries it; an untagged one says nothing.
 TEST_F(InterlaceCommandTest, APrintNotInSrgbNamesItsColourSpaceAfterTheParameters) {
