@@ -2,6 +2,7 @@
 
 #include "common/gui/fileiconprovider.h"
 #include "common/gui/simplemessagebox.h"
+#include "common/gui/viewnamesortmodel.h"
 #include "common/sessionsettings.h"
 
 #include <QComboBox>
@@ -140,6 +141,10 @@ QStringList FileUtils::getOpenFiles(QWidget* parent, const QString& caption, con
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFiles);
+    // Files chosen together come in the order of the listing: the order the program lists views in.
+    auto* listing = new ViewNameSortModel(&dialog);
+    dialog.setProxyModel(listing);
+    listing->sort(0, Qt::AscendingOrder);
     prepare(dialog, icons, customization);
     if (dialog.exec() != QDialog::Accepted)
         return {};

@@ -28,7 +28,9 @@ public:
                                const QString& settingsKey, const QString& filter,
                                Customization customization = {});
     // Returns the chosen files whose names end with one of the filter's extensions, in the order
-    // chosen; other files are dropped silently.
+    // chosen; other files are dropped silently. The dialog lists a folder in view name order
+    // (ViewNameOrder), whatever the locale: files chosen together come in that order, files picked
+    // one by one in the order they were picked.
     static QStringList getOpenFiles(QWidget* parent, const QString& caption, const QString& settingsFile,
                                     const QString& settingsKey, const QString& filter,
                                     Customization customization = {});

@@ -10,10 +10,13 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -277,4 +280,88 @@ TEST_F(FileUtilsTest, SavePreselectsTheGivenName) {
     });
     EXPECT_EQ(FileUtils::getSaveFile(nullptr, "Save", settingsFile(), KEY, "Image (*.png)", "print.png"),
               inFolder("print.png"));
+}
+
+namespace {
+
+QModelIndex entryNamed(const QListView& list, const QString& name) {
+    const QAbstractItemModel& model = *list.model();
+    for (int row = 0; row < model.rowCount(list.rootIndex()); ++row) {
+        const QModelIndex index = model.index(row, 0, list.rootIndex());
+        if (index.data().toString() == name)
+            return index;
+    }
+    return {};
+}
+
+// The dialog's list once it has read its folder; none when it has not in time.
+QListView* listedFolder(QWidget* window, int entries) {
+    auto* list = window->findChild<QListView*>("listView");
+    if (!list ||
+        !QTest::qWaitFor([list, entries] { return list->model()->rowCount(list->rootIndex()) == entries; }))
+        return nullptr;
+    QCoreApplication::processEvents(); // the dialog sorts what it read on its next turn
+    list->doItemsLayout();
+    return list;
+}
+
+void ctrlClick(QListView& list, const QString& name) {
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      list.visualRect(entryNamed(list, name)).center());
+}
+
+QStringList listing(const QListView& list) {
+    QStringList names;
+    for (int row = 0; row < list.model()->rowCount(list.rootIndex()); ++row)
+        names << list.model()->index(row, 0, list.rootIndex()).data().toString();
+    return names;
+}
+
+} // namespace
+
+// The dialog lists as the program lists views, whatever the locale: a folder chosen whole comes in
+// that order, files picked one by one in the order they were picked.
+TEST_F(FileUtilsTest, OpenFilesListsInViewNameOrderAndKeepsTheOrderOfPicking) {
+    for (const char* name :
+         {"10.png", "9.png", "1.png", "B.png", "a.png", "A.png", "view-10.jpg", "view-9.jpg"})
+        touch(inFolder(name));
+    ASSERT_TRUE(QDir(folder()).mkdir("sub"));
+    const QStringList listed{"sub",   "1.png", "9.png",      "10.png",     "A.png",
+                             "a.png", "B.png", "view-9.jpg", "view-10.jpg"};
+    const QStringList picks{"B.png", "10.png", "1.png"};
+    const QLocale previous;
+    for (const char* locale : {"C", "en_US"}) {
+        SCOPED_TRACE(locale);
+        QLocale::setDefault(QLocale(locale));
+        QStringList shown;
+        ModalHelper modal;
+        modal.answer([&](QWidget* window) {
+            QListView* list = listedFolder(window, int(listed.size()));
+            ASSERT_NE(list, nullptr);
+            shown = listing(*list);
+            list->setFocus();
+            QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+            ctrlClick(*list, "sub"); // a folder chosen would be opened instead
+            static_cast<QDialog*>(window)->accept();
+        });
+        modal.answer([&](QWidget* window) {
+            QListView* list = listedFolder(window, int(listed.size()));
+            ASSERT_NE(list, nullptr);
+            for (const QString& name : picks)
+                ctrlClick(*list, name);
+            static_cast<QDialog*>(window)->accept();
+        });
+        QStringList whole;
+        for (const QString& name : listed.mid(1))
+            whole << inFolder(name);
+        EXPECT_EQ(FileUtils::getOpenFiles(nullptr, "Load Images", settingsFile(), KEY, IMAGES_FILTER), whole);
+        EXPECT_EQ(shown, listed);
+        QStringList picked;
+        for (const QString& name : picks)
+            picked << inFolder(name);
+        EXPECT_EQ(FileUtils::getOpenFiles(nullptr, "Load Images", settingsFile(), KEY, IMAGES_FILTER),
+                  picked);
+        EXPECT_TRUE(modal.allAnswered());
+    }
+    QLocale::setDefault(previous);
 }

@@ -3,6 +3,8 @@
 #include "tessaloom/gui/window/windowfixture.h"
 
 #include "common/sessionproperties.h"
+#include "interlacer/interlacerworkerpayload.h"
+#include "tessaloom/commandline/interlacecommand.h"
 #include "data/dataserializer.h"
 #include "data/projectdata.h"
 #include "support/modalhelper.h"
@@ -10,7 +12,11 @@
 
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QListView>
+#include <QLocale>
 #include <QSignalSpy>
+#include <QTest>
 #include <QWidget>
 
 namespace {
@@ -168,4 +174,74 @@ TEST_F(ImagesActionTest, WithoutAProjectNoDialog) {
     freshLoad.trigger();
     freshAdd.trigger();
     EXPECT_TRUE(modal.seen().isEmpty());
+}
+
+namespace {
+
+// The views the command-line interlacer lays under the lenses from a folder, by name.
+QStringList commandLineOrder(const QString& folder, const QString& output) {
+    const QStringList arguments{"prog", "-i",   folder, "-o",  output,   "--op",     "20",
+                                "--hr", "100",  "--vr", "100", "--lo",   "vertical", "--iw",
+                                "1",    "--ih", "0.8",  "-m",  "inside", "--ts",     "5"};
+    const InterlacerWorkerPayload payload = InterlaceCommand::parseArguments(arguments);
+    QStringList names;
+    for (const QString& file : payload.inputFiles())
+        names << QFileInfo(file).fileName();
+    return names;
+}
+
+// As the user who opens the dialog on the folder, presses Ctrl+A in its list and confirms.
+ModalHelper::Action chooseWholeFolder(int entries, bool reverse) {
+    return [entries, reverse](QWidget* window) {
+        auto* dialog = qobject_cast<QFileDialog*>(window);
+        ASSERT_NE(dialog, nullptr);
+        auto* list = dialog->findChild<QListView*>("listView");
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [list, entries] { return list->model()->rowCount(list->rootIndex()) == entries; }));
+        QCoreApplication::processEvents(); // the dialog sorts what it read on its next turn
+        if (reverse)
+            dialog->findChild<QCheckBox*>()->click();
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+        static_cast<QDialog*>(dialog)->accept();
+    };
+}
+
+} // namespace
+
+// The dialog of another locale lists 1, 2, ..., 12 where C lists 1, 10, 11, 12, 2, ...: whichever
+// the locale, a whole folder chosen in it loads as the command line lists it.
+TEST_F(ImagesActionTest, AWholeFolderLoadsInTheCommandLinesOrderInEveryLocale) {
+    const QString folder = path("numbered");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QStringList onDisk;
+    for (int number = 1; number <= 12; ++number)
+        onDisk << QString("%1.png").arg(number);
+    onDisk << "view-9.jpg" << "view-10.jpg" << "Frame2.tif" << "frame10.tif" << "A.png" << "a.png";
+    for (const QString& name : onDisk) {
+        QFile file(QDir(folder).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    SessionSettings(Config::getSettingsFile()).setValue(SessionProperties::Files::LAST_OPEN_DIR, folder);
+    const QStringList expected = commandLineOrder(folder, path("out/print.png"));
+    ASSERT_EQ(expected.size(), onDisk.size());
+    ASSERT_EQ(expected.mid(0, 3), (QStringList{"1.png", "2.png", "3.png"}));
+
+    const QLocale previous;
+    for (const char* locale : {"C", "en_US", "sv_SE"}) {
+        SCOPED_TRACE(locale);
+        QLocale::setDefault(QLocale(locale));
+        ModalHelper modal;
+        modal.answer(chooseWholeFolder(int(onDisk.size()), false))
+            .answer(chooseWholeFolder(int(onDisk.size()), true));
+        load.trigger();
+        EXPECT_EQ(names(), expected);
+        load.trigger();
+        QStringList reversed = expected;
+        std::ranges::reverse(reversed);
+        EXPECT_EQ(names(), reversed);
+        EXPECT_TRUE(modal.allAnswered());
+    }
+    QLocale::setDefault(previous);
 }
