@@ -112,6 +112,38 @@ TEST_P(SharedDialogsScreenshotTest, SaveDialogOverAProjectFolder) {
     EXPECT_FALSE(written.isEmpty());
 }
 
+// The views of a folder listed with their numbers in order, all of them chosen.
+TEST_P(SharedDialogsScreenshotTest, ViewsDialogOverNumberedViews) {
+    QTemporaryDir root;
+    const QDir folder(root.filePath("rig"));
+    ASSERT_TRUE(folder.mkpath("."));
+    QStringList files;
+    for (int number = 1; number <= 12; ++number)
+        files << QString("cam%1.png").arg(number);
+    for (const QString& name : files) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(2048, 'x'));
+    }
+    const QString settings = root.filePath("settings.ini");
+    QSettings(settings, QSettings::IniFormat).setValue("lastOpenDir", folder.path());
+
+    ModalHelper modal;
+    QString written;
+    modal.answer([&](QWidget* dialog) {
+        waitForListing(dialog, int(files.size()));
+        QCoreApplication::processEvents(); // the listing settles on the next turn
+        auto* view = dialog->findChild<QListView*>("listView");
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+        written = WindowShot::save(dialog, shotName("views-dialog"));
+        ModalHelper::closeWindow(dialog);
+    });
+    FileUtils::getOpenFiles(nullptr, "Select images", settings, "lastOpenDir",
+                            "Images (*.jpg *.jpeg *.png *.tif *.tiff)");
+    EXPECT_FALSE(written.isEmpty());
+}
+
 TEST_P(SharedDialogsScreenshotTest, CleanFolderChooser) {
     QTemporaryDir root;
     ASSERT_TRUE(QDir(root.path()).mkpath("exports/depth"));
