@@ -91,8 +91,9 @@ TEST(ViewNameOrderTest, PaddedNamesKeepThePlainOrder) {
         EXPECT_EQ(sorted, plainOrder(names));
     }
 
-    // Any two names whose runs of digits line up compare as they did.
-    const QString letters = QStringLiteral("aAbZz_-. éÉßσΣ");
+    // Any two names whose runs of digits line up compare as they did, with letters of other cases,
+    // marks, and surrogates alone or paired (Deseret letters have cases).
+    const QString letters = QStringLiteral("aAbZz_-. éÉßσΣς𐐀𐐨");
     std::mt19937 random(11);
     const auto pick = [&random](const QString& from) {
         return from[std::uniform_int_distribution<qsizetype>(0, from.size() - 1)(random)];
