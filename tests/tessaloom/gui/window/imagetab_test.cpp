@@ -102,6 +102,49 @@ TEST_F(ImageTabTest, ThePanelButtonsTriggerTheWindowsActions) {
     EXPECT_TRUE(modal.seen(1).text.startsWith("Optical pitch is mandatory.\n"));
 }
 
+// The page is checked in inches, 0.5 to 100, but a refused size names its limits in the unit
+// the panel shows: 1.27 to 254 in centimetres. The missing pitch keeps the box coming.
+TEST_F(ImageTabTest, ARefusedPageSizeNamesItsLimitsInThePanelsUnit) {
+    struct Case {
+        const char* unit;
+        const char* field;
+        const char* typed;
+        const char* message; // after the pitch's; empty when the size passes
+    };
+    const Case cases[] = {
+        {"inch", "widthField", "0.4", "Width must be between 0.5 and 100.\n"},
+        {"inch", "widthField", "100.5", "Width must be between 0.5 and 100.\n"},
+        {"inch", "heightField", "0.49", "Height must be between 0.5 and 100.\n"},
+        {"inch", "heightField", "101", "Height must be between 0.5 and 100.\n"},
+        {"cm", "widthField", "1", "Width must be between 1.27 and 254 cm.\n"},
+        {"cm", "widthField", "255", "Width must be between 1.27 and 254 cm.\n"},
+        {"cm", "heightField", "1.2", "Height must be between 1.27 and 254 cm.\n"},
+        {"cm", "heightField", "300", "Height must be between 1.27 and 254 cm.\n"},
+        {"cm", "widthField", "2", ""},
+        {"cm", "heightField", "254", ""},
+    };
+    auto* panel = window.findChild<PrintMenuBar*>();
+    ASSERT_NE(panel, nullptr);
+    PrintData& print = *window.project()->print();
+    print.setHorizontalResolution("300");
+    print.setVerticalResolution("300");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.unit) + " " + c.field + " " + c.typed);
+        SessionSettings::instance()->setValue(SessionProperties::Options::LENGTH_UNIT, c.unit);
+        print.setWidth("8");
+        print.setHeight("10");
+        auto* field = panel->findChild<QLineEdit*>(c.field);
+        field->setText(c.typed);
+        emit field->editingFinished();
+        ModalHelper modal;
+        modal.pressButton("OK");
+        action("interlaceAction")->trigger();
+        EXPECT_TRUE(modal.allAnswered());
+        ASSERT_EQ(modal.seen().size(), 1);
+        EXPECT_EQ(modal.seen(0).text, QString("Optical pitch is mandatory.\n") + c.message);
+    }
+}
+
 TEST_F(ImageTabTest, FanOutFillsTheStripsAndTheLabel) {
     auto* thumbs = part<ThumbListView>("thumbListView");
     EXPECT_EQ(thumbs->model()->rowCount(), 3);
