@@ -96,15 +96,19 @@ TEST_F(SimulationWindowTest, ARefusedDistanceNamesItsLimitsInThePanelsUnit) {
         {"cm", "12", "Interlacing distance must be between 12.7 and 508 cm.\n"},
         {"cm", "510", "Interlacing distance must be between 12.7 and 508 cm.\n"},
     };
-    auto* field = child<QLineEdit>("interlacingDistanceField");
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.unit) + " " + c.typed);
+        // A window made in the unit: the fixture's own listens to the settings of before SetUp.
         SessionSettings::instance()->setValue(SessionProperties::Options::LENGTH_UNIT, c.unit);
+        TessaloomWindow inUnit{QString{}};
+        inUnit.setModel(simulation.project);
+        auto* field = inUnit.findChild<QLineEdit*>("interlacingDistanceField");
+        ASSERT_NE(field, nullptr);
         field->setText(c.typed);
         emit field->editingFinished();
         ModalHelper modal;
         modal.pressButton("OK");
-        child<QAction>("simulateAction")->trigger();
+        inUnit.findChild<QAction*>("simulateAction")->trigger();
         EXPECT_TRUE(modal.allAnswered());
         ASSERT_EQ(modal.seen().size(), 1);
         EXPECT_EQ(modal.seen(0).text, c.text);
