@@ -17,11 +17,11 @@ void DepthToolValidator::validate() {
     m_messages.clear();
     const PrintData& print = *m_model->print();
     const SimulationData& simulation = *m_model->simulation();
-    const LengthMessages lengths;
     if (print.lensOrientation() != LensOrientationData::VERTICAL) {
         m_messages.append(tr("Working with vertical lens orientation only."));
         return;
     }
+    const LengthMessages lengths;
     FieldChecks::number(m_messages, simulation.interlacingDistance(), 5, 200,
                         tr("Interlacing distance is mandatory."), tr("Interlacing distance is not a number."),
                         lengths.range(5, 200, tr("Interlacing distance must be between 5 and 200."),
