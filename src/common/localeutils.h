@@ -26,4 +26,21 @@ inline std::optional<QString> toCheckedStandardNumber(const QString& text) {
     return toStandardNumber(text);
 }
 
+// The number in fixed notation with at most that many decimals, without group
+// separators and trailing zeros: 2.54, 254, 1234.5 or 1234,5.
+inline QString toFixedNumber(double value, int decimals, const QLocale& locale) {
+    QString text = locale.toString(value, 'f', decimals);
+    const QString group = locale.groupSeparator();
+    if (!group.isEmpty())
+        text.remove(group, Qt::CaseSensitive);
+    const QString point = locale.decimalPoint();
+    if (text.contains(point)) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(point))
+            text.chop(point.size());
+    }
+    return text;
+}
+
 } // namespace LocaleUtils

@@ -1,6 +1,7 @@
 #include "data/depthtoolvalidator.h"
 
 #include "data/fieldchecks.h"
+#include "data/lengthmessages.h"
 #include "data/projectdata.h"
 
 DepthToolValidator::DepthToolValidator(QObject* parent)
@@ -20,9 +21,11 @@ void DepthToolValidator::validate() {
         m_messages.append(tr("Working with vertical lens orientation only."));
         return;
     }
+    const LengthMessages lengths;
     FieldChecks::number(m_messages, simulation.interlacingDistance(), 5, 200,
                         tr("Interlacing distance is mandatory."), tr("Interlacing distance is not a number."),
-                        tr("Interlacing distance must be between 5 and 200."));
+                        lengths.range(5, 200, tr("Interlacing distance must be between 5 and 200."),
+                                      tr("Interlacing distance must be between %1 and %2 %3.")));
     FieldChecks::number(m_messages, simulation.angleOfView(), 10, 70, tr("Angle of view is mandatory."),
                         tr("Angle of view is not a number."), tr("Angle of view must be between 10 and 70."));
     FieldChecks::number(m_messages, print.opticalPitch(), 1, 1000, tr("Optical pitch is mandatory."),
@@ -35,10 +38,12 @@ void DepthToolValidator::validate() {
     const QString minimumSize = FieldChecks::localeBound("0.5");
     FieldChecks::number(m_messages, print.width(), 0.5, 100, tr("Width is mandatory."),
                         tr("Width is not a number."),
-                        tr("Width must be between %1 and 100.").arg(minimumSize));
+                        lengths.range(0.5, 100, tr("Width must be between %1 and 100.").arg(minimumSize),
+                                      tr("Width must be between %1 and %2 %3.")));
     FieldChecks::number(m_messages, print.height(), 0.5, 100, tr("Height is mandatory."),
                         tr("Height is not a number."),
-                        tr("Height must be between %1 and 100.").arg(minimumSize));
+                        lengths.range(0.5, 100, tr("Height must be between %1 and 100.").arg(minimumSize),
+                                      tr("Height must be between %1 and %2 %3.")));
     if (print.image()->files()->size() < 2)
         m_messages.append(tr("Minimum 2 images required."));
 }

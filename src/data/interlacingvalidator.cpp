@@ -1,6 +1,7 @@
 #include "data/interlacingvalidator.h"
 
 #include "data/fieldchecks.h"
+#include "data/lengthmessages.h"
 #include "data/layoututils.h"
 #include "data/projectdata.h"
 
@@ -20,6 +21,7 @@ void InterlacingValidator::validate() {
         return;
     m_messages.clear();
     const PrintData& print = *m_project->print();
+    const LengthMessages lengths;
     FieldChecks::number(m_messages, print.opticalPitch(), 1, 1000, tr("Optical pitch is mandatory."),
                         tr("Optical pitch is not a number."),
                         tr("Optical pitch must be between 1 and 1000."));
@@ -33,10 +35,12 @@ void InterlacingValidator::validate() {
     const QString minimumSize = FieldChecks::localeBound("0.5");
     FieldChecks::number(m_messages, print.width(), 0.5, 100, tr("Width is mandatory."),
                         tr("Width is not a number."),
-                        tr("Width must be between %1 and 100.").arg(minimumSize));
+                        lengths.range(0.5, 100, tr("Width must be between %1 and 100.").arg(minimumSize),
+                                      tr("Width must be between %1 and %2 %3.")));
     FieldChecks::number(m_messages, print.height(), 0.5, 100, tr("Height is mandatory."),
                         tr("Height not a number."),
-                        tr("Height must be between %1 and 100.").arg(minimumSize));
+                        lengths.range(0.5, 100, tr("Height must be between %1 and 100.").arg(minimumSize),
+                                      tr("Height must be between %1 and %2 %3.")));
     checkMargins();
     checkCopies();
     checkMechanicalPitch();

@@ -1,5 +1,6 @@
 #include "data/mechanicalpitchtestdatavalidator.h"
 
+#include "data/lengthmessages.h"
 #include "data/mechanicalpitchtestdata.h"
 #include "data/pitchtestchecks.h"
 
@@ -15,6 +16,7 @@ void MechanicalPitchTestDataValidator::validate() {
     if (!m_model)
         return;
     m_messages.clear();
+    const LengthMessages lengths;
     PitchTestChecks::check(
         m_messages, PitchTestChecks::inputsOf(*m_model),
         {.startPitch = {tr("Start pitch is mandatory."), tr("Start pitch is not a number."),
@@ -28,9 +30,11 @@ void MechanicalPitchTestDataValidator::validate() {
                                 tr("Vertical resolution is not a number."),
                                 tr("Vertical resolution must be between 10 and 10353.")},
          .width = {tr("Width is mandatory."), tr("Width is not a number."),
-                   tr("Width must be between 1 and 100.")},
+                   lengths.range(1, 100, tr("Width must be between 1 and 100."),
+                                 tr("Width must be between %1 and %2 %3."))},
          .height = {tr("Height is mandatory."), tr("Height is not a number."),
-                    tr("Height must be between 1 and 100.")},
+                    lengths.range(1, 100, tr("Height must be between 1 and 100."),
+                                  tr("Height must be between %1 and %2 %3."))},
          .tooWide = tr("Image width cannot exceed %1 pixels."),
          .tooHigh = tr("Image height cannot exceed %1 pixels.")});
 }

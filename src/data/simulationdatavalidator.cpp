@@ -1,6 +1,7 @@
 #include "data/simulationdatavalidator.h"
 
 #include "data/fieldchecks.h"
+#include "data/lengthmessages.h"
 #include "data/layoututils.h"
 #include "data/projectdata.h"
 
@@ -22,9 +23,11 @@ void SimulationDataValidator::validate() {
     m_messages.clear();
     const PrintData& print = *m_model->print();
     const SimulationData& simulation = *m_model->simulation();
+    const LengthMessages lengths;
     FieldChecks::number(m_messages, simulation.interlacingDistance(), 5, 200,
                         tr("Interlacing distance is mandatory."), tr("Interlacing distance is not a number."),
-                        tr("Interlacing distance must be between 5 and 200."));
+                        lengths.range(5, 200, tr("Interlacing distance must be between 5 and 200."),
+                                      tr("Interlacing distance must be between %1 and %2 %3.")));
     FieldChecks::number(m_messages, simulation.angleOfView(), 10, 70, tr("Angle of view is mandatory."),
                         tr("Angle of view is not a number."), tr("Angle of view must be between 10 and 70."));
     FieldChecks::number(m_messages, simulation.refractiveIndex(), 1, 2, tr("Refractive index is mandatory."),
@@ -43,10 +46,12 @@ void SimulationDataValidator::validate() {
     const QString minimumSize = FieldChecks::localeBound("0.5");
     FieldChecks::number(m_messages, print.width(), 0.5, 100, tr("Width is mandatory."),
                         tr("Width is not a number."),
-                        tr("Width must be between %1 and 100.").arg(minimumSize));
+                        lengths.range(0.5, 100, tr("Width must be between %1 and 100.").arg(minimumSize),
+                                      tr("Width must be between %1 and %2 %3.")));
     FieldChecks::number(m_messages, print.height(), 0.5, 100, tr("Height is mandatory."),
                         tr("Height is not a number."),
-                        tr("Height must be between %1 and 100.").arg(minimumSize));
+                        lengths.range(0.5, 100, tr("Height must be between %1 and 100.").arg(minimumSize),
+                                      tr("Height must be between %1 and %2 %3.")));
     if (!simulation.isRegistrationVisible())
         checkContentArea(print);
     checkInputImage(simulation.inputImageFileName());

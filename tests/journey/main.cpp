@@ -134,6 +134,21 @@ void typeInto(Journey& journey, const char* field, const QString& text) {
     emit edit->editingFinished();
 }
 
+// Fills the pitch-test dialog as a user would, tabbing from field to field.
+void fillPitchTest(QWidget* dialog, const char* width = "4") {
+    const std::pair<const char*, const char*> fields[] = {
+        {"startPitchField", "58"},          {"endPitchField", "62"}, {"horizontalResolutionField", "300"},
+        {"verticalResolutionField", "300"}, {"widthField", width},   {"heightField", "3"}};
+    for (const auto& [name, text] : fields) {
+        if (auto* edit = dialog->findChild<QLineEdit*>(name)) {
+            edit->setText(text);
+            edit->setModified(true);
+            QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+            QApplication::sendEvent(edit, &leave);
+        }
+    }
+}
+
 // Waits for the progress dialog, shoots it and presses Cancel, or lets it end.
 // A cancelled job is held back until Cancel is pressed.
 void watchProgress(Journey& journey, const QString& name, bool cancel) {
@@ -182,6 +197,22 @@ QList<Journey::Step> imageTabSteps() {
             SessionSettings::instance()->setValue(SessionProperties::Options::LENGTH_UNIT, "cm");
             typeInto(j, "marginHeightField", "1.5");
             j.shoot("panel-in-centimetres");
+        },
+        [](Journey& j) {
+            // 2 cm is 0.79 in, below the test's 1 in: the box names the limits in centimetres.
+            j.whenModalShown("pitch-test-width-in-centimetres", [&j](QWidget* dialog) {
+                fillPitchTest(dialog, "2");
+                j.whenModalShown("pitch-test-width-refused-in-centimetres", [&j, dialog](QWidget* box) {
+                    auto* message = qobject_cast<QMessageBox*>(box);
+                    if (!message || message->text() != "Width must be between 2.54 and 254 cm.\n")
+                        return j.fail("the refused width speaks no centimetres: " +
+                                      (message ? message->text() : QString()));
+                    press(box, "OK");
+                    QTimer::singleShot(0, dialog, [dialog] { closeDialog(dialog); });
+                });
+                press(dialog, "Generate");
+            });
+            j.trigger("mechanicalPitchTestAction");
         },
         [](Journey& j) {
             j.whenModalShown("interlace-missing-pitch", [](QWidget* box) { press(box, "OK"); });
@@ -410,21 +441,6 @@ QList<Journey::Step> simulationSteps() {
         },
         [](Journey& j) { j.shoot("video-after-error"); },
     };
-}
-
-// Fills the pitch-test dialog as a user would, tabbing from field to field.
-void fillPitchTest(QWidget* dialog) {
-    const std::pair<const char*, const char*> fields[] = {
-        {"startPitchField", "58"},          {"endPitchField", "62"}, {"horizontalResolutionField", "300"},
-        {"verticalResolutionField", "300"}, {"widthField", "4"},     {"heightField", "3"}};
-    for (const auto& [name, text] : fields) {
-        if (auto* edit = dialog->findChild<QLineEdit*>(name)) {
-            edit->setText(text);
-            edit->setModified(true);
-            QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
-            QApplication::sendEvent(edit, &leave);
-        }
-    }
 }
 
 // Both pitch tests and a quilt of the four views, each written into the pictures' folder.

@@ -3,6 +3,7 @@
 #include "tessaloom/gui/dialogs/doublevalidator.h"
 #include "tessaloom/gui/dialogs/numberlocale.h"
 
+#include "common/localeutils.h"
 #include "common/sessionproperties.h"
 #include "common/sessionsettings.h"
 #include "data/lengthunitdata.h"
@@ -30,18 +31,7 @@ std::optional<double> finite(double value, bool ok) {
 } // namespace
 
 QString formatValue(double value, int decimals, const QLocale& locale) {
-    QString text = locale.toString(value, 'f', decimals);
-    const QString group = locale.groupSeparator();
-    if (!group.isEmpty())
-        text.remove(group, Qt::CaseSensitive);
-    const QString point = locale.decimalPoint();
-    if (text.contains(point)) {
-        while (text.endsWith(QLatin1Char('0')))
-            text.chop(1);
-        if (text.endsWith(point))
-            text.chop(point.size());
-    }
-    return text;
+    return LocaleUtils::toFixedNumber(value, decimals, locale);
 }
 
 UnitAwareLineEdit::UnitAwareLineEdit(QWidget* parent)

@@ -156,6 +156,67 @@ TYPED_TEST(PitchTestWidgetTest, GenerateListsEveryMessageInOneBoxAndStaysOpen) {
     }
 }
 
+// The sizes are checked in inches, 1 to 100, but a refused one names its limits in the unit it
+// is typed in: 2.54 to 254 in centimetres, as the placeholder shows them.
+TYPED_TEST(PitchTestWidgetTest, ARefusedSizeNamesItsLimitsInItsOwnUnit) {
+    struct Case {
+        const char* unit;
+        const char* width;
+        const char* height;
+        const char* text; // of the error box; none when it accepts
+    };
+    const Case cases[] = {
+        {"inch", "0.9", "8", "Width must be between 1 and 100.\n"},
+        {"inch", "100.5", "8", "Width must be between 1 and 100.\n"},
+        {"inch", "10", "0.5", "Height must be between 1 and 100.\n"},
+        {"inch", "10", "101", "Height must be between 1 and 100.\n"},
+        {"cm", "2", "20", "Width must be between 2.54 and 254 cm.\n"},
+        {"cm", "254.5", "20", "Width must be between 2.54 and 254 cm.\n"},
+        {"cm", "25", "2.5", "Height must be between 2.54 and 254 cm.\n"},
+        {"cm", "25", "300", "Height must be between 2.54 and 254 cm.\n"},
+        {"cm", "1", "300",
+         "Width must be between 2.54 and 254 cm.\nHeight must be between 2.54 and 254 cm.\n"},
+        {"cm", "2.54", "254", nullptr},
+        {"cm", "30", "20", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.unit) + " " + c.width + " x " + c.height);
+        DialogSettings settings(c.unit);
+        this->project = std::make_shared<ProjectData>();
+        this->open();
+        this->typeAll({"40", "50", "600", "600", c.width, c.height});
+        ModalHelper modal;
+        if (c.text)
+            modal.pressButton("OK");
+        this->generate();
+        EXPECT_TRUE(modal.allAnswered());
+        EXPECT_EQ(this->frame->accepted(), c.text == nullptr);
+        if (c.text) {
+            ASSERT_EQ(modal.seen().size(), 1);
+            EXPECT_EQ(modal.seen(0).text, c.text);
+        }
+    }
+}
+
+TYPED_TEST(PitchTestWidgetTest, AfterAUnitChangeTheNextMessageSpeaksTheNewUnit) {
+    DialogSettings settings("cm");
+    this->open();
+    this->typeAll({"40", "50", "600", "600", "2", "20"});
+    const auto generated = [this] {
+        ModalHelper modal;
+        modal.pressButton("OK");
+        this->generate();
+        return modal.seen().isEmpty() ? QString() : modal.seen(0).text;
+    };
+    EXPECT_EQ(generated(), "Width must be between 2.54 and 254 cm.\n");
+    DialogSettings::setUnit("inch");
+    EXPECT_EQ(this->field("widthField")->text(), "0.7874");
+    EXPECT_EQ(generated(), "Width must be between 1 and 100.\n");
+    DialogSettings::setUnit("cm");
+    EXPECT_EQ(generated(), "Width must be between 2.54 and 254 cm.\n");
+    EXPECT_FALSE(this->frame->accepted());
+}
+
 // Faults of Qt's own commit: a grouped number read two ways, an out-of-range one never stored.
 TYPED_TEST(PitchTestWidgetTest, WhatIsShownIsWhatIsStored) {
     {
@@ -181,7 +242,7 @@ TYPED_TEST(PitchTestWidgetTest, WhatIsShownIsWhatIsStored) {
     ModalHelper modal;
     modal.pressButton("OK");
     this->generate();
-    EXPECT_EQ(modal.seen(0).text, "Width must be between 1 and 100.\n");
+    EXPECT_EQ(modal.seen(0).text, "Width must be between 2.54 and 254 cm.\n");
     EXPECT_FALSE(this->frame->accepted());
 
     QLineEdit* width = this->field("widthField");

@@ -102,6 +102,55 @@ TEST_F(ImageTabTest, ThePanelButtonsTriggerTheWindowsActions) {
     EXPECT_TRUE(modal.seen(1).text.startsWith("Optical pitch is mandatory.\n"));
 }
 
+// The page is checked in inches, 0.5 to 100, but a refused size names its limits in the unit
+// the panel shows: 1.27 to 254 in centimetres. The missing pitch keeps the box coming.
+TEST_F(ImageTabTest, ARefusedPageSizeNamesItsLimitsInThePanelsUnit) {
+    struct Case {
+        const char* field;
+        const char* typed;
+        const char* message; // after the pitch's; empty when the size passes
+    };
+    const std::pair<const char*, std::vector<Case>> units[] = {
+        {"inch",
+         {{"widthField", "0.4", "Width must be between 0.5 and 100.\n"},
+          {"widthField", "100.5", "Width must be between 0.5 and 100.\n"},
+          {"heightField", "0.49", "Height must be between 0.5 and 100.\n"},
+          {"heightField", "101", "Height must be between 0.5 and 100.\n"}}},
+        {"cm",
+         {{"widthField", "1", "Width must be between 1.27 and 254 cm.\n"},
+          {"widthField", "255", "Width must be between 1.27 and 254 cm.\n"},
+          {"heightField", "1.2", "Height must be between 1.27 and 254 cm.\n"},
+          {"heightField", "300", "Height must be between 1.27 and 254 cm.\n"},
+          {"widthField", "2", ""},
+          {"heightField", "254", ""}}},
+    };
+    PrintData& print = *window.project()->print();
+    print.setHorizontalResolution("300");
+    print.setVerticalResolution("300");
+    for (const auto& [unit, cases] : units) {
+        // A window made in the unit: the fixture's own listens to the settings of before SetUp.
+        SessionSettings::instance()->setValue(SessionProperties::Options::LENGTH_UNIT, unit);
+        TessaloomWindow inUnit{QString{}};
+        inUnit.setModel(window.project());
+        auto* panel = inUnit.findChild<PrintMenuBar*>();
+        ASSERT_NE(panel, nullptr);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(unit) + " " + c.field + " " + c.typed);
+            print.setWidth("8");
+            print.setHeight("10");
+            auto* field = panel->findChild<QLineEdit*>(c.field);
+            field->setText(c.typed);
+            emit field->editingFinished();
+            ModalHelper modal;
+            modal.pressButton("OK");
+            inUnit.findChild<QAction*>("interlaceAction")->trigger();
+            EXPECT_TRUE(modal.allAnswered());
+            ASSERT_EQ(modal.seen().size(), 1);
+            EXPECT_EQ(modal.seen(0).text, QString("Optical pitch is mandatory.\n") + c.message);
+        }
+    }
+}
+
 TEST_F(ImageTabTest, FanOutFillsTheStripsAndTheLabel) {
     auto* thumbs = part<ThumbListView>("thumbListView");
     EXPECT_EQ(thumbs->model()->rowCount(), 3);

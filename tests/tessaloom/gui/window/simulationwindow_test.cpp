@@ -17,6 +17,7 @@
 #include "common/temporarydir.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
@@ -79,6 +80,39 @@ TEST_F(SimulationWindowTest, SimulateBringsTheLiveViewToTheFront) {
     EXPECT_EQ(tabs->currentWidget(), child<SimulationRenderWidget>("simulationView"));
     QTRY_VERIFY_WITH_TIMEOUT(!child<QtDisplay>("simulationDisplay")->image().isNull(), 20000);
     EXPECT_TRUE(simulation.project->saved());
+}
+
+// The distance is checked in inches, 5 to 200, but a refused one names its limits in the unit
+// the panel shows: 12.7 to 508 in centimetres.
+TEST_F(SimulationWindowTest, ARefusedDistanceNamesItsLimitsInThePanelsUnit) {
+    struct Case {
+        const char* unit;
+        const char* typed;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"inch", "4.9", "Interlacing distance must be between 5 and 200.\n"},
+        {"inch", "201", "Interlacing distance must be between 5 and 200.\n"},
+        {"cm", "12", "Interlacing distance must be between 12.7 and 508 cm.\n"},
+        {"cm", "510", "Interlacing distance must be between 12.7 and 508 cm.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.unit) + " " + c.typed);
+        // A window made in the unit: the fixture's own listens to the settings of before SetUp.
+        SessionSettings::instance()->setValue(SessionProperties::Options::LENGTH_UNIT, c.unit);
+        TessaloomWindow inUnit{QString{}};
+        inUnit.setModel(simulation.project);
+        auto* field = inUnit.findChild<QLineEdit*>("interlacingDistanceField");
+        ASSERT_NE(field, nullptr);
+        field->setText(c.typed);
+        emit field->editingFinished();
+        ModalHelper modal;
+        modal.pressButton("OK");
+        inUnit.findChild<QAction*>("simulateAction")->trigger();
+        EXPECT_TRUE(modal.allAnswered());
+        ASSERT_EQ(modal.seen().size(), 1);
+        EXPECT_EQ(modal.seen(0).text, c.text);
+    }
 }
 
 TEST_F(SimulationWindowTest, AGeneratedSequenceComesUpInTheVideoTab) {
