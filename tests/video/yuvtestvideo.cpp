@@ -95,6 +95,7 @@ void fillFrame(const QImage& image, AVFrame& frame, LumaWeights w, bool fullRang
     const int height = frame.height;
     const bool subsampled = frame.format == AV_PIX_FMT_YUV420P;
     const int step = subsampled ? 2 : 1;
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
     for (int y = 0; y < height; y += step) {
         for (int x = 0; x < width; x += step) {
             double cb = 0.0;
@@ -102,7 +103,8 @@ void fillFrame(const QImage& image, AVFrame& frame, LumaWeights w, bool fullRang
             int count = 0;
             for (int dy = 0; dy < step && y + dy < height; ++dy) {
                 for (int dx = 0; dx < step && x + dx < width; ++dx) {
-                    const Yuv yuv = toYuv(image.pixel(x + dx, y + dy), w, fullRange);
+                    const Yuv yuv =
+                        toYuv(reinterpret_cast<const QRgb*>(rgb.constScanLine(y + dy))[x + dx], w, fullRange);
                     frame.data[0][(y + dy) * frame.linesize[0] + x + dx] = codeValue(yuv.y);
                     cb += yuv.cb;
                     cr += yuv.cr;
