@@ -75,6 +75,13 @@ int H264Encoder::open(const Settings& settings) {
     layer.iSpatialBitrate = settings.bitRate;
     layer.iMaxSpatialBitrate = settings.bitRate;
     layer.uiProfileIdc = PRO_BASELINE;
+    layer.bVideoSignalTypePresent = true;
+    layer.uiVideoFormat = VF_UNDEF;
+    layer.bFullRange = settings.fullRange;
+    layer.bColorDescriptionPresent = true;
+    layer.uiColorPrimaries = static_cast<unsigned char>(settings.colourPrimaries);
+    layer.uiTransferCharacteristics = static_cast<unsigned char>(settings.transferCharacteristics);
+    layer.uiColorMatrix = static_cast<unsigned char>(settings.matrixCoefficients);
 
     int logLevel = WELS_LOG_ERROR;
     m_encoder->SetOption(ENCODER_OPTION_TRACE_LEVEL, &logLevel);

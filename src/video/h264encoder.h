@@ -20,6 +20,12 @@ public:
         int fps = 0;
         int bitRate = 0;
         int gopSize = 0;
+        // The colour description of the VUI, in the code points H.264 shares with
+        // FFmpeg's AVCOL_ values; 2 is unspecified.
+        int colourPrimaries = 2;
+        int transferCharacteristics = 2;
+        int matrixCoefficients = 2;
+        bool fullRange = false;
     };
     struct AccessUnit {
         QByteArray data; // empty when the encoder skipped the frame

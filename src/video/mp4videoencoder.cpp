@@ -1,5 +1,7 @@
 #include "video/mp4videoencoder.h"
 
+#include "video/yuvcolourspace.h"
+
 #include "common/devicewriter.h"
 #include "common/safesavefile.h"
 
@@ -44,6 +46,23 @@ namespace {
 constexpr int GopSize = 12;
 constexpr int BitRate = 4'000'000;
 constexpr int IoBufferSize = 64 * 1024;
+// The frames are sRGB: BT.709 primaries and the sRGB curve.
+constexpr AVColorPrimaries FramePrimaries = AVCOL_PRI_BT709;
+constexpr AVColorTransferCharacteristic FrameTransfer = AVCOL_TRC_IEC61966_2_1;
+
+// Coded in the matrix players assume for the size, so that even one that ignores
+// the colour description decodes it right.
+YuvColourSpace codedColourSpace(int width, int height) {
+    return {YuvColourSpace::untaggedMatrix(width, height), false};
+}
+
+// FFmpeg's own buffer, aligned and padded for the converter's vector code.
+bool allocateBuffer(AVFrame* frame, AVPixelFormat format, int width, int height) {
+    frame->format = format;
+    frame->width = width;
+    frame->height = height;
+    return av_frame_get_buffer(frame, 0) >= 0;
+}
 
 int writeOutput(void* opaque, const uint8_t* buffer, int size) {
     auto* output = static_cast<Mp4Output*>(opaque);
@@ -147,6 +166,11 @@ void Mp4VideoEncoder::begin() {
     settings.fps = m_fps;
     settings.bitRate = BitRate;
     settings.gopSize = GopSize;
+    const YuvColourSpace colourSpace = codedColourSpace(m_width, m_height);
+    settings.colourPrimaries = FramePrimaries;
+    settings.transferCharacteristics = FrameTransfer;
+    settings.matrixCoefficients = colourSpace.matrix();
+    settings.fullRange = colourSpace.isFullRange();
     if (const int result = m_encoder->open(settings); result != 0) {
         qCritical() << "Could not open codec:" << H264Encoder::errorText(result).constData();
         cleanup();
@@ -170,6 +194,11 @@ void Mp4VideoEncoder::begin() {
     parameters->bit_rate = BitRate;
     parameters->profile = AV_PROFILE_H264_CONSTRAINED_BASELINE;
     parameters->video_delay = 0;
+    // The container says it too, in its colr box.
+    parameters->color_primaries = FramePrimaries;
+    parameters->color_trc = FrameTransfer;
+    parameters->color_space = colourSpace.matrix();
+    parameters->color_range = colourSpace.isFullRange() ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
     parameters->extradata = static_cast<uint8_t*>(
         av_mallocz(static_cast<size_t>(parameterSets->size()) + AV_INPUT_BUFFER_PADDING_SIZE));
     if (!parameters->extradata) {
@@ -196,15 +225,14 @@ void Mp4VideoEncoder::begin() {
     }
 
     m_frame = av_frame_alloc();
-    if (!m_frame) {
+    m_rgbFrame = av_frame_alloc();
+    if (!m_frame || !m_rgbFrame) {
         qCritical() << "Could not allocate frame";
         cleanup();
         return;
     }
-    m_frame->format = AV_PIX_FMT_YUV420P;
-    m_frame->width = m_width;
-    m_frame->height = m_height;
-    if (av_frame_get_buffer(m_frame, 0) < 0) {
+    if (!allocateBuffer(m_frame, AV_PIX_FMT_YUV420P, m_width, m_height) ||
+        !allocateBuffer(m_rgbFrame, AV_PIX_FMT_RGB24, m_width, m_height)) {
         qCritical() << "Could not allocate frame buffer";
         cleanup();
         return;
@@ -217,7 +245,7 @@ void Mp4VideoEncoder::begin() {
     }
     m_swsContext = sws_getContext(m_width, m_height, AV_PIX_FMT_RGB24, m_width, m_height, AV_PIX_FMT_YUV420P,
                                   SWS_BICUBIC, nullptr, nullptr, nullptr);
-    if (!m_swsContext) {
+    if (!m_swsContext || !colourSpace.applyAsDestination(m_swsContext)) {
         qCritical() << "MP4 Encoder Error: Could not initialize scaler";
         cleanup();
         return;
@@ -293,11 +321,15 @@ void Mp4VideoEncoder::encodeFrame(const QImage& image, std::int64_t pts) {
         qCritical() << "Could not make frame writable";
         return;
     }
-    // The converter was set up for the encoder's size; rows go through the image's own stride.
+    // The converter was set up for the encoder's size; the image's rows are copied into
+    // its padded source at their own strides.
     const QImage rgb = FrameStore::fitted(image, QSize(m_width, m_height));
-    const uint8_t* source[1] = {rgb.constBits()};
-    const int sourceStride[1] = {static_cast<int>(rgb.bytesPerLine())};
-    sws_scale(m_swsContext, source, sourceStride, 0, m_height, m_frame->data, m_frame->linesize);
+    const auto rowBytes = static_cast<std::size_t>(m_width) * 3;
+    for (int y = 0; y < m_height; ++y)
+        std::memcpy(m_rgbFrame->data[0] + static_cast<std::ptrdiff_t>(y) * m_rgbFrame->linesize[0],
+                    rgb.constScanLine(y), rowBytes);
+    sws_scale(m_swsContext, m_rgbFrame->data, m_rgbFrame->linesize, 0, m_height, m_frame->data,
+              m_frame->linesize);
     m_frame->pts = pts;
 
     const uint8_t* const planes[3] = {m_frame->data[0], m_frame->data[1], m_frame->data[2]};
@@ -348,6 +380,8 @@ void Mp4VideoEncoder::cleanup() {
         av_packet_free(&m_packet);
     if (m_frame)
         av_frame_free(&m_frame);
+    if (m_rgbFrame)
+        av_frame_free(&m_rgbFrame);
     m_encoder.reset();
     if (m_formatContext) {
         if (m_formatContext->pb) {

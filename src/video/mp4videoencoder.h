@@ -52,6 +52,8 @@ private:
     std::unique_ptr<H264Encoder> m_encoder;
     AVStream* m_stream = nullptr; // owned by the format context
     AVFrame* m_frame = nullptr;
+    // The RGB source of the converter, padded as its vector code reads.
+    AVFrame* m_rgbFrame = nullptr;
     AVPacket* m_packet = nullptr;
     SwsContext* m_swsContext = nullptr;
     FrameStore m_frames;

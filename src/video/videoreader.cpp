@@ -1,5 +1,7 @@
 #include "video/videoreader.h"
 
+#include "video/yuvcolourspace.h"
+
 #include "common/statusbuilder.h"
 #include "common/statuscontroller.h"
 #include "viewdecoder/viewdecoder.h"
@@ -11,7 +13,6 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/display.h>
-#include <libavutil/imgutils.h>
 #include <libswscale/swscale.h>
 }
 
@@ -69,8 +70,9 @@ int packetProgress(std::int64_t pts, std::int64_t duration) {
     return static_cast<int>(std::clamp<std::int64_t>(pts * 99 / duration, 0, 99));
 }
 
-// RGB24 conversion that follows the decoded frames: the converter and its buffer
-// are made again whenever a frame's size or pixel format changes.
+// RGB24 conversion that follows the decoded frames: the converter and its frame
+// are made again whenever a frame's size or pixel format changes, and the converter
+// is told the colour space of every YUV frame.
 class FrameConverter final {
 public:
     FrameConverter() = default;
@@ -78,21 +80,28 @@ public:
     FrameConverter& operator=(const FrameConverter&) = delete;
     ~FrameConverter() {
         sws_freeContext(m_context);
-        av_freep(&m_buffer[0]);
+        av_frame_free(&m_rgb);
     }
 
     bool prepare(int width, int height, AVPixelFormat format) {
         if (width <= 0 || height <= 0 || format == AV_PIX_FMT_NONE)
             return false;
-        m_context = sws_getCachedContext(m_context, width, height, format, width, height, AV_PIX_FMT_RGB24,
-                                         SWS_BICUBIC, nullptr, nullptr, nullptr);
-        if (!m_context)
-            return false;
+        // Made here rather than through swscale's cache, which makes the yuvj formats
+        // anew at every call and so drops the colour space they were given.
+        if (!m_context || width != m_width || height != m_height || format != m_format) {
+            sws_freeContext(m_context);
+            m_colourSpace.reset();
+            m_format = AV_PIX_FMT_NONE;
+            m_context = sws_getContext(width, height, format, width, height, AV_PIX_FMT_RGB24, SWS_BICUBIC,
+                                       nullptr, nullptr, nullptr);
+            if (!m_context)
+                return false;
+            m_format = format;
+        }
         if (width != m_width || height != m_height) {
-            av_freep(&m_buffer[0]);
             m_width = 0;
             m_height = 0;
-            if (av_image_alloc(m_buffer, m_lineSize, width, height, AV_PIX_FMT_RGB24, 1) < 0)
+            if (!allocateRgbFrame(width, height))
                 return false;
             m_width = width;
             m_height = height;
@@ -101,26 +110,65 @@ public:
     }
 
     std::optional<QImage> convert(const AVFrame& frame) {
-        if (!prepare(frame.width, frame.height, static_cast<AVPixelFormat>(frame.format)))
+        const auto format = static_cast<AVPixelFormat>(frame.format);
+        if (!prepare(frame.width, frame.height, format))
             return std::nullopt;
-        sws_scale(m_context, frame.data, frame.linesize, 0, frame.height, m_buffer, m_lineSize);
+        if (YuvColourSpace::isYuv(format) && !applyColourSpace(YuvColourSpace::ofFrame(frame)))
+            return std::nullopt;
+        if (sws_scale(m_context, frame.data, frame.linesize, 0, frame.height, m_rgb->data, m_rgb->linesize) <
+            0)
+            return std::nullopt;
         QImage image(frame.width, frame.height, QImage::Format_RGB888);
         if (image.isNull())
             return std::nullopt;
+        // Both sides have rows of their own stride, each at least a row of pixels long.
         const auto rowBytes = static_cast<std::size_t>(frame.width) * 3;
         for (int y = 0; y < frame.height; ++y)
-            std::memcpy(image.scanLine(y), m_buffer[0] + static_cast<std::ptrdiff_t>(y) * m_lineSize[0],
-                        rowBytes);
+            std::memcpy(image.scanLine(y),
+                        m_rgb->data[0] + static_cast<std::ptrdiff_t>(y) * m_rgb->linesize[0], rowBytes);
         return image;
     }
 
 private:
+    // FFmpeg's own frame buffer: its rows are aligned and padded for the vector
+    // code, which writes whole blocks past the last pixel of a row.
+    bool allocateRgbFrame(int width, int height) {
+        av_frame_free(&m_rgb);
+        m_rgb = av_frame_alloc();
+        if (!m_rgb)
+            return false;
+        m_rgb->format = AV_PIX_FMT_RGB24;
+        m_rgb->width = width;
+        m_rgb->height = height;
+        return av_frame_get_buffer(m_rgb, 0) >= 0;
+    }
+
+    bool applyColourSpace(const YuvColourSpace& colourSpace) {
+        if (m_colourSpace == colourSpace)
+            return true;
+        if (!colourSpace.applyAsSource(m_context))
+            return false;
+        m_colourSpace = colourSpace;
+        return true;
+    }
+
     SwsContext* m_context = nullptr;
-    std::uint8_t* m_buffer[4] = {};
-    int m_lineSize[4] = {};
+    AVFrame* m_rgb = nullptr;
     int m_width = 0;
     int m_height = 0;
+    AVPixelFormat m_format = AV_PIX_FMT_NONE;
+    // What the converter was last told; none while it has swscale's default.
+    std::optional<YuvColourSpace> m_colourSpace;
 };
+
+// The name of a high-dynamic-range transfer, which the reader does not tone map.
+const char* hdrTransferName(AVColorTransferCharacteristic transfer) {
+    switch (transfer) {
+    case AVCOL_TRC_SMPTE2084: return "PQ";
+    case AVCOL_TRC_ARIB_STD_B67: return "HLG";
+    default: return nullptr;
+    }
+}
 
 // How a stream's frames are turned upright: clockwise quarter turns, then a
 // horizontal mirror.
@@ -207,9 +255,15 @@ VideoReader::readVideoFile(const QString& path, std::shared_ptr<StatusController
 
     Frames frames;
     std::size_t heldBytes = 0;
+    bool hdrReported = false;
     // Takes every frame the decoder has ready; an error text ends the whole read.
     const auto receiveFrames = [&]() -> std::optional<QString> {
         while (avcodec_receive_frame(codec.get(), frame.get()) == 0) {
+            if (const char* transfer = hdrTransferName(frame->color_trc); transfer && !hdrReported) {
+                qWarning() << "VideoReader: HDR video of the" << transfer
+                           << "transfer is read without tone mapping:" << path;
+                hdrReported = true;
+            }
             std::optional<QImage> image = converter.convert(*frame);
             av_frame_unref(frame.get());
             if (!image)

@@ -10,11 +10,22 @@
 #include <mkvmuxer/mkvmuxer.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr std::uint32_t Vp8FourCc = 0x30385056; // "VP80" in memory order
 constexpr std::uint64_t TrackNumber = 1;
 constexpr std::int64_t NanosecondsPerMillisecond = 1'000'000;
+
+// What convertToI420 codes: limited-range BT.601 of sRGB frames, whose primaries are BT.709's.
+mkvmuxer::Colour bt601Colour() {
+    mkvmuxer::Colour colour;
+    colour.set_matrix_coefficients(mkvmuxer::Colour::kSmpte170MMc);
+    colour.set_range(mkvmuxer::Colour::kBroadcastRange);
+    colour.set_primaries(mkvmuxer::Colour::kIturBt709P);
+    colour.set_transfer_characteristics(mkvmuxer::Colour::kIec6196621);
+    return colour;
+}
 } // namespace
 
 WebmVideoEncoder::WebmVideoEncoder(QString fileName, std::uint16_t width, std::uint16_t height,
@@ -85,10 +96,11 @@ void WebmVideoEncoder::convertToI420(const QImage& rgb, vpx_image_t& image) {
 
 std::int64_t WebmVideoEncoder::blockTimestampNs(vpx_codec_pts_t pts, vpx_rational timebase,
                                                 std::int64_t lastPtsNs) {
-    const std::uint64_t timestamp = static_cast<std::uint64_t>(pts) *
-                                    static_cast<std::uint64_t>(timebase.num) * 1'000'000'000ULL /
-                                    static_cast<std::uint64_t>(timebase.den);
-    const auto nanoseconds = static_cast<std::int64_t>(timestamp);
+    // libwebm truncates to its tick; rounding first gives the tick nearest the frame's time.
+    const std::uint64_t den = static_cast<std::uint64_t>(timebase.den);
+    const std::uint64_t milliseconds =
+        (static_cast<std::uint64_t>(pts) * static_cast<std::uint64_t>(timebase.num) * 2000 + den) / (2 * den);
+    const auto nanoseconds = static_cast<std::int64_t>(milliseconds) * NanosecondsPerMillisecond;
     return nanoseconds <= lastPtsNs ? lastPtsNs + NanosecondsPerMillisecond : nanoseconds;
 }
 
@@ -154,7 +166,8 @@ void WebmVideoEncoder::begin() {
         m_file.reset();
         return;
     }
-    m_lastPtsNs = 0;
+    m_lastPtsNs = -1;
+    m_frameCount = 0;
     const PixelAspectRation square;
     writeWebmFileHeader(m_config, StereoFormat::Mono, Vp8FourCc, &square);
 }
@@ -178,6 +191,9 @@ void WebmVideoEncoder::writeWebmFileHeader(const vpx_codec_enc_cfg_t& config, St
         return;
     track->SetStereoMode(static_cast<std::uint64_t>(stereoFormat));
     track->set_codec_id(fourcc == Vp8FourCc ? "V_VP8" : "V_VP9");
+    track->set_default_duration(static_cast<std::uint64_t>(
+        std::llround(1e9 * config.g_timebase.num / static_cast<double>(config.g_timebase.den))));
+    track->SetColour(bt601Colour());
     if (pixelAspectRatio && pixelAspectRatio->numerator != pixelAspectRatio->denominator &&
         pixelAspectRatio->denominator > 0) {
         const std::uint64_t displayWidth = config.g_w *
@@ -210,12 +226,18 @@ void WebmVideoEncoder::end() {
     m_finished = true;
 }
 
-bool WebmVideoEncoder::writeWebmFileFooter() { return m_segment->Finalize(); }
+bool WebmVideoEncoder::writeWebmFileFooter() {
+    // Without it the muxer ends the video at the last block's start, a frame short.
+    m_segment->set_duration(static_cast<double>(m_frameCount) * m_config.g_timebase.num * 1000.0 /
+                            m_config.g_timebase.den);
+    return m_segment->Finalize();
+}
 
 void WebmVideoEncoder::encodeImage(const QImage& image, vpx_codec_pts_t index) {
     if (image.isNull())
         return;
     convertToI420(FrameStore::fitted(image, QSize(m_width, m_height)), m_image);
+    m_frameCount = std::max<std::int64_t>(m_frameCount, index + 1);
 
     const vpx_codec_err_t result =
         vpx_codec_encode(&m_codec, &m_image, index, 1000 / m_fps, m_flags, m_deadline);

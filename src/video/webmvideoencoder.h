@@ -63,8 +63,9 @@ public:
     // row through both strides; the chroma of 2x2 blocks is averaged, edge
     // pixels standing in for the missing ones of odd sizes.
     static void convertToI420(const QImage& rgb, vpx_image_t& image);
-    // Block time in nanoseconds: the packet's time, or 1 ms after the last block
-    // when it does not rise above it.
+    // Block time in nanoseconds: the packet's time to the nearest millisecond, the
+    // container's tick, or 1 ms after the last block when that does not rise above
+    // it. lastPtsNs is negative before the first block, which starts at 0.
     static std::int64_t blockTimestampNs(vpx_codec_pts_t pts, vpx_rational timebase, std::int64_t lastPtsNs);
 
 private:
@@ -86,7 +87,9 @@ private:
     std::unique_ptr<SafeSaveFile> m_file;
     std::unique_ptr<mkvmuxer::WebmVideoWriter> m_writer;
     std::unique_ptr<mkvmuxer::Segment> m_segment;
-    std::int64_t m_lastPtsNs = 0;
+    std::int64_t m_lastPtsNs = -1;
+    // Frames up to the last one encoded, the first at 0: the video lasts as long as they do.
+    std::int64_t m_frameCount = 0;
     bool m_backAndForth;
     FrameStore m_frames;
     bool m_finished = false;

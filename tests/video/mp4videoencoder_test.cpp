@@ -1,13 +1,19 @@
 #include "messagecapture.h"
 #include "testframes.h"
 #include "testmedia.h"
+#include "yuvtestvideo.h"
 
 #include "video/mp4videoencoder.h"
+#include "video/videoreader.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+extern "C" {
+#include <libavutil/pixfmt.h>
+}
 
 namespace {
 
@@ -46,6 +52,48 @@ TEST(Mp4VideoEncoderTest, StreamIsConstrainedBaselineH264At24FpsWithAKeyFrameEve
     EXPECT_EQ(keyFrames, QList<int>({0, 12, 24}));
     // One frame lasts 1/24 s in whatever time base the muxer chose.
     EXPECT_EQ((info.packets[1].pts - info.packets[0].pts) * 24 * info.timeBaseNum, info.timeBaseDen);
+}
+
+// The frames are coded in the matrix players assume for the size and the stream says
+// so twice: in the H.264 VUI and in the container's colr box.
+TEST(Mp4VideoEncoderTest, SaysHowItsColoursAreCoded) {
+    struct Case {
+        const char* name;
+        QSize size;
+        int matrix;
+    };
+    const Case cases[] = {
+        {"HD", QSize(1280, 720), AVCOL_SPC_BT709},
+        {"SD", QSize(640, 360), AVCOL_SPC_SMPTE170M},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString file = dir.path() + "/chart.mp4";
+        const QImage chart = TestFrames::colourChart(c.size);
+        {
+            Mp4VideoEncoder encoder(file, c.size.width(), c.size.height(), 24, false, QString());
+            encoder.begin();
+            encoder.addFrame(chart);
+            encoder.addFrame(chart);
+            encoder.end();
+        }
+        const YuvTestVideo::Tags expected{AVCOL_PRI_BT709, AVCOL_TRC_IEC61966_2_1, c.matrix,
+                                          AVCOL_RANGE_MPEG};
+        EXPECT_EQ(YuvTestVideo::containerTags(file), expected);
+        EXPECT_EQ(YuvTestVideo::bitstreamTags(file), expected);
+
+        const QList<QImage> decoded = YuvTestVideo::decodeAsTagged(file);
+        ASSERT_EQ(decoded.size(), 2);
+        const auto read = VideoReader::readVideoFile(file, nullptr);
+        ASSERT_TRUE(read.has_value()) << read.error().toStdString();
+        ASSERT_EQ(read->size(), 2u);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_LE(TestFrames::largestPatchDifference(decoded[i]), 6) << "frame " << i;
+            EXPECT_LE(TestFrames::largestPatchDifference((*read)[static_cast<std::size_t>(i)]), 6)
+                << "frame " << i;
+        }
+    }
 }
 
 TEST(Mp4VideoEncoderTest, UninitialisedEncoderOnlyLogs) {

@@ -34,6 +34,9 @@ TestMedia::StreamInfo TestMedia::probe(const QString& path) {
     info.timeBaseNum = stream->time_base.num;
     info.timeBaseDen = stream->time_base.den;
     info.extradataSize = stream->codecpar->extradata_size;
+    static_assert(AV_TIME_BASE == 1'000'000);
+    info.startTime = input->start_time;
+    info.duration = input->duration;
     AVPacket* packet = av_packet_alloc();
     while (av_read_frame(input, packet) >= 0) {
         if (packet->stream_index == index)

@@ -25,6 +25,9 @@ public:
         int timeBaseNum = 0;
         int timeBaseDen = 0;
         int extradataSize = 0;
+        // The container's start and duration, in microseconds.
+        std::int64_t startTime = 0;
+        std::int64_t duration = 0;
         QList<Packet> packets;
     };
 

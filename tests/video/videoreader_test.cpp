@@ -1,6 +1,7 @@
 #include "messagecapture.h"
 #include "testframes.h"
 #include "testmedia.h"
+#include "yuvtestvideo.h"
 
 #include "video/mp4videoencoder.h"
 #include "video/videoencoder.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -319,6 +321,46 @@ TEST(VideoReaderTest, FilesThatAreNoVideoFail) {
         const auto read = VideoReader::readVideoFile(c.path, nullptr);
         ASSERT_FALSE(read.has_value());
         EXPECT_TRUE(c.acceptable.contains(read.error())) << read.error().toStdString();
+    }
+}
+
+// The converter's vector code writes rows in whole blocks; frames of any width, in
+// the phone's upright sizes and in small odd ones, must come out whole.
+TEST(VideoReaderTest, VideosOfEveryWidthAreReadWhole) {
+    QList<int> widths;
+    for (int width = 2; width <= 40; ++width)
+        widths.append(width);
+    widths.append({360, 362, 366, 480, 720, 1080});
+    const auto evenHeight = [](int height) { return std::max(2, height & ~1); };
+    QList<QSize> sizes;
+    for (const int width : widths) {
+        sizes.append(QSize(width, evenHeight(width * 16 / 9))); // portrait
+        sizes.append(QSize(width, evenHeight(width * 9 / 16))); // landscape
+    }
+    const struct {
+        const char* name;
+        YuvTestVideo::Codec codec;
+        const char* suffix;
+    } codecs[] = {{"H.264", YuvTestVideo::Codec::H264, "mp4"}, {"VP9", YuvTestVideo::Codec::Vp9, "webm"}};
+    QTemporaryDir dir;
+    for (const auto& codec : codecs) {
+        const QString file = dir.path() + "/sized." + codec.suffix;
+        for (const QSize size : sizes) {
+            SCOPED_TRACE(testing::Message() << codec.name << " " << size.width() << " x " << size.height());
+            const QList<QImage> frames = {TestFrames::tintedQuadrants(size, 0),
+                                          TestFrames::tintedQuadrants(size, 1)};
+            ASSERT_TRUE(YuvTestVideo::write(file, frames, {.codec = codec.codec}));
+            const auto read = VideoReader::readVideoFile(file, nullptr);
+            ASSERT_TRUE(read.has_value()) << read.error().toStdString();
+            ASSERT_EQ(read->size(), 2u);
+            for (std::size_t i = 0; i < 2; ++i) {
+                const QImage& frame = (*read)[i];
+                EXPECT_EQ(frame.size(), size) << "frame " << i;
+                EXPECT_EQ(frame.format(), QImage::Format_RGB888);
+                EXPECT_LE(TestFrames::largestDifference(frame, frames[static_cast<qsizetype>(i)]), 3)
+                    << "frame " << i;
+            }
+        }
     }
 }
 

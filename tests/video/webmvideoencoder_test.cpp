@@ -1,6 +1,7 @@
 #include "messagecapture.h"
 #include "testframes.h"
 #include "testmedia.h"
+#include "yuvtestvideo.h"
 
 #include "video/videoreader.h"
 #include "video/webmvideoencoder.h"
@@ -10,6 +11,12 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+extern "C" {
+#include <libavutil/pixfmt.h>
+}
+
+#include <cmath>
 
 namespace {
 
@@ -83,33 +90,82 @@ TEST(WebmVideoEncoderTest, BlockTimestamps) {
         std::int64_t expected;
     };
     const vpx_rational timebase{1, 24};
+    // Frame k lasts from k / 24 s: 41.67 ms goes to the nearest tick, 42 ms.
     const Case cases[] = {
-        {0, 0, 1'000'000}, // the first block carries 1 ms, not 0
-        {1, 1'000'000, 41'666'666},  {2, 41'666'666, 83'333'333},
-        {1, 41'666'666, 42'666'666}, // a time that does not rise goes 1 ms after the last
-        {2, 83'333'333, 84'333'333},
+        {0, -1, 0}, // the first block starts at 0
+        {1, 0, 42'000'000},
+        {2, 42'000'000, 83'000'000},
+        {1, 42'000'000, 43'000'000}, // a time that does not rise goes 1 ms after the last
+        {2, 83'000'000, 84'000'000},
     };
     for (const Case& c : cases)
         EXPECT_EQ(WebmVideoEncoder::blockTimestampNs(c.pts, timebase, c.last), c.expected)
             << c.pts << " " << c.last;
 }
 
-TEST(WebmVideoEncoderTest, BlocksAreWrittenAtMillisecondTimes) {
+// libavformat reads the video back as it was meant: frame k at k / fps to the
+// millisecond, the first at 0, the whole lasting frames / fps.
+TEST(WebmVideoEncoderTest, FramesKeepTheirTimesAndTheVideoItsLength) {
+    struct Case {
+        int frames;
+        bool backAndForth;
+    };
+    const Case cases[] = {{5, false}, {24, false}, {7, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.frames << " frames" << (c.backAndForth ? " back and forth" : ""));
+        QTemporaryDir dir;
+        const QString file = dir.path() + "/times.webm";
+        {
+            WebmVideoEncoder encoder(file, FrameSize.width(), FrameSize.height(), 24, c.backAndForth,
+                                     QString());
+            encoder.begin();
+            for (const QImage& frame : TestFrames::sequence(FrameSize, c.frames))
+                encoder.addFrame(frame);
+            encoder.end();
+        }
+        const int encoded = c.backAndForth ? 2 * c.frames : c.frames;
+        const TestMedia::StreamInfo info = TestMedia::probe(file);
+        ASSERT_TRUE(info.opened);
+        EXPECT_EQ(info.codecId, TestMedia::vp8CodecId());
+        EXPECT_EQ(info.width, FrameSize.width());
+        EXPECT_EQ(info.timeBaseNum, 1);
+        EXPECT_EQ(info.timeBaseDen, 1000);
+        EXPECT_EQ(info.startTime, 0);
+        EXPECT_NEAR(static_cast<double>(info.duration), encoded * 1e6 / 24, 1000.0);
+        ASSERT_EQ(info.packets.size(), encoded);
+        for (int k = 0; k < encoded; ++k)
+            EXPECT_EQ(info.packets[k].pts, std::lround(k * 1000.0 / 24)) << "frame " << k;
+        EXPECT_TRUE(info.packets.first().keyFrame);
+    }
+}
+
+// What convertToI420 codes, the Colour element says; the reader and FFmpeg decode it alike.
+TEST(WebmVideoEncoderTest, SaysItIsBt601) {
     QTemporaryDir dir;
-    const QString file = dir.path() + "/times.webm";
-    encode(file, 5, QString());
-    const TestMedia::StreamInfo info = TestMedia::probe(file);
-    ASSERT_TRUE(info.opened);
-    EXPECT_EQ(info.codecId, TestMedia::vp8CodecId());
-    EXPECT_EQ(info.width, FrameSize.width());
-    EXPECT_EQ(info.timeBaseNum, 1);
-    EXPECT_EQ(info.timeBaseDen, 1000);
-    QList<std::int64_t> times;
-    for (const TestMedia::Packet& packet : info.packets)
-        times.append(packet.pts);
-    EXPECT_EQ(times, QList<std::int64_t>({1, 41, 83, 125, 166}));
-    ASSERT_FALSE(info.packets.isEmpty());
-    EXPECT_TRUE(info.packets.first().keyFrame);
+    const QString file = dir.path() + "/chart.webm";
+    const QSize size(1280, 720); // untagged, players would take this size for BT.709
+    const QImage chart = TestFrames::colourChart(size);
+    {
+        WebmVideoEncoder encoder(file, size.width(), size.height(), 24, false, QString());
+        encoder.begin();
+        encoder.addFrame(chart);
+        encoder.addFrame(chart);
+        encoder.end();
+    }
+    const YuvTestVideo::Tags bt601{AVCOL_PRI_BT709, AVCOL_TRC_IEC61966_2_1, AVCOL_SPC_SMPTE170M,
+                                   AVCOL_RANGE_MPEG};
+    EXPECT_EQ(YuvTestVideo::containerTags(file), bt601);
+    const QList<QImage> decoded = YuvTestVideo::decodeAsTagged(file);
+    ASSERT_EQ(decoded.size(), 2);
+    const auto read = VideoReader::readVideoFile(file, nullptr);
+    ASSERT_TRUE(read.has_value()) << read.error().toStdString();
+    ASSERT_EQ(read->size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_LE(TestFrames::largestPatchDifference(decoded[i]), 6) << "frame " << i;
+        EXPECT_LE(TestFrames::largestPatchDifference((*read)[static_cast<std::size_t>(i)]), 6)
+            << "frame " << i;
+    }
 }
 
 TEST(WebmVideoEncoderTest, TruncatesAnOlderLongerFile) {
