@@ -47,6 +47,7 @@
 #include <QProgressBar>
 #include <QSpinBox>
 #include <QTimer>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cstdlib>
@@ -296,12 +297,10 @@ VideoTabWidget* videoTab(Journey& journey) {
     return journey.window()->findChild<VideoTabWidget*>("videoTab");
 }
 
-// A ten-frame PNG sequence whose progress window gets Escape once its third frame is written:
-// the job stops there and nothing is loaded.
+// A PNG sequence whose progress window gets Escape once its third frame is written: the job
+// stops there, in the frame under way, and nothing is loaded.
 void escapeVideoAfterThreeFrames(Journey& journey, const QString& file) {
-    auto video = mainWindow(journey)->project()->simulation()->simulationVideo();
-    video->setFormat(VideoFormat::PNG_SEQUENCE);
-    video->setFrames("10");
+    mainWindow(journey)->project()->simulation()->simulationVideo()->setFormat(VideoFormat::PNG_SEQUENCE);
     const QString third = QString(file).replace("[###]", "003") + ".png";
     journey.whenModalShown("video-escape-dialog", [&journey, file, third](QWidget* dialog) {
         whenTitled(journey, "Generate video", "video-escape-save",
@@ -446,9 +445,9 @@ QList<Journey::Step> simulationSteps() {
             if (QApplication::activeModalWidget())
                 return j.fail("the progress window stayed up after Escape");
             const QStringList written = QDir(videoFolder).entryList({"Escaped_*.png"}, QDir::Files);
-            if (written.size() < 3 || written.size() >= 10)
-                return j.fail(
-                    QStringLiteral("the escaped video wrote %1 of its 10 frames").arg(written.size()));
+            // The fourth only when it was done before Escape came through.
+            if (written.size() < 3 || written.size() > 4)
+                return j.fail(QStringLiteral("the escaped video wrote %1 frames").arg(written.size()));
             if (videoTab(j)->frames1().size() != *shown)
                 return j.fail("the escaped video was loaded");
             j.shoot("video-after-escape");
@@ -696,6 +695,7 @@ QList<Journey::Step> oddViewSteps() {
         },
         [](Journey& j) {
             j.shoot("odd-views-error-tip");
+            QToolTip::hideText();
             j.trigger("anaglyphViewAction");
             auto* preview = j.window()->findChild<AnaglyphImagePreviewWidget*>("anaglyphPreview");
             auto* anaglyphs = j.window()->findChild<AnaglyphListView*>("anaglyphListView");
