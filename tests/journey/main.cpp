@@ -24,6 +24,7 @@
 #include <QAction>
 #include <QBuffer>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
@@ -46,6 +47,7 @@
 #include <QProgressBar>
 #include <QSpinBox>
 #include <QTimer>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cstdlib>
@@ -326,6 +328,31 @@ VideoTabWidget* videoTab(Journey& journey) {
     return journey.window()->findChild<VideoTabWidget*>("videoTab");
 }
 
+// A PNG sequence whose progress window gets Escape once its third frame is written: the job
+// stops there, in the frame under way, and nothing is loaded.
+void escapeVideoAfterThreeFrames(Journey& journey, const QString& file) {
+    mainWindow(journey)->project()->simulation()->simulationVideo()->setFormat(VideoFormat::PNG_SEQUENCE);
+    const QString third = QString(file).replace("[###]", "003") + ".png";
+    journey.whenModalShown("video-escape-dialog", [&journey, file, third](QWidget* dialog) {
+        whenTitled(journey, "Generate video", "video-escape-save",
+                   [file](QWidget* files) { saveAs(files, file); });
+        auto* poll = new QTimer(&journey);
+        QObject::connect(poll, &QTimer::timeout, &journey, [&journey, poll, third] {
+            QWidget* progress = QApplication::activeModalWidget();
+            if (!progress || progress->windowTitle() != "Generating video" || !QFile::exists(third))
+                return;
+            poll->deleteLater();
+            journey.shoot("video-escape-progress");
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(progress->focusWidget() ? progress->focusWidget() : progress, &escape);
+        });
+        poll->start(20);
+        press(dialog, "Generate");
+    });
+    journey.trigger("simulationVideoAction");
+    holdForJobs(journey);
+}
+
 // The live simulation of the interlaced print both ways, the camera moved and reset, a
 // screenshot and an anaglyph, a PNG-sequence video read back into the Video tab, a second
 // sequence beside it in both splits, and a file the tab cannot read.
@@ -333,6 +360,7 @@ QList<Journey::Step> simulationSteps() {
     const QString out = qEnvironmentVariable("TESSALOOM_JOURNEY_OUT") + "/light";
     const QString videoFolder = QDir::tempPath() + "/journey-video";
     QDir().mkpath(videoFolder);
+    auto shown = std::make_shared<std::size_t>(); // frames in the Video tab before the escaped video
     return {
         [](Journey& j) {
             SessionSettings& settings = *SessionSettings::instance();
@@ -439,7 +467,22 @@ QList<Journey::Step> simulationSteps() {
             videoTab(j)->loadFiles(2, {broken.fileName()});
             j.holdUntil([&j] { return !videoTab(j)->isBusy() && !QApplication::activeModalWidget(); });
         },
-        [](Journey& j) { j.shoot("video-after-error"); },
+        [videoFolder, shown](Journey& j) {
+            j.shoot("video-after-error");
+            *shown = videoTab(j)->frames1().size();
+            escapeVideoAfterThreeFrames(j, videoFolder + "/Escaped_[###]");
+        },
+        [videoFolder, shown](Journey& j) {
+            if (QApplication::activeModalWidget())
+                return j.fail("the progress window stayed up after Escape");
+            const QStringList written = QDir(videoFolder).entryList({"Escaped_*.png"}, QDir::Files);
+            // The fourth only when it was done before Escape came through.
+            if (written.size() < 3 || written.size() > 4)
+                return j.fail(QStringLiteral("the escaped video wrote %1 frames").arg(written.size()));
+            if (videoTab(j)->frames1().size() != *shown)
+                return j.fail("the escaped video was loaded");
+            j.shoot("video-after-escape");
+        },
     };
 }
 
@@ -605,17 +648,28 @@ QStringList writeOddViews(const QString& folder) {
     write("damaged.jpg", jpeg.left(jpeg.size() / 2));
     write("drawing.png", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" height=\"64\">"
                          "<rect width=\"64\" height=\"64\" fill=\"red\"/></svg>");
-    return {"portrait.jpg", "damaged.jpg", "drawing.png"};
+    // A wide view of another size and shape, for the anaglyph beside the portrait.
+    QImage wide(900, 400, QImage::Format_RGB32);
+    wide.fill(QColor(230, 230, 230));
+    QPainter widePainter(&wide);
+    widePainter.setPen(Qt::NoPen);
+    widePainter.setBrush(QColor(20, 20, 20));
+    widePainter.drawEllipse(QPoint(560, 200), 150, 150);
+    widePainter.end();
+    wide.save(folder + "/wide.png");
+    return {"portrait.jpg", "damaged.jpg", "drawing.png", "wide.png"};
 }
 
 bool oddViewsShown(Journey& journey) {
     const auto files = mainWindow(journey)->project()->print()->image()->files();
-    return files->size() == 3 &&
+    return files->size() == 4 &&
            std::ranges::all_of(*files, [](const auto& file) { return file->isThumbnailGenerated(); });
 }
 
 // The portrait stands upright in the strip and its page; the two files that
-// give no picture show the error picture, whose tip says why.
+// give no picture show the error picture, whose tip says why. Then the anaglyph
+// of the portrait and a wide view of another size: the wide one is stretched
+// onto the portrait's frame, so both show.
 QList<Journey::Step> oddViewSteps() {
     const QString folder = QDir::tempPath() + "/journey-odd";
     return {
@@ -627,7 +681,7 @@ QList<Journey::Step> oddViewSteps() {
         },
         [folder](Journey& j) {
             j.whenModalShown("select-odd-images", [folder](QWidget* dialog) {
-                chooseFiles(dialog, folder, {"portrait.jpg", "damaged.jpg", "drawing.png"});
+                chooseFiles(dialog, folder, {"portrait.jpg", "damaged.jpg", "drawing.png", "wide.png"});
             });
             j.trigger("loadImagesAction");
             j.holdUntil([&j] { return oddViewsShown(j); });
@@ -655,7 +709,24 @@ QList<Journey::Step> oddViewSteps() {
             QHelpEvent help(QEvent::ToolTip, item.center(), strip->viewport()->mapToGlobal(item.center()));
             QApplication::sendEvent(strip->viewport(), &help);
         },
-        [](Journey& j) { j.shoot("odd-views-error-tip"); },
+        [](Journey& j) {
+            j.shoot("odd-views-error-tip");
+            QToolTip::hideText();
+            j.trigger("anaglyphViewAction");
+            auto* preview = j.window()->findChild<AnaglyphImagePreviewWidget*>("anaglyphPreview");
+            auto* anaglyphs = j.window()->findChild<AnaglyphListView*>("anaglyphListView");
+            if (!preview || !anaglyphs || !anaglyphs->model())
+                return j.fail("no anaglyph strip");
+            // Red from the portrait, green and blue from the wide view.
+            preview->setAnaglyphPreviewMode(COLORED);
+            anaglyphs->setLeftIndex(anaglyphs->model()->index(0, 0));
+            anaglyphs->setRightIndex(anaglyphs->model()->index(3, 0));
+            j.holdUntil([preview] { return !preview->isGenerating(); });
+        },
+        [](Journey& j) {
+            j.shoot("odd-views-anaglyph-of-two-sizes");
+            j.trigger("singleViewAction");
+        },
     };
 }
 

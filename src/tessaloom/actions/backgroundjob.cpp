@@ -2,6 +2,7 @@
 
 #include "tessaloom/actions/runningjobs.h"
 #include "common/gui/simpledialog.h"
+#include "common/gui/advancedwaitingwidget.h"
 #include "common/gui/simplemessagebox.h"
 #include "common/gui/waitingwidget.h"
 #include "common/status.h"
@@ -38,6 +39,11 @@ struct JobEnd {
     bool interrupted() const {
         return std::ranges::any_of(controllers,
                                    [](const auto& controller) { return controller->isInterrupted(); });
+    }
+
+    void interrupt() const {
+        for (const auto& controller : controllers)
+            controller->interrupt();
     }
 
     void showFailure() {
@@ -78,12 +84,33 @@ QWidget* progressContent(const BackgroundJob::Setup& setup) {
     return waiting;
 }
 
-SimpleDialog* progressWindow(const BackgroundJob::Setup& setup) {
-    auto* dialog = new SimpleDialog(progressContent(setup), setup.parent);
+SimpleDialog* progressWindow(const BackgroundJob::Setup& setup, QWidget* content) {
+    auto* dialog = new SimpleDialog(content, setup.parent);
     dialog->setWindowTitle(setup.title);
     dialog->setWindowIcon(QIcon::fromTheme(setup.iconName));
     dialog->setModal(true);
     return dialog;
+}
+
+void pressCancel(QWidget* content) {
+    if (auto* waiting = qobject_cast<WaitingWidget*>(content))
+        waiting->onCancelButtonPressed();
+    else if (auto* advanced = qobject_cast<AdvancedWaitingWidget*>(content))
+        advanced->onCancelButtonPressed();
+}
+
+// Closing the window while the job runs, by Escape or the title bar, cancels the job as its Cancel
+// button does. Connected before the close at the end, which then cancels nothing: a failure the
+// job reported is still shown.
+void cancelWhenClosed(SimpleDialog* dialog, QWidget* content, QFutureWatcher<void>* watcher,
+                      const std::shared_ptr<JobEnd>& end) {
+    const QMetaObject::Connection cancel =
+        QObject::connect(dialog, &SimpleDialog::cancelRequested, dialog, [content, end] {
+            pressCancel(content);
+            end->interrupt();
+        });
+    QObject::connect(watcher, &QFutureWatcher<void>::finished, dialog,
+                     [cancel] { QObject::disconnect(cancel); });
 }
 } // namespace
 
@@ -104,8 +131,10 @@ QFuture<void> BackgroundJob::start(const Setup& setup, QObject* worker, std::fun
                                         end->release();
                                     });
 
-    SimpleDialog* dialog = progressWindow(setup);
+    QWidget* content = progressContent(setup);
+    SimpleDialog* dialog = progressWindow(setup, content);
     auto* watcher = new QFutureWatcher<void>();
+    cancelWhenClosed(dialog, content, watcher, end);
     QObject::connect(watcher, &QFutureWatcher<void>::started, dialog, &QWidget::show);
     QObject::connect(watcher, &QFutureWatcher<void>::finished, dialog, &QWidget::close);
     QObject::connect(watcher, &QFutureWatcher<void>::finished, worker, &QObject::deleteLater);

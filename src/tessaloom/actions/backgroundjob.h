@@ -20,8 +20,10 @@ class StatusController;
 // counted per hub. A failure is shown in one critical "Error" box after the
 // progress window has gone, unless the job was interrupted. Worker and watcher
 // are deleted on the GUI thread; the window's count of running jobs follows
-// the future. Closing the progress window only closes it; by default it shows
-// a WaitingWidget bound to the controller. Started on the GUI thread.
+// the future. Closing the progress window while the job runs (Escape, its
+// title bar) cancels the job as its Cancel button does, interrupting every
+// controller; by default it shows a WaitingWidget bound to the controller.
+// Started on the GUI thread.
 class BackgroundJob final {
 public:
     struct Setup {

@@ -5,14 +5,20 @@
 #include "common/status.h"
 #include "common/statuscontroller.h"
 #include "render/simulationmediator.h"
+#include "common/gui/advancedwaitingwidget.h"
+#include "common/gui/simpledialog.h"
 #include "support/modalhelper.h"
+#include "support/queuedevents.h"
+#include "support/windowclosing.h"
 
 #include <QPointer>
+#include <QSemaphore>
 #include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <optional>
 #include <ostream>
 
@@ -115,3 +121,56 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Ending>& info) { return info.param.name; });
 
 } // namespace
+
+// Escape or the title bar's close while the job runs cancels it as the Cancel button does, whatever
+// the window shows: every controller of the job is interrupted and no box follows.
+TEST(BackgroundJobCloseTest, ClosingTheWindowOfARunningJobInterruptsItsControllers) {
+    const struct {
+        const char* name;
+        void (*close)(QWidget&);
+    } ways[] = {{"Escape", WindowClosing::byEscape}, {"title bar", WindowClosing::byTitleBar}};
+    for (const bool twoBars : {false, true}) {
+        for (const auto& way : ways) {
+            SCOPED_TRACE(std::string(twoBars ? "two bars" : "one bar") + ", closed by " + way.name);
+            QWidget window;
+            window.show();
+            QObject context;
+            auto controller = std::make_shared<StatusController>();
+            auto stage = std::make_shared<StatusController>();
+            QWidget* content = nullptr;
+            if (twoBars) {
+                auto* waiting = new AdvancedWaitingWidget();
+                waiting->setPrimaryStatusController(controller);
+                waiting->setSecondaryStatusController(stage);
+                content = waiting;
+            }
+            auto gate = std::make_shared<QSemaphore>();
+            auto sawCancel = std::make_shared<std::atomic<bool>>(false);
+            ModalHelper modal;
+            modal.leaveAlone("Job"); // a failure box would be seen
+            BackgroundJob::start({.context = &context,
+                                  .parent = &window,
+                                  .title = "Job",
+                                  .iconName = "video",
+                                  .controller = controller,
+                                  .stages = {stage},
+                                  .waitingWidget = content},
+                                 new QObject(), [controller, stage, gate, sawCancel] {
+                                     gate->acquire();
+                                     *sawCancel = controller->isInterrupted() && stage->isInterrupted();
+                                     controller->setStatus(*sawCancel ? report(Status::Interrupted)
+                                                                      : report(Status::Failed, "ran on"));
+                                 });
+            QPointer<SimpleDialog> progress = window.findChild<SimpleDialog*>();
+            ASSERT_NE(progress, nullptr);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return progress && progress->isVisible(); }, 20000));
+            way.close(*progress);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return progress.isNull(); }));
+            gate->release();
+            ASSERT_TRUE(QTest::qWaitFor([] { return RunningJobs::instance().count() == 0; }, 20000));
+            QueuedEvents::deliver(50);
+            EXPECT_TRUE(*sawCancel);
+            EXPECT_TRUE(modal.seen().isEmpty());
+        }
+    }
+}

@@ -19,11 +19,13 @@
 #include "support/failingcalls.h"
 #include "support/modalhelper.h"
 #include "support/queuedevents.h"
+#include "support/windowclosing.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
 #include <QProgressBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -250,6 +252,63 @@ TEST_F(BatchActionsTest, ARunAfterACancelDoesTheRest) {
     EXPECT_EQ(rerun, (QStringList{"b.png", "c.png", "d.png"}));
     for (const auto& file : *list)
         EXPECT_TRUE(file->isDepthThumbnailGenerated());
+}
+
+// Escape or the title bar's close on the progress window cancels a batch as its Cancel button
+// does: the runs are interrupted, and with their pipelines stopped nothing is stored or written.
+TEST_F(BatchActionsTest, ClosingTheProgressWindowCancelsEveryBatch) {
+    const struct {
+        const char* name;
+        bool exports;
+        bool bokeh;
+    } batches[] = {{"depth precompute", false, false},
+                   {"refocus precompute", false, true},
+                   {"depth export", true, false},
+                   {"refocus export", true, true}};
+    const struct {
+        const char* name;
+        void (*close)(QWidget&);
+    } ways[] = {{"Escape", WindowClosing::byEscape}, {"title bar", WindowClosing::byTitleBar}};
+    for (const auto& batch : batches) {
+        for (const auto& way : ways) {
+            SCOPED_TRACE(std::string(batch.name) + ", closed by " + way.name);
+            FakePipelines pipelines;
+            auto list = files({"a.png", "b.png", "c.png"});
+            DepthPrecomputeAction depthPrecompute(list, &window);
+            BokehPrecomputeAction bokehPrecompute(list, &window);
+            DepthExportAction depthExport(list, &window);
+            BokehExportAction bokehExport(list, &window);
+            bokehPrecompute.setProject(project);
+            bokehExport.setProject(project);
+            QAction* action =
+                batch.exports ? (batch.bokeh ? static_cast<QAction*>(&bokehExport) : &depthExport)
+                              : (batch.bokeh ? static_cast<QAction*>(&bokehPrecompute) : &depthPrecompute);
+            const QString out = folder(QString("out-%1-%2").arg(batch.name, way.name).replace(' ', '-'));
+            {
+                ModalHelper modal;
+                if (batch.exports)
+                    modal.typeFileName(out);
+                action->trigger();
+                ASSERT_TRUE(pipelines.waitForCalls(1));
+                EXPECT_TRUE(modal.allAnswered());
+            }
+            ASSERT_TRUE(QTest::qWaitFor([&] { return progressDialog() && progressDialog()->isVisible(); }));
+            QPointer<SimpleDialog> progress = progressDialog();
+            ModalHelper modal; // a box would be seen
+            way.close(*progress);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return progress.isNull(); }));
+            for (const FakePipelines::Call& call : pipelines.calls())
+                EXPECT_TRUE(call.controller->isInterrupted()) << call.file->fileName().toStdString();
+            finishEveryRun(pipelines, [](const FileData&) { return QString("interrupted"); });
+            waitForBatches();
+            EXPECT_TRUE(modal.seen().isEmpty()) << "a cancelled batch reports nothing";
+            for (const auto& file : *list) {
+                EXPECT_FALSE(file->isDepthThumbnailGenerated()) << file->fileName().toStdString();
+                EXPECT_FALSE(file->isBokehImageGenerated()) << file->fileName().toStdString();
+            }
+            EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList());
+        }
+    }
 }
 
 TEST_F(BatchActionsTest, ATriggerWithNothingToDoStillStopsARunningBatch) {

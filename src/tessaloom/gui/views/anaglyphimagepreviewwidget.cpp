@@ -8,6 +8,15 @@
 #include <QThreadPool>
 #include <QtConcurrent>
 
+namespace {
+// The print stretches every view onto the same frame; the preview pairs the views the same way.
+QImage stretchedTo(const QImage& image, QSize size) {
+    if (image.size() == size)
+        return image;
+    return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+} // namespace
+
 AnaglyphImagePreviewWidget::AnaglyphImagePreviewWidget(QWidget* parent)
     : ImagePreviewWidget(parent) {
     setFocusPolicy(Qt::ClickFocus);
@@ -62,8 +71,8 @@ QImage AnaglyphImagePreviewWidget::generateAnaglyh(const QByteArray& leftBlob, c
         default: return ImageUtils::balancedAnaglyph(l, r);
         }
     };
-    if (!left.isNull() && !right.isNull() && left.size() == right.size())
-        return combine(left, right);
+    if (!left.isNull() && !right.isNull())
+        return combine(left, stretchedTo(right, left.size()));
     if (left.isNull())
         return right.isNull() ? QImage() : combine(right, right);
     return combine(left, left);

@@ -31,7 +31,8 @@ public:
     // True while a combination runs.
     bool isGenerating() const { return m_watcher.isRunning(); }
 
-    // Pure: what the pool runs, on its own copies of the inputs.
+    // Pure: what the pool runs, on its own copies of the inputs. A right view of another size is
+    // stretched onto the left one's; a missing or undecodable view leaves the other paired with itself.
     static QImage generateAnaglyh(const QByteArray& leftBlob, const QByteArray& rightBlob,
                                   AnaglyphImagePreviewMode mode);
 

@@ -158,7 +158,8 @@ TEST_F(SimulationOutputActionsTest, EveryJobPausesAndResumesTheLiveRenderOnce) {
                 EXPECT_EQ(modal.seen(0).title, "Error");
                 EXPECT_EQ(modal.seen(0).text, c.box);
             }
-            const bool written = !c.cancel && !c.noImage;
+            // Closing the progress window cancels the job as its Cancel button does.
+            const bool written = !c.cancel && !c.closeWindow && !c.noImage;
             EXPECT_EQ(QFile::exists(simulation.path(video ? "v_001.png" : "s.png")), written);
             QFile::remove(simulation.path("s.png"));
             for (int n = 1; n <= 3; ++n)

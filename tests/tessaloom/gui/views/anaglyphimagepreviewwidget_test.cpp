@@ -77,6 +77,27 @@ private:
     bool m_released = false;
 };
 
+// Left half one colour, right half another.
+QImage halves(const QSize& size, QRgb first, QRgb second) {
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            line[x] = x < size.width() / 2 ? first : second;
+    }
+    return image;
+}
+
+QRgb combinedPixel(AnaglyphImagePreviewMode mode, QRgb left, QRgb right) {
+    QImage l(1, 1, QImage::Format_RGB32);
+    QImage r(1, 1, QImage::Format_RGB32);
+    l.setPixel(0, 0, left);
+    r.setPixel(0, 0, right);
+    return combined(mode, l, r).pixel(0, 0);
+}
+
+std::string hex(QRgb pixel) { return QString::number(pixel & 0xFFFFFFu, 16).toStdString(); }
+
 QImage shownImage(const AnaglyphImagePreviewWidget& preview) {
     return preview.imageWidget()->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
 }
@@ -96,7 +117,12 @@ TEST(AnaglyphImagePreviewWidgetTest, CombinesTheViewsThatArePresentInEveryMode) 
         {"both views", png(left), png(right), [&](auto mode) { return combined(mode, left, right); }},
         {"left only", png(left), {}, [&](auto mode) { return combined(mode, left, left); }},
         {"right only", {}, png(right), [&](auto mode) { return combined(mode, right, right); }},
-        {"different sizes", png(left), png(other), [&](auto mode) { return combined(mode, left, left); }},
+        // Stretched to the left view's frame by Qt's smooth scaling, as the print stretches views.
+        {"different sizes", png(left), png(other),
+         [&](auto mode) {
+             return combined(mode, left,
+                             other.scaled(left.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+         }},
         {"undecodable right", png(left), "not an image",
          [&](auto mode) { return combined(mode, left, left); }},
         {"none", {}, {}, [](auto) { return QImage(); }},
@@ -110,6 +136,76 @@ TEST(AnaglyphImagePreviewWidgetTest, CombinesTheViewsThatArePresentInEveryMode) 
             EXPECT_EQ(result, expected);
         }
     }
+}
+
+// Each half of the combined picture pairs the matching halves of both views, whatever the right
+// view's size: read back at the middle of each half, far from the seam that smooth scaling blurs.
+TEST(AnaglyphImagePreviewWidgetTest, TheRightViewIsStretchedOntoTheLeftOneInEveryMode) {
+    const QRgb leftColours[] = {qRgb(200, 40, 90), qRgb(60, 170, 20)};
+    const QRgb rightColours[] = {qRgb(10, 150, 220), qRgb(240, 30, 120)};
+    const QSize leftSize(40, 30);
+    const auto leftView = [&] { return png(halves(leftSize, leftColours[0], leftColours[1])); };
+    const auto rightView = [&](QSize size) { return png(halves(size, rightColours[0], rightColours[1])); };
+    enum class Pairs { Both, LeftAlone, RightAlone };
+    const struct {
+        const char* name;
+        QByteArray left, right;
+        QSize size; // of the combined picture
+        Pairs pairs;
+    } cases[] = {
+        {"equal sizes", leftView(), rightView(leftSize), leftSize, Pairs::Both},
+        {"right of double size", leftView(), rightView(QSize(80, 60)), leftSize, Pairs::Both},
+        {"right of half size", leftView(), rightView(QSize(20, 15)), leftSize, Pairs::Both},
+        {"right wider", leftView(), rightView(QSize(200, 20)), leftSize, Pairs::Both},
+        {"right upright", leftView(), rightView(QSize(30, 40)), leftSize, Pairs::Both},
+        {"right missing", leftView(), {}, leftSize, Pairs::LeftAlone},
+        {"right undecodable", leftView(), "not an image", leftSize, Pairs::LeftAlone},
+        {"left missing", {}, rightView(QSize(80, 60)), QSize(80, 60), Pairs::RightAlone},
+    };
+    for (const auto& c : cases) {
+        for (AnaglyphImagePreviewMode mode : {GRAYSCALE, COLORED, BALANCED, OVERLAPPED}) {
+            SCOPED_TRACE(std::string(c.name) + " in mode " + std::to_string(mode));
+            const QImage result = AnaglyphImagePreviewWidget::generateAnaglyh(c.left, c.right, mode);
+            ASSERT_EQ(result.size(), c.size);
+            for (int half : {0, 1}) {
+                const QRgb left = c.pairs == Pairs::RightAlone ? rightColours[half] : leftColours[half];
+                const QRgb right = c.pairs == Pairs::LeftAlone ? leftColours[half] : rightColours[half];
+                const QRgb shown = result.pixel(c.size.width() * (1 + 2 * half) / 4, c.size.height() / 2);
+                EXPECT_EQ(hex(shown), hex(combinedPixel(mode, left, right))) << "half " << half;
+                if (mode == COLORED) {
+                    EXPECT_EQ(qRed(shown), qRed(left)) << "red from the left view";
+                    EXPECT_EQ(qGreen(shown), qGreen(right)) << "cyan from the right view";
+                    EXPECT_EQ(qBlue(shown), qBlue(right)) << "cyan from the right view";
+                }
+            }
+        }
+    }
+}
+
+TEST(AnaglyphImagePreviewWidgetTest, ViewsOfDifferentSizesAreCombinedOnThePool) {
+    const QImage left = gradient(QSize(40, 30), 1);
+    const QImage right = gradient(QSize(80, 60), 2);
+    AnaglyphImagePreviewWidget preview;
+    preview.resize(200, 150);
+    QList<QImage> results;
+    QObject::connect(&preview, &AnaglyphImagePreviewWidget::anaglyphShown, &preview,
+                     [&] { results.append(shownImage(preview)); });
+    {
+        PoolBlocker blocker;
+        preview.setRightImageBlob(png(right));
+        preview.setLeftImageBlob(png(left));
+        EXPECT_TRUE(preview.isGenerating()) << "nothing combined on the GUI thread";
+        EXPECT_TRUE(results.isEmpty());
+        blocker.release();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return results.size() == 2; }, 5000));
+    }
+    const QImage expected = ImageUtils::colorAnaglyph(
+        left, right.scaled(left.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    preview.setAnaglyphPreviewMode(COLORED);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return results.size() == 3; }, 5000));
+    EXPECT_EQ(results.last(),
+              expected.scaled(results.last().size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                  .convertToFormat(QImage::Format_RGB32));
 }
 
 TEST(AnaglyphImagePreviewWidgetTest, ShowsTheBalancedAnaglyphByDefaultAndClearsOnReset) {

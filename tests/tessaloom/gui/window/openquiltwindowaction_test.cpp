@@ -155,7 +155,8 @@ TEST_F(OpenQuiltWindowActionTest, RejectedDialogOrCancelledFileStartNothing) {
     }
 }
 
-TEST_F(OpenQuiltWindowActionTest, CancelLeavesNoFileClosingTheWindowLetsItRun) {
+// Closing the progress window cancels the job as its Cancel button does.
+TEST_F(OpenQuiltWindowActionTest, CancelOrClosingTheWindowLeavesNoFile) {
     for (const bool cancel : {true, false}) {
         SCOPED_TRACE(cancel ? "Cancel" : "window closed");
         const QString output = path(cancel ? "cancelled.png" : "closed.png");
@@ -170,7 +171,7 @@ TEST_F(OpenQuiltWindowActionTest, CancelLeavesNoFileClosingTheWindowLetsItRun) {
                 progress->close();
         }
         waitForJobs();
-        EXPECT_EQ(QFile::exists(output), !cancel);
+        EXPECT_FALSE(QFile::exists(output));
     }
 }
 

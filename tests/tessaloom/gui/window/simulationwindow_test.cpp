@@ -129,19 +129,19 @@ TEST_F(SimulationWindowTest, AGeneratedSequenceComesUpInTheVideoTab) {
     EXPECT_TRUE(encoderFolders().isEmpty());
 }
 
-// The progress window is gone, so only the window's question can stop the job.
+// The window closed (as the system's quit does past the modal progress window) while a video is
+// made: its question stops the job.
 TEST_F(SimulationWindowTest, ClosingDuringAVideoAsksCancelsAndWaits) {
     simulation.project->simulation()->simulationVideo()->setFormat(VideoFormat::MP4);
     simulation.project->setSaved(true);
     child<SimulationVideoAction>("simulationVideoAction")
         ->createVideo(simulation.path("long.mp4"), VideoParams(-0.3, 0.002, 300));
     QTRY_VERIFY_WITH_TIMEOUT(progressWindow(), 10000);
-    progressWindow()->close();
     QTRY_VERIFY_WITH_TIMEOUT(!encoderFolders().isEmpty(), 10000);
     EXPECT_EQ(RunningJobs::instance().count(), 1);
 
     ModalHelper modal;
-    modal.pressButton("Yes");
+    modal.leaveAlone("Generating video").pressButton("Yes");
     window.close();
     QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 30000);
     EXPECT_TRUE(modal.allAnswered());

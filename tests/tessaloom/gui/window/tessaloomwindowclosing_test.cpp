@@ -20,8 +20,9 @@ protected:
     void TearDown() override { waitForJobs(); }
 };
 
-// A large pitch test started from the menu, its progress window closed: closing the window asks,
-// Yes cancels the job, waits for it and closes with no file and no error box left behind.
+// A large pitch test started from the menu, its progress window up: closing the window (as the
+// system's quit does past the modal progress window) asks, Yes cancels the job, waits for it and
+// closes with no file and no error box left behind.
 TEST_F(TessaloomWindowClosingTest, ClosingDuringAPitchTestCancelsItAndWaits) {
     TessaloomWindow window(QString{});
     window.show();
@@ -45,11 +46,10 @@ TEST_F(TessaloomWindowClosingTest, ClosingDuringAPitchTestCancelsItAndWaits) {
     ASSERT_NE(progress, nullptr);
     EXPECT_EQ(progress->windowTitle(), "Generating pitch test");
     QTRY_VERIFY_WITH_TIMEOUT(progress->isVisible(), 20000); // shown once the job has started on the pool
-    progress->close();
-    ASSERT_EQ(RunningJobs::instance().count(), 1) << "the job runs on without its progress window";
+    ASSERT_EQ(RunningJobs::instance().count(), 1);
 
     ModalHelper modal(std::chrono::milliseconds(1000));
-    modal.pressButton("Yes");
+    modal.leaveAlone("Generating pitch test").pressButton("Yes");
     QElapsedTimer timer;
     timer.start();
     window.close();
