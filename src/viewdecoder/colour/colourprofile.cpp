@@ -147,6 +147,14 @@ ColourProfile ColourProfile::srgb() {
     return standard;
 }
 
+ColourProfile ColourProfile::adobeRgb() {
+    // Adobe RGB (1998) Color Image Encoding, version 2005-05: D65 white and
+    // a gamma of 2 51/256.
+    static const ColourProfile adobe =
+        made({{0.3127, 0.3290}, {0.64, 0.33}, {0.21, 0.71}, {0.15, 0.06}, 563.0 / 256.0, "Adobe RGB (1998)"});
+    return adobe;
+}
+
 ColourProfile ColourProfile::made(const MatrixSpace& space) {
     const auto xyY = [](Chromaticity c) { return cmsCIExyY{c.x, c.y, 1.0}; };
     const cmsCIExyY white = xyY(space.white);

@@ -34,6 +34,8 @@ public:
     // each is the same bytes at every call, in every run and on every machine.
     // The standard sRGB (IEC 61966-2.1) profile.
     static ColourProfile srgb();
+    // Adobe RGB (1998) from its published definition, made once.
+    static ColourProfile adobeRgb();
     // A matrix profile of that space; null when the engine cannot make it.
     static ColourProfile made(const MatrixSpace& space);
     // The profile in the bytes, or why they are not one the engine can use.
