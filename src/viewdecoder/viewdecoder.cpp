@@ -39,8 +39,8 @@ void toWords(const std::uint16_t* rgb, int width, QRgb* words) {
         words[x] = qRgb(toByte(rgb[0]), toByte(rgb[1]), toByte(rgb[2]));
 }
 
-// Says once per file why its profile is not used.
-void logIgnoredProfile(const QString& path, const QString& reason) {
+// Says once per file why its profile is not used, and in what space it is read instead.
+void logIgnoredProfile(const QString& path, const QString& reason, const ColourProfile& instead) {
     static QMutex mutex;
     static QSet<QString> told;
     {
@@ -49,8 +49,8 @@ void logIgnoredProfile(const QString& path, const QString& reason) {
             return;
         told.insert(path);
     }
-    qWarning().noquote() << ViewDecoder::tr("Ignoring the colour profile of view %1: %2; it is read as sRGB")
-                                .arg(path, reason);
+    qWarning().noquote() << ViewDecoder::tr("Ignoring the colour profile of view %1: %2; it is read as %3")
+                                .arg(path, reason, instead.description());
 }
 
 ColourProfile::Space spaceOf(ViewSource::Colours colours) {
@@ -78,19 +78,30 @@ QString spaceName(ColourProfile::Space space) {
     return ViewDecoder::tr("other");
 }
 
-// The view's own profile, when it has one that fits its pixels.
+// The space the EXIF names for RGB pixels without a usable profile of their
+// own; null (sRGB) when it names none.
+ColourProfile exifProfile(const ViewSource::Info& info) {
+    return info.exifAdobeRgb && info.colours == ViewSource::Colours::Rgb ? ColourProfile::adobeRgb()
+                                                                         : ColourProfile();
+}
+
+// The view's own profile, when it has one that fits its pixels; else the
+// space its EXIF names.
 ColourProfile ownProfile(const QString& path, const ViewSource::Info& info) {
+    const ColourProfile named = exifProfile(info);
     if (info.iccProfile.isEmpty())
-        return {};
+        return named;
     auto profile = ColourProfile::fromIcc(info.iccProfile);
     if (!profile) {
-        logIgnoredProfile(path, profile.error());
-        return {};
+        logIgnoredProfile(path, profile.error(), named);
+        return named;
     }
     if (!fits(profile->space(), info.colours)) {
-        logIgnoredProfile(path, ViewDecoder::tr("the profile is for %1 colours, the pixels are %2")
-                                    .arg(spaceName(profile->space()), spaceName(spaceOf(info.colours))));
-        return {};
+        logIgnoredProfile(path,
+                          ViewDecoder::tr("the profile is for %1 colours, the pixels are %2")
+                              .arg(spaceName(profile->space()), spaceName(spaceOf(info.colours))),
+                          named);
+        return named;
     }
     return *profile;
 }
@@ -117,7 +128,7 @@ std::unique_ptr<ViewSource> convertedInto(std::unique_ptr<ViewSource> source, co
             source->setCmykConversion(*std::move(cmyk));
             return std::make_unique<ConvertedViewSource>(std::move(source), nullptr);
         }
-        logIgnoredProfile(path, cmyk.error());
+        logIgnoredProfile(path, cmyk.error(), ColourProfile());
     }
     const ColourProfile rows = rowSpaceOf(own, info.colours);
     if (rows.sameAs(target))
@@ -127,7 +138,7 @@ std::unique_ptr<ViewSource> convertedInto(std::unique_ptr<ViewSource> source, co
                                               : ColourConversion::Input::Rgb16;
     auto conversion = ColourConversion::make(rows, target, input, info.eightBits);
     if (!conversion) {
-        logIgnoredProfile(path, conversion.error());
+        logIgnoredProfile(path, conversion.error(), ColourProfile());
         return source;
     }
     return std::make_unique<ConvertedViewSource>(std::move(source), *std::move(conversion));

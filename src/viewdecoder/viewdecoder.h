@@ -24,7 +24,8 @@
 // Colours: a view's embedded ICC profile is read and its rows converted into
 // the colour space the caller asks for (sRGB unless told otherwise), row by
 // row as they are decoded; a view already in that space is not converted. An
-// untagged view is sRGB; a profile that cannot be used, or whose colours do
+// untagged view is sRGB, unless its pixels are RGB and its EXIF names Adobe
+// RGB (ExifColourSpace); a profile that cannot be used, or whose colours do
 // not fit the pixels, is ignored with one line in the log. Nothing is written
 // to disk. Reentrant.
 class ViewDecoder {
@@ -38,7 +39,8 @@ public:
         QSize storedSize; // as the file stores it
         int orientation = 1;
         ViewSource::Colours colours = ViewSource::Colours::Rgb;
-        // The view's own profile; null when untagged or when it was ignored.
+        // The view's own profile, or the one its EXIF names; null when
+        // untagged (or its profile was ignored) and the EXIF names none.
         ColourProfile profile;
     };
 

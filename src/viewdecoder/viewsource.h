@@ -26,6 +26,7 @@ public:
         std::uint64_t workingBytes = 0; // what decoding holds besides the caller's rows
         Colours colours = Colours::Rgb;
         QByteArray iccProfile; // the embedded ICC profile as stored, empty when none
+        bool exifAdobeRgb = false; // the EXIF names Adobe RGB (1998) (ExifColourSpace)
         bool eightBits = true;  // every sample has at most 8 bits
     };
     // Called once per row, y from 0 to size.height() - 1; rgb holds

@@ -7,7 +7,9 @@
 // Input: the file's bytes, written to a file in the scratch folder.
 
 #include "fuzzscratch.h"
+#include "viewdecoder/atomicmemorycounter.h"
 #include "viewdecoder/colour/colourprofile.h"
+#include "viewdecoder/memorybudget.h"
 #include "viewdecoder/viewdecoder.h"
 
 #include <QCoreApplication>
@@ -17,14 +19,18 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include <fcntl.h>
-#include <lcms2.h>
 #include <unistd.h>
 
 namespace {
 // Pictures larger than this are refused before decoding, as the budget would refuse them.
 constexpr std::uint64_t FuzzBudget = 64 << 20;
+// The process's budget for the reads that draw on it (the strip's), the same
+// on every machine: the default one follows the machine's memory and what
+// the process held when first asked, and the target compares against it.
+constexpr std::uint64_t ProcessBudget = std::uint64_t(4) << 30;
 
 [[noreturn]] void fault(const char* what) {
     std::fprintf(stderr, "viewdecoder_fuzzer: %s\n", what);
@@ -34,22 +40,11 @@ constexpr std::uint64_t FuzzBudget = 64 << 20;
 // A matrix space wider than sRGB (ProPhoto's primaries), made once.
 const ColourProfile& wideSpace() {
     static const ColourProfile space = [] {
-        const cmsCIExyY white = {0.3457, 0.3585, 1.0};
-        const cmsCIExyYTRIPLE primaries = {
-            {0.7347, 0.2653, 1.0}, {0.1596, 0.8404, 1.0}, {0.0366, 0.0001, 1.0}};
-        cmsToneCurve* gamma = cmsBuildGamma(nullptr, 1.8);
-        cmsToneCurve* curves[3] = {gamma, gamma, gamma};
-        cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
-        cmsUInt32Number size = 0;
-        cmsSaveProfileToMem(profile, nullptr, &size);
-        QByteArray bytes(qsizetype(size), '\0');
-        cmsSaveProfileToMem(profile, bytes.data(), &size);
-        cmsCloseProfile(profile);
-        cmsFreeToneCurve(gamma);
-        auto made = ColourProfile::fromIcc(bytes);
-        if (!made)
+        auto made = ColourProfile::made(
+            {{0.3457, 0.3585}, {0.7347, 0.2653}, {0.1596, 0.8404}, {0.0366, 0.0001}, 1.8, "ProPhoto RGB"});
+        if (made.isNull())
             fault("the wide space cannot be made");
-        return *made;
+        return made;
     }();
     return space;
 }
@@ -64,6 +59,11 @@ QString viewFile(const std::uint8_t* data, std::size_t size) {
     return path;
 }
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    MemoryBudget::setCounter(std::make_shared<AtomicMemoryCounter>(ProcessBudget));
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QString path = viewFile(data, size);

@@ -3,13 +3,16 @@
 #include "interlacer/printspace.h"
 #include "interlacer/quiltworker.h"
 
+#include "support/chartviews.h"
+#include "support/colourcharts.h"
+#include "support/exifviews.h"
 #include "support/messagelog.h"
 #include "viewfiles.h"
 #include "workerrun.h"
-#include "support/colourcharts.h"
 
 #include "viewdecoder/viewdecoder.h"
 
+#include <QColorSpace>
 #include <QFile>
 #include <QImage>
 #include <QSignalSpy>
@@ -396,3 +399,143 @@ TEST_F(PrintColoursTest, AQuiltOfTaggedViewsCarriesTheirProfile) {
 }
 
 } // namespace
+
+namespace {
+
+// What a view with EXIF reads as.
+enum class ReadsAs { AdobeRgb, Srgb, Embedded };
+
+struct ExifCase {
+    const char* name;
+    ExifViews::Exif exif;
+    bool embedsDisplayP3;
+    ReadsAs reads;
+};
+
+const std::vector<ExifCase>& exifCases() {
+    using ExifViews::Damage;
+    static const std::vector<ExifCase> cases{
+        {"R03, uncalibrated", {0xFFFF, "R03"}, false, ReadsAs::AdobeRgb},
+        {"ColorSpace 2", {2, {}}, false, ReadsAs::AdobeRgb},
+        {"R98, uncalibrated", {0xFFFF, "R98"}, false, ReadsAs::Srgb},
+        {"ColorSpace 1", {1, {}}, false, ReadsAs::Srgb},
+        {"uncalibrated alone", {0xFFFF, {}}, false, ReadsAs::Srgb},
+        {"a profile beside R03", {0xFFFF, "R03"}, true, ReadsAs::Embedded},
+        {"EXIF pointer outside", {0xFFFF, "R03", Damage::ExifPointerOutside}, false, ReadsAs::Srgb},
+        {"EXIF pointer looping", {0xFFFF, "R03", Damage::ExifPointerToFirst}, false, ReadsAs::Srgb},
+        {"index pointer outside", {0xFFFF, "R03", Damage::InteropPointerOutside}, false, ReadsAs::Srgb},
+        {"index pointer looping", {0xFFFF, "R03", Damage::InteropPointerToExif}, false, ReadsAs::Srgb},
+        {"EXIF count lying", {2, {}, Damage::ExifCountLies}, false, ReadsAs::Srgb},
+    };
+    return cases;
+}
+
+QString colourSpaceLine(const QStringList& lines) {
+    for (const QString& line : lines)
+        if (line.startsWith("Colour space:"))
+            return line;
+    return {};
+}
+
+} // namespace
+
+// Views that carry no profile but whose EXIF names Adobe RGB, as cameras set
+// to it write them, print as Adobe RGB views: the print carries Adobe RGB
+// (1998), the log names it and the patches show the view's colours read as
+// Adobe RGB; EXIF that names sRGB or nothing, or that is damaged, leaves the
+// view sRGB, and an embedded profile wins. The window's reading is sRGB
+// either way, and the same views print to the same bytes twice.
+TEST_F(PrintColoursTest, ExifThatNamesAdobeRgbGivesAnAdobeRgbPrint) {
+    const QByteArray adobe = profileOf(Space::AdobeRgb);
+    const QByteArray p3 = profileOf(Space::DisplayP3);
+    const auto centres = ColourCharts::patchCentres(Side);
+    int n = 0;
+    for (const ExifCase& c : exifCases()) {
+        for (const char* suffix : {"jpg", "png", "tif"}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + suffix);
+            const QByteArray embedded = c.embedsDisplayP3 ? p3 : QByteArray();
+            // The chart's numbers in the space the camera wrote them in.
+            const ColourCharts::Raster raster = ColourCharts::chart(c.embedsDisplayP3 ? p3 : adobe, Side);
+            const QString view = path(QString("exif%1.%2").arg(n).arg(suffix));
+            ASSERT_TRUE(ExifViews::write(view, raster, embedded, c.exif));
+            const QByteArray readIn = c.reads == ReadsAs::AdobeRgb   ? adobe
+                                      : c.reads == ReadsAs::Embedded ? p3
+                                                                     : QByteArray();
+            const std::vector<Lab> wanted = ColourCharts::labsAt(raster, readIn, centres);
+            ASSERT_EQ(wanted.size(), std::size_t(ColourCharts::Patches));
+
+            const QString print = path(QString("exif%1-%2.png").arg(n).arg(suffix));
+            MessageLog log;
+            ASSERT_TRUE(interlace(InterlacerWorkerPayload(printOf({view, view}, print))));
+            const QByteArray carried = ColourCharts::embeddedProfile(print);
+            const QString line = colourSpaceLine(log.lines());
+            switch (c.reads) {
+            case ReadsAs::AdobeRgb:
+                ASSERT_FALSE(carried.isEmpty());
+                EXPECT_EQ(ColourProfile::fromIcc(carried)->description(), "Adobe RGB (1998)");
+                EXPECT_EQ(line, "Colour space: Adobe RGB (1998)");
+                break;
+            case ReadsAs::Srgb:
+                EXPECT_TRUE(carried.isEmpty());
+                EXPECT_EQ(line, QString());
+                break;
+            case ReadsAs::Embedded:
+                EXPECT_EQ(carried, p3);
+                EXPECT_EQ(line, "Colour space: Display P3");
+                break;
+            }
+            const std::vector<Lab> printed = ColourCharts::labsAt(print, centres);
+            ASSERT_EQ(printed.size(), wanted.size());
+            for (std::size_t i = 0; i < wanted.size(); ++i)
+                EXPECT_LT(ColourCharts::deltaE(printed[i], wanted[i]), 1.5) << "patch " << i;
+
+            const auto shown = ViewDecoder::readImage(view);
+            ASSERT_TRUE(shown.has_value()) << shown.error().toStdString();
+            EXPECT_FALSE(shown->colorSpace().isValid() && shown->colorSpace() != QColorSpace::SRgb);
+            // 8-bit samples converted and rounded to 8 bits again: the window's tolerance.
+            EXPECT_LT(ChartViews::largestDeltaE(ChartViews::labsOf(*shown, centres), wanted), 3.0);
+
+            const QString again = path(QString("exif%1-%2-again.png").arg(n++).arg(suffix));
+            ASSERT_TRUE(interlace(InterlacerWorkerPayload(printOf({view, view}, again))));
+            EXPECT_EQ(workerfiles::read(again), workerfiles::read(print));
+        }
+    }
+}
+
+// A quilt whose first RGB view's EXIF names Adobe RGB carries it, and shows
+// an untagged view beside it in its own colours.
+TEST_F(PrintColoursTest, AQuiltTakesTheSpaceExifNames) {
+    const QByteArray adobe = profileOf(Space::AdobeRgb);
+    const ColourCharts::Raster adobeChart = ColourCharts::chart(adobe, Side);
+    const QString camera = path("camera.jpg");
+    ASSERT_TRUE(ExifViews::write(camera, adobeChart, {}, {0xFFFF, "R03"}));
+    const QString untagged = chart("untagged.png", {});
+    const QSize size = ColourCharts::chartSize(Side);
+    QuiltWorkerPayload::Data data;
+    data.inputFiles = {camera, untagged};
+    data.outputFile = path("quilt.png");
+    data.rows = 1;
+    data.cols = 2;
+    data.blockWidth = std::uint16_t(size.width());
+    data.blockHeight = std::uint16_t(size.height());
+    QuiltRun run{QuiltWorkerPayload(std::move(data))};
+    run.start();
+    ASSERT_EQ(run.saved.size(), 1) << run.errors.join("\n").toStdString();
+    const QString quilt = run.saved.first();
+    const QByteArray carried = ColourCharts::embeddedProfile(quilt);
+    ASSERT_FALSE(carried.isEmpty());
+    EXPECT_EQ(ColourProfile::fromIcc(carried)->description(), "Adobe RGB (1998)");
+    const QList<QPoint> centres = ColourCharts::patchCentres(Side);
+    const std::vector<std::vector<Lab>> wanted = {ColourCharts::labsAt(adobeChart, adobe, centres),
+                                                  ColourCharts::labsAt(untagged, centres)};
+    for (int block = 0; block < 2; ++block) {
+        QList<QPoint> inQuilt;
+        for (const QPoint& centre : centres)
+            inQuilt << centre + QPoint(block * size.width(), 0);
+        const std::vector<Lab> shown = ColourCharts::labsAt(quilt, inQuilt);
+        ASSERT_EQ(shown.size(), wanted[std::size_t(block)].size());
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            EXPECT_LT(ColourCharts::deltaE(shown[i], wanted[std::size_t(block)][i]), 1.5)
+                << "block " << block << " patch " << i;
+    }
+}

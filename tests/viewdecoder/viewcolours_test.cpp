@@ -1,6 +1,8 @@
 #include "viewdecoder/colour/colourprofile.h"
 #include "viewdecoder/viewdecoder.h"
 
+#include "support/colourcharts.h"
+#include "support/exifviews.h"
 #include "support/messagelog.h"
 
 #include <QColorSpace>
@@ -371,4 +373,74 @@ TEST_F(ViewColoursTest, ThePrintTakesTheFirstRgbViewsSpace) {
         EXPECT_EQ(space.sameAs(*adobe), c.adobe);
         EXPECT_EQ(space.isSrgb(), !c.adobe);
     }
+}
+
+// A view without a profile whose EXIF names Adobe RGB is an Adobe RGB view in
+// each format: its header, its rows in its own space as stored, and its own
+// colours carried for a picture made from it alone. CMYK pixels, which an
+// RGB space cannot describe, keep their formula; a profile that cannot be
+// used gives way to the EXIF.
+TEST_F(ViewColoursTest, AViewWhoseExifNamesAdobeRgbIsAnAdobeRgbView) {
+    const QByteArray adobe = ColourCharts::profile(ColourCharts::Space::AdobeRgb);
+    const ColourCharts::Raster raster = ColourCharts::chart(adobe, PatchSide);
+    const ExifViews::Exif r03{0xFFFF, "R03"};
+    for (const char* suffix : {"jpg", "png", "tif"}) {
+        SCOPED_TRACE(suffix);
+        const QString path = file(QString("camera.%1").arg(suffix));
+        ASSERT_TRUE(ExifViews::write(path, raster, {}, r03));
+        const auto header = ViewDecoder::inspect(path);
+        ASSERT_TRUE(header.has_value()) << header.error().toStdString();
+        EXPECT_EQ(header->profile.description(), "Adobe RGB (1998)");
+        EXPECT_TRUE(ViewDecoder::rgbSpaceOf(*header).sameAs(ColourProfile::adobeRgb()));
+
+        const auto own = ViewDecoder::readRgb16(path, {}, 0, ColourProfile::adobeRgb());
+        ASSERT_TRUE(own.has_value());
+        const std::uint16_t* stored = raster.pixel(PatchSide / 2, PatchSide / 2);
+        const std::uint16_t* read =
+            own->rgb.data() +
+            (std::size_t(PatchSide / 2) * std::size_t(own->width) + std::size_t(PatchSide / 2)) * 3;
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(read[c] / 257.0, stored[c], 1.0);
+
+        const auto image = ViewDecoder::readImageInOwnColours(path);
+        ASSERT_TRUE(image.has_value());
+        EXPECT_EQ(image->colorSpace(), QColorSpace::fromIccProfile(ColourProfile::adobeRgb().icc()));
+        EXPECT_NE(image->colorSpace(), QColorSpace(QColorSpace::SRgb));
+    }
+
+    const QString cmyk = file("cmyk.jpg");
+    ASSERT_TRUE(
+        ExifViews::write(cmyk, ColourCharts::chart(ColourCharts::cmykProfile(), PatchSide), {}, {2, {}}));
+    EXPECT_TRUE(ViewDecoder::inspect(cmyk)->profile.isNull());
+
+    const QString damaged = file("damaged.jpg");
+    ASSERT_TRUE(ExifViews::write(damaged, raster, adobe.left(adobe.size() / 2), r03));
+    const MessageLog log;
+    EXPECT_EQ(ViewDecoder::inspect(damaged)->profile.description(), "Adobe RGB (1998)");
+    EXPECT_EQ(log.lines().filter("Ignoring the colour profile of view " + damaged).size(), 1);
+    EXPECT_TRUE(log.contains("it is read as Adobe RGB (1998)")) << log.lines().join("\n").toStdString();
+}
+
+// Adobe RGB (1998) made from its published definition has the colours of
+// another maker's profile of it, and is the same bytes at every call.
+TEST(MadeProfilesTest, AdobeRgbIsThePublishedSpace) {
+    const QByteArray colord = profileBytes("AdobeRGB1998.icc");
+    ASSERT_FALSE(colord.isEmpty());
+    const ColourProfile adobe = ColourProfile::adobeRgb();
+    EXPECT_EQ(adobe.description(), "Adobe RGB (1998)");
+    EXPECT_FALSE(adobe.isSrgb());
+    EXPECT_EQ(adobe.space(), ColourProfile::Space::Rgb);
+    std::vector<std::uint16_t> grid;
+    for (int r = 0; r <= 4; ++r)
+        for (int g = 0; g <= 4; ++g)
+            for (int b = 0; b <= 4; ++b)
+                grid.insert(grid.end(), {std::uint16_t(r * 65535 / 4), std::uint16_t(g * 65535 / 4),
+                                         std::uint16_t(b * 65535 / 4)});
+    const int count = int(grid.size() / 3);
+    EXPECT_LT(largestDeltaE(labOf(adobe.icc(), grid.data(), count), labOf(colord, grid.data(), count)), 0.5);
+    EXPECT_EQ(
+        ColourProfile::made(
+            {{0.3127, 0.3290}, {0.64, 0.33}, {0.21, 0.71}, {0.15, 0.06}, 563.0 / 256.0, "Adobe RGB (1998)"})
+            .icc(),
+        adobe.icc());
 }

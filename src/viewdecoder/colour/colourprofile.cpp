@@ -11,14 +11,23 @@
 #include <cstdlib>
 
 namespace {
-// Bytes of one profile handle, or empty.
-QByteArray bytesOf(cmsHPROFILE profile) {
+// Bytes of a profile the engine made, or empty. The engine stamps the time
+// of making in the header (twelve bytes at 24: year, month, day, hours,
+// minutes, seconds); a fixed one keeps the same profile the same bytes. The
+// profile ID stays zero ("not computed"), so nothing else depends on it.
+QByteArray bytesOfMade(cmsHPROFILE profile) {
     cmsUInt32Number size = 0;
-    if (!cmsSaveProfileToMem(profile, nullptr, &size) || size == 0)
+    if (!cmsSaveProfileToMem(profile, nullptr, &size) || size < 128)
         return {};
     QByteArray bytes(qsizetype(size), Qt::Uninitialized);
     if (!cmsSaveProfileToMem(profile, bytes.data(), &size))
         return {};
+    constexpr qsizetype DateOffset = 24;
+    constexpr std::uint16_t MadeOn[6] = {2026, 1, 1, 0, 0, 0};
+    for (qsizetype i = 0; i < 6; ++i) {
+        bytes[DateOffset + 2 * i] = char(MadeOn[i] >> 8);
+        bytes[DateOffset + 2 * i + 1] = char(MadeOn[i] & 0xFF);
+    }
     return bytes;
 }
 
@@ -128,7 +137,7 @@ ColourProfile ColourProfile::srgb() {
         const Handle handle(cmsCreate_sRGBProfile());
         ColourProfile profile;
         auto data = std::make_shared<Data>();
-        data->icc = bytesOf(handle.profile);
+        data->icc = bytesOfMade(handle.profile);
         data->space = Space::Rgb;
         data->srgb = true;
         data->description = QStringLiteral("sRGB");
@@ -136,6 +145,34 @@ ColourProfile ColourProfile::srgb() {
         return profile;
     }();
     return standard;
+}
+
+ColourProfile ColourProfile::adobeRgb() {
+    // Adobe RGB (1998) Color Image Encoding, version 2005-05: D65 white and
+    // a gamma of 2 51/256.
+    static const ColourProfile adobe =
+        made({{0.3127, 0.3290}, {0.64, 0.33}, {0.21, 0.71}, {0.15, 0.06}, 563.0 / 256.0, "Adobe RGB (1998)"});
+    return adobe;
+}
+
+ColourProfile ColourProfile::made(const MatrixSpace& space) {
+    const auto xyY = [](Chromaticity c) { return cmsCIExyY{c.x, c.y, 1.0}; };
+    const cmsCIExyY white = xyY(space.white);
+    const cmsCIExyYTRIPLE primaries = {xyY(space.red), xyY(space.green), xyY(space.blue)};
+    cmsToneCurve* curve = cmsBuildGamma(nullptr, space.gamma);
+    if (!curve)
+        return {};
+    cmsToneCurve* curves[3] = {curve, curve, curve};
+    const Handle handle(cmsCreateRGBProfile(&white, &primaries, curves));
+    cmsFreeToneCurve(curve);
+    if (!handle.profile)
+        return {};
+    cmsMLU* description = cmsMLUalloc(nullptr, 1);
+    cmsMLUsetASCII(description, "en", "US", space.description);
+    cmsWriteTag(handle.profile, cmsSigProfileDescriptionTag, description);
+    cmsMLUfree(description);
+    auto profile = fromIcc(bytesOfMade(handle.profile));
+    return profile ? *profile : ColourProfile();
 }
 
 std::expected<ColourProfile, QString> ColourProfile::fromIcc(const QByteArray& icc) {

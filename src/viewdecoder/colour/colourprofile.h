@@ -16,10 +16,28 @@ class ColourProfile {
 public:
     enum class Space { Rgb, Cmyk, Grey, Other };
 
+    // A point of the CIE 1931 xy chromaticity diagram.
+    struct Chromaticity {
+        double x = 0;
+        double y = 0;
+    };
+    // An RGB space of a white point, three primaries and a pure power tone curve.
+    struct MatrixSpace {
+        Chromaticity white, red, green, blue;
+        double gamma = 1;
+        const char* description = "";
+    };
+
     ColourProfile() = default;
 
-    // The standard sRGB (IEC 61966-2.1) profile, made by the colour engine.
+    // Profiles the colour engine makes carry a fixed creation date, so that
+    // each is the same bytes at every call, in every run and on every machine.
+    // The standard sRGB (IEC 61966-2.1) profile.
     static ColourProfile srgb();
+    // Adobe RGB (1998) from its published definition, made once.
+    static ColourProfile adobeRgb();
+    // A matrix profile of that space; null when the engine cannot make it.
+    static ColourProfile made(const MatrixSpace& space);
     // The profile in the bytes, or why they are not one the engine can use.
     static std::expected<ColourProfile, QString> fromIcc(const QByteArray& icc);
 

@@ -1,5 +1,6 @@
 #include "viewdecoder/jpeg/jpegviewsource.h"
 
+#include "viewdecoder/exifcolourspace.h"
 #include "viewdecoder/exiforientation.h"
 
 #include <QFile>
@@ -139,7 +140,7 @@ bool JpegViewSource::open(QString& reason) {
     }
     readProfile();
     m_info.declaredSize = QSize(int(state.info.image_width), int(state.info.image_height));
-    readOrientation();
+    readExif();
     jpeg_calc_output_dimensions(&state.info);
     updateInfo();
     return true;
@@ -155,11 +156,13 @@ QString JpegViewSource::failure() const {
     return tr("it is damaged or truncated: %1").arg(words);
 }
 
-void JpegViewSource::readOrientation() {
+void JpegViewSource::readExif() {
     for (jpeg_saved_marker_ptr marker = m_state->info.marker_list; marker; marker = marker->next) {
         if (marker->marker == JPEG_APP0 + 1 && marker->data_length >= 6 &&
             std::equal(marker->data, marker->data + 6, "Exif\0\0")) {
             m_info.orientation = ExifOrientation::read(marker->data, marker->data_length);
+            m_info.exifAdobeRgb =
+                ExifColourSpace::read(marker->data, marker->data_length) == ExifColourSpace::Named::AdobeRgb;
             return;
         }
     }

@@ -33,7 +33,8 @@ public:
 
 private:
     QString failure() const;
-    void readOrientation();
+    // The orientation and colour space of the first EXIF APP1 segment.
+    void readExif();
     void readProfile();
     void updateInfo();
 

@@ -1,5 +1,6 @@
 #include "viewdecoder/png/pngviewsource.h"
 
+#include "viewdecoder/exifcolourspace.h"
 #include "viewdecoder/exiforientation.h"
 
 #include <QFile>
@@ -68,8 +69,10 @@ bool PngViewSource::open(QString& reason) {
     m_info.declaredSize = m_info.size = QSize(int(width), int(height));
     png_uint_32 exifSize = 0;
     png_bytep exif = nullptr;
-    if (png_get_eXIf_1(state.png, state.info, &exifSize, &exif) != 0 && exif)
+    if (png_get_eXIf_1(state.png, state.info, &exifSize, &exif) != 0 && exif) {
         m_info.orientation = ExifOrientation::read(exif, exifSize);
+        m_info.exifAdobeRgb = ExifColourSpace::read(exif, exifSize) == ExifColourSpace::Named::AdobeRgb;
+    }
 
     readProfile();
 

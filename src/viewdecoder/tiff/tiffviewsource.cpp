@@ -1,5 +1,6 @@
 #include "viewdecoder/tiff/tiffviewsource.h"
 
+#include "viewdecoder/exifcolourspace.h"
 #include "viewdecoder/tiff/tiffhandle.h"
 #include "viewdecoder/tiff/tiffrowconverter.h"
 
@@ -59,6 +60,7 @@ bool TiffViewSource::open(QString& reason) {
         return false;
     }
     m_fileSize = std::uint64_t(file.size());
+    readExifColourSpace(file);
     file.close();
     m_tiff = std::make_unique<TiffHandle>(m_path);
     if (!m_tiff->get())
@@ -94,6 +96,17 @@ bool TiffViewSource::readLayout(QString& reason) {
     }
     readProfile();
     return readSamples(reason, photometric);
+}
+
+// The file is itself the structure an EXIF block is: its first directory
+// holds the pointer to the EXIF directory.
+void TiffViewSource::readExifColourSpace(QFile& file) {
+    const std::uint64_t size = m_fileSize;
+    const auto fetch = [&file, size](std::uint64_t offset, std::size_t bytes, std::uint8_t* out) {
+        return offset <= size && bytes <= size - offset && file.seek(qint64(offset)) &&
+               file.read(reinterpret_cast<char*>(out), qint64(bytes)) == qint64(bytes);
+    };
+    m_info.exifAdobeRgb = ExifColourSpace::read(fetch) == ExifColourSpace::Named::AdobeRgb;
 }
 
 void TiffViewSource::readProfile() {

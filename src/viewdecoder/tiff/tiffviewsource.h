@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+class QFile;
 class TiffHandle;
 
 // The first directory of a TIFF or BigTIFF view decoded with libtiff a band
@@ -36,6 +37,7 @@ private:
     bool readLayout(QString& reason);
     bool readSamples(QString& reason, int photometric);
     void readProfile();
+    void readExifColourSpace(QFile& file);
     bool checkCompression(QString& reason);
     bool checkStriles(QString& reason);
     std::uint64_t uncompressedBytes(std::uint32_t strile) const;
