@@ -1,7 +1,7 @@
 #include "common/terminationsignals.h"
+#include "support/waituntil.h"
 
 #include <QSignalSpy>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,8 @@ TEST(TerminationSignalsTest, EachSignalArrivesThroughTheEventLoopThenTheDefaultC
         for (const int number : {SIGTERM, SIGHUP, SIGINT})
             ASSERT_EQ(::raise(number), 0);
         EXPECT_TRUE(received.isEmpty()) << "nothing is emitted inside the handler";
-        QTRY_COMPARE_WITH_TIMEOUT(received.size(), 3, 10000);
+        ASSERT_TRUE(waitUntilEqual([&] { return received.size(); }, 3, 10000))
+            << "waiting for the three signals";
         EXPECT_EQ(received.at(0).at(0).toInt(), SIGTERM);
         EXPECT_EQ(received.at(1).at(0).toInt(), SIGHUP);
         EXPECT_EQ(received.at(2).at(0).toInt(), SIGINT);

@@ -1,9 +1,9 @@
 #include "support/modalhelper.h"
+#include "support/waituntil.h"
 
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
-#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest-spi.h>
@@ -119,7 +119,7 @@ TEST(ModalHelperTest, AWindowLeftAloneIsNeitherAnsweredNorCounted) {
         progress.close();
         EXPECT_EQ(ask("Done"), QMessageBox::Yes);
     });
-    QTRY_VERIFY_WITH_TIMEOUT(modal.allAnswered(), 5000);
+    ASSERT_TRUE(waitUntil([&] { return modal.allAnswered(); }, 5000)) << "waiting for the answer";
     ASSERT_EQ(modal.seen().size(), 1);
     EXPECT_EQ(modal.seen(0).title, "Done");
 }

@@ -9,6 +9,7 @@
 #include "common/gui/simpledialog.h"
 #include "support/modalhelper.h"
 #include "support/queuedevents.h"
+#include "support/waituntil.h"
 #include "support/windowclosing.h"
 
 #include <QPointer>
@@ -91,9 +92,10 @@ TEST_P(BackgroundJobTest, ResumesOnceAndShowsAFailureInOneBox) {
 
     start(ending.reports);
     EXPECT_EQ(pauses, QList<bool>{true}) << "paused before the job runs";
-    QTRY_COMPARE_WITH_TIMEOUT(RunningJobs::instance().count(), 0, 20000);
-    QTRY_VERIFY(worker.isNull());
-    QTRY_COMPARE(pauses, (QList<bool>{true, false}));
+    ASSERT_TRUE(waitUntilEqual([] { return RunningJobs::instance().count(); }, 0, 20000))
+        << "waiting for the running jobs to end";
+    EXPECT_TRUE(waitUntil([&] { return worker.isNull(); })) << "waiting for the worker to be deleted";
+    EXPECT_TRUE(waitUntilEqual([&] { return pauses; }, QList<bool>{true, false})) << "waiting for the resume";
     if (ending.lateReport)
         controller->setStatus(*ending.lateReport);
     QTest::qWait(50);

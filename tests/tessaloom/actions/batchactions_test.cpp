@@ -19,6 +19,7 @@
 #include "support/failingcalls.h"
 #include "support/modalhelper.h"
 #include "support/queuedevents.h"
+#include "support/waituntil.h"
 #include "support/windowclosing.h"
 
 #include <QDir>
@@ -62,7 +63,8 @@ protected:
     void TearDown() override { waitForBatches(); }
 
     static void waitForBatches() {
-        QTRY_COMPARE_WITH_TIMEOUT(RunningJobs::instance().count(), 0, 30000);
+        EXPECT_TRUE(waitUntilEqual([] { return RunningJobs::instance().count(); }, 0, 30000))
+            << "waiting for the running jobs to end";
         QueuedEvents::deliver(10); // the finished handlers' queued calls
     }
 
@@ -160,11 +162,13 @@ TEST_F(BatchActionsTest, ProgressCountsOnlyTheViewsThatNeedWork) {
     DepthPrecomputeAction action(list, &window);
     action.trigger();
     ASSERT_TRUE(pipelines.waitForCalls(1));
-    QTRY_VERIFY(progressDialog() && progressDialog()->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return progressDialog() && progressDialog()->isVisible(); }))
+        << "waiting for the progress dialog";
     EXPECT_EQ(progressDialog()->windowTitle(), "Precompute depth maps");
     EXPECT_EQ(progressText(), "Processed image 0 of 2... 0");
     pipelines.call(0).finishDepth();
-    QTRY_COMPARE(progressText(), "Processed image 1 of 2... 50");
+    EXPECT_TRUE(waitUntilEqual([&] { return progressText(); }, "Processed image 1 of 2... 50"))
+        << "waiting for the progress";
     ASSERT_TRUE(pipelines.waitForCalls(2));
     pipelines.call(1).finishDepth();
     waitForBatches();
@@ -317,7 +321,8 @@ TEST_F(BatchActionsTest, ATriggerWithNothingToDoStillStopsARunningBatch) {
     DepthPrecomputeAction action(list, &window);
     action.trigger();
     ASSERT_TRUE(pipelines.waitForCalls(1));
-    QTRY_VERIFY(progressDialog() && progressDialog()->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return progressDialog() && progressDialog()->isVisible(); }))
+        << "waiting for the progress dialog";
     list->item(0)->setDepthThumbnailGenerated(true);
     ModalHelper modal;
     modal.pressButton("OK");
@@ -355,14 +360,15 @@ TEST_F(BatchActionsTest, TheClosingBoxNamesTheFailedViews) {
         action.setProject(project);
         action.trigger();
         ASSERT_TRUE(pipelines.waitForCalls(1));
-        QTRY_VERIFY(progressDialog() && progressDialog()->isVisible());
+        ASSERT_TRUE(waitUntil([&] { return progressDialog() && progressDialog()->isVisible(); }))
+            << "waiting for the progress dialog";
         ModalHelper modal; // from here on: the progress dialog is not its business
         if (!c.expected.isEmpty())
             modal.pressButton("OK");
         finishEveryRun(pipelines, [&](const FileData& file) {
             return c.failing.contains(file.fileName()) ? QString("unreadable") : QString();
         });
-        QTRY_VERIFY(modal.allAnswered());
+        EXPECT_TRUE(waitUntil([&] { return modal.allAnswered(); })) << "waiting for the closing box";
         QueuedEvents::deliver(20);
         EXPECT_EQ(modal.seen(0).text, c.expected);
         if (!c.expected.isEmpty()) {
@@ -495,12 +501,13 @@ TEST_F(BatchActionsTest, AnExportTheDiskDidNotKeepIsNamedWithItsCause) {
         ASSERT_TRUE(pipelines.waitForCalls(1));
         EXPECT_TRUE(modal.allAnswered());
     }
-    QTRY_VERIFY(progressDialog() && progressDialog()->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return progressDialog() && progressDialog()->isVisible(); }))
+        << "waiting for the progress dialog";
     ModalHelper modal; // from here on: the progress dialog is not its business
     modal.pressButton("OK");
     failing_calls_set(QFile::encodeName(out).constData(), "sync", EIO, 0);
     finishEveryRun(pipelines, [](const FileData&) { return QString(); });
-    QTRY_VERIFY(modal.allAnswered());
+    EXPECT_TRUE(waitUntil([&] { return modal.allAnswered(); })) << "waiting for the closing box";
     failing_calls_clear();
     QueuedEvents::deliver(20);
     EXPECT_EQ(modal.seen(0).text.toStdString(),

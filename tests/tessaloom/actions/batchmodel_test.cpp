@@ -12,12 +12,12 @@
 #include "data/projectdata.h"
 #include "support/modalhelper.h"
 #include "support/queuedevents.h"
+#include "support/waituntil.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
 #include <QImageReader>
-#include <QTest>
 #include <QTimer>
 #include <QThreadPool>
 
@@ -53,7 +53,8 @@ protected:
     }
 
     static void waitForBatches() {
-        QTRY_COMPARE_WITH_TIMEOUT(RunningJobs::instance().count(), 0, 60000);
+        EXPECT_TRUE(waitUntilEqual([] { return RunningJobs::instance().count(); }, 0, 60000))
+            << "waiting for the running jobs to end";
         QueuedEvents::deliver(20);
     }
 
@@ -129,7 +130,7 @@ TEST_F(BatchModelTest, WithoutTheModelTheClosingBoxSaysSo) {
     });
     answer.start(20);
     action.trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(!text.isEmpty(), 30000);
+    EXPECT_TRUE(waitUntil([&] { return !text.isEmpty(); }, 30000)) << "waiting for the closing box";
     waitForBatches();
     EXPECT_EQ(title, "Precompute depth maps");
     EXPECT_TRUE(text.startsWith("Processed 0 of 3 images; 3 failed:")) << text.toStdString();

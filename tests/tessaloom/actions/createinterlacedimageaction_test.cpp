@@ -12,6 +12,7 @@
 #include "support/modalhelper.h"
 #include "support/queuedevents.h"
 #include "support/specialfiles.h"
+#include "support/waituntil.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,7 +24,6 @@
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QThreadPool>
 #include <QtConcurrent>
 
@@ -120,7 +120,10 @@ protected:
         action.setModel(project);
     }
 
-    void TearDown() override { QTRY_COMPARE_WITH_TIMEOUT(RunningJobs::instance().count(), 0, 60000); }
+    void TearDown() override {
+        EXPECT_TRUE(waitUntilEqual([] { return RunningJobs::instance().count(); }, 0, 60000))
+            << "waiting for the running jobs to end";
+    }
 
     QString path(const QString& name) const { return m_dir.filePath(name); }
 
@@ -135,11 +138,12 @@ protected:
         modal.typeFileName(output);
         action.trigger();
         waitForTheJob();
-        QTRY_VERIFY_WITH_TIMEOUT(modal.allAnswered(), 20000);
+        EXPECT_TRUE(waitUntil([&] { return modal.allAnswered(); }, 20000)) << "waiting for the answers";
     }
 
     static void waitForTheJob() {
-        QTRY_COMPARE_WITH_TIMEOUT(RunningJobs::instance().count(), 0, 60000);
+        EXPECT_TRUE(waitUntilEqual([] { return RunningJobs::instance().count(); }, 0, 60000))
+            << "waiting for the running jobs to end";
         QueuedEvents::deliver(10); // the watcher's last queued handlers
     }
 
@@ -292,7 +296,7 @@ TEST_F(CreateInterlacedImageActionTest, OneBarForOneCopyTwoForSeveral) {
         EXPECT_EQ(dialog->findChildren<QProgressBar*>().size(), bars);
         EXPECT_EQ(RunningJobs::instance().count(), 1) << "the job is counted";
         waitForTheJob();
-        QTRY_VERIFY(dialog.isNull());
+        EXPECT_TRUE(waitUntil([&] { return dialog.isNull(); })) << "waiting for the progress dialog to go";
         EXPECT_TRUE(QFile::exists(output));
     }
 }
@@ -461,7 +465,7 @@ TEST_F(CreateInterlacedImageActionTest, AnUnreadableViewIsReportedInOneErrorBox)
     modal.typeFileName(path("broken.png")).answer(errorBox);
     action.trigger();
     waitForTheJob();
-    QTRY_VERIFY_WITH_TIMEOUT(modal.allAnswered(), 20000);
+    ASSERT_TRUE(waitUntil([&] { return modal.allAnswered(); }, 20000)) << "waiting for the error box";
     const ModalHelper::Window box = modal.seen().last();
     EXPECT_EQ(box.title, "Error");
     EXPECT_EQ(box.buttons, QStringList{"OK"});
@@ -492,12 +496,14 @@ TEST_F(CreateInterlacedImageActionTest, ViewsThatAreNotRegularFilesAreReportedWi
         action.trigger();
         waitForTheJob();
         specialfiles::releaseReaders(folder + "/b.png");
-        QTRY_VERIFY_WITH_TIMEOUT(modal.allAnswered(), 20000);
+        ASSERT_TRUE(waitUntil([&] { return modal.allAnswered(); }, 20000)) << "waiting for the error box";
         EXPECT_EQ(modal.seen().last().title, "Error");
         EXPECT_EQ(modal.seen().last().text,
                   QString("Cannot read view %1/b.png: %2").arg(folder, kind.reason));
         EXPECT_EQ(progressDialog(), nullptr);
-        QTRY_COMPARE_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount(), 0, 5000);
+        EXPECT_TRUE(
+            waitUntilEqual([] { return QThreadPool::globalInstance()->activeThreadCount(); }, 0, 5000))
+            << "waiting for the pool's threads to be idle";
         EXPECT_FALSE(QFile::exists(path(QString("print%1.png").arg(k))));
     }
 }

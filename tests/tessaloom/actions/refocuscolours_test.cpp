@@ -12,11 +12,11 @@
 #include "support/chartviews.h"
 #include "support/modalhelper.h"
 #include "support/queuedevents.h"
+#include "support/waituntil.h"
 
 #include <QColorSpace>
 #include <QDir>
 #include <QFile>
-#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -144,7 +144,8 @@ TEST_F(RefocusColoursTest, TheExportedFocusImageCarriesTheViewsProfile) {
     ModalHelper modal;
     modal.typeFileName(out).leaveAlone("Export bokeh images");
     action.trigger();
-    QTRY_COMPARE_WITH_TIMEOUT(RunningJobs::instance().count(), 0, 60000);
+    ASSERT_TRUE(waitUntilEqual([] { return RunningJobs::instance().count(); }, 0, 60000))
+        << "waiting for the running jobs to end";
     QueuedEvents::deliver(10);
     EXPECT_TRUE(modal.allAnswered());
 

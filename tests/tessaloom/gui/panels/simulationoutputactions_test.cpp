@@ -16,13 +16,13 @@
 #include "common/statuscontroller.h"
 #include "common/temporarydir.h"
 #include "support/queuedevents.h"
+#include "support/waituntil.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QImageReader>
 #include <QSignalSpy>
-#include <QTest>
 #include <QThread>
 
 #include <cmath>
@@ -54,7 +54,10 @@ protected:
         simulation.project->simulation()->simulationVideo()->setResolution(VideoResolution::RES_360P);
         parent.show();
     }
-    static void waitForJobs() { QTRY_COMPARE_WITH_TIMEOUT(RunningJobs::instance().count(), 0, 20000); }
+    static void waitForJobs() {
+        EXPECT_TRUE(waitUntilEqual([] { return RunningJobs::instance().count(); }, 0, 20000))
+            << "waiting for the running jobs to end";
+    }
     static SimpleDialog* progressWindow() {
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (auto* dialog = qobject_cast<SimpleDialog*>(widget); dialog && dialog->isVisible())
@@ -142,15 +145,16 @@ TEST_F(SimulationOutputActionsTest, EveryJobPausesAndResumesTheLiveRenderOnce) {
                 screenshot.createScreenshot(simulation.path("s.png"));
             EXPECT_EQ(pauses.pauses, 1);
             if (c.cancel || c.closeWindow) {
-                QTRY_VERIFY_WITH_TIMEOUT(progressWindow(), 10000);
+                EXPECT_TRUE(waitUntil([] { return progressWindow() != nullptr; }, 10000))
+                    << "waiting for the progress window";
                 if (c.cancel)
                     RunningJobs::instance().interruptAll();
-                else
-                    progressWindow()->close();
+                else if (SimpleDialog* progress = progressWindow())
+                    progress->close();
                 *gate = true;
             }
             waitForJobs();
-            QTRY_VERIFY_WITH_TIMEOUT(modal.allAnswered(), 10000);
+            EXPECT_TRUE(waitUntil([&] { return modal.allAnswered(); }, 10000)) << "waiting for the answers";
             QueuedEvents::deliver(50);
             EXPECT_EQ(pauses.pauses, 1);
             EXPECT_EQ(pauses.resumes, 1);
@@ -234,7 +238,8 @@ TEST_F(SimulationOutputActionsTest, VideoSweepsAboutTheAxisAlongTheLenses) {
                          });
         videoAction.createVideo(project.path("sweep.png"), VideoParams(0.0, 0.1, 2));
         waitForJobs();
-        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1u, 10000);
+        ASSERT_TRUE(waitUntilEqual([&] { return loaded.size(); }, 1u, 10000))
+            << "waiting for the video to load";
         EXPECT_EQ(loaded.front(), 2u);
         EXPECT_EQ(loadedOn, qApp->thread());
         ASSERT_EQ(jobRecord->renders.size(), 4);

@@ -5,6 +5,7 @@
 #include "tessaloom/gui/views/splitimagepreviewwidget.h"
 #include "tessaloom/gui/window/windowfixture.h"
 #include "support/modalhelper.h"
+#include "support/waituntil.h"
 
 #include "video/mp4videoencoder.h"
 #include "video/videoreader.h"
@@ -15,7 +16,6 @@
 #include <QAction>
 #include <QSignalSpy>
 #include <QSlider>
-#include <QTest>
 #include <QThread>
 
 #include <atomic>
@@ -47,7 +47,9 @@ protected:
         tab.resize(640, 480);
         tab.show();
     }
-    void waitForLoads() { QTRY_VERIFY_WITH_TIMEOUT(!tab.isBusy(), 20000); }
+    void waitForLoads() {
+        EXPECT_TRUE(waitUntil([this] { return !tab.isBusy(); }, 20000)) << "waiting for the loads to end";
+    }
     QStringList writeFrames(int count, const QString& stem) {
         QStringList paths;
         const VideoTabWidget::Frames images = frames(count);
@@ -153,7 +155,7 @@ TEST_F(VideoTabWidgetTest, AFailedLoadIsShownAndLeavesTheViewEmpty) {
                 QThread::msleep(5);
             return VideoReader::readImageSequence(c.paths, std::move(controller), c.memoryLimit);
         });
-        QTRY_VERIFY_WITH_TIMEOUT(modal.allAnswered(), 10000);
+        EXPECT_TRUE(waitUntil([&] { return modal.allAnswered(); }, 10000)) << "waiting for the answers";
         waitForLoads();
         EXPECT_EQ(modal.seen(0).title, "Loading video");
         EXPECT_EQ(modal.seen(1).title, "Load Error");
@@ -173,7 +175,7 @@ TEST_F(VideoTabWidgetTest, CancellingALoadShowsNothingAndEmptiesTheView) {
             QThread::msleep(5);
         return std::unexpected(QStringLiteral("Cancelled"));
     });
-    QTRY_VERIFY_WITH_TIMEOUT(modal.allAnswered(), 10000);
+    EXPECT_TRUE(waitUntil([&] { return modal.allAnswered(); }, 10000)) << "waiting for the answers";
     waitForLoads();
     EXPECT_EQ(modal.seen(0).title, "Loading video");
     EXPECT_TRUE(tab.frames1().empty());

@@ -3,6 +3,7 @@
 #include "tessaloom/gui/views/anaglyphimagepreviewwidget.h"
 #include "tessaloom/gui/views/imagewidget.h"
 #include "support/queuedevents.h"
+#include "support/waituntil.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -244,7 +245,7 @@ TEST(AnaglyphImagePreviewWidgetTest, ModeChosenDuringARunShowsTheOldResultThenTh
         preview.grayAction()->trigger();
         EXPECT_TRUE(preview.isGenerating());
         blocker.release();
-        QTRY_COMPARE_WITH_TIMEOUT(results.size(), 2, 5000);
+        ASSERT_TRUE(waitUntilEqual([&] { return results.size(); }, 2, 5000)) << "waiting for both results";
     }
     QCoreApplication::processEvents();
     EXPECT_EQ(results.size(), 2);
@@ -274,7 +275,8 @@ TEST(AnaglyphImagePreviewWidgetTest, ChangesDuringARunCostOneMoreRunWithTheLastI
         preview.setLeftImageBlob(png(gradient(QSize(40, 30), 3)));
         preview.setLeftImageBlob(png(last));
         blocker.release();
-        QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 2, 5000);
+        ASSERT_TRUE(waitUntilEqual([&] { return shown.count(); }, 2, 5000))
+            << "waiting for both runs to show";
     }
     QueuedEvents::deliver(50);
     EXPECT_EQ(shown.count(), 2);

@@ -12,6 +12,7 @@
 #include "data/projectdata.h"
 #include "depth/modelfolder.h"
 #include "support/modalhelper.h"
+#include "support/waituntil.h"
 #include "support/windowshot.h"
 
 #include <QApplication>
@@ -76,15 +77,21 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         QTest::qWait(800); // thumbnails and the first preview
     }
-    void TearDown() override { QTRY_COMPARE_WITH_TIMEOUT(RunningJobs::instance().count(), 0, 60000); }
+    void TearDown() override {
+        EXPECT_TRUE(waitUntilEqual([] { return RunningJobs::instance().count(); }, 0, 60000))
+            << "waiting for the running jobs to end";
+    }
 
     QAction* action(const char* name) const { return window.findChild<QAction*>(name); }
     static void waitForJobs() {
-        QTRY_COMPARE_WITH_TIMEOUT(RunningJobs::instance().count(), 0, 60000);
+        EXPECT_TRUE(waitUntilEqual([] { return RunningJobs::instance().count(); }, 0, 60000))
+            << "waiting for the running jobs to end";
         QTest::qWait(400);
     }
     void settleToggle() const {
-        QTRY_VERIFY_WITH_TIMEOUT(!window.findChild<DepthToggleAction*>()->currentJobFile(), 30000);
+        EXPECT_TRUE(
+            waitUntil([this] { return !window.findChild<DepthToggleAction*>()->currentJobFile(); }, 30000))
+            << "waiting for the depth preview's job";
         QTest::qWait(600);
     }
 
@@ -108,7 +115,7 @@ TEST_F(DepthWindowScreenshot, WithoutTheModel) {
     });
     answer.start(50);
     action("depthPrecomputeAction")->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(shot, 30000);
+    EXPECT_TRUE(waitUntil([&] { return shot; }, 30000)) << "waiting for the summary box";
     waitForJobs();
 }
 
@@ -172,7 +179,7 @@ TEST_F(DepthWindowScreenshot, BatchProgress) {
         call.finishDepth();
         call.finishRefocus();
     }
-    QTRY_VERIFY_WITH_TIMEOUT(pipelines.waitForCalls(3), 10000);
+    EXPECT_TRUE(pipelines.waitForCalls(3, 10000)) << "waiting for the third view";
     for (const auto& call : pipelines.calls()) {
         call.finishDepth();
         call.finishRefocus();

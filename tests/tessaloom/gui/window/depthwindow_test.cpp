@@ -16,11 +16,11 @@
 #include "depth/modelfolder.h"
 #include "support/modalhelper.h"
 #include "support/queuedevents.h"
+#include "support/waituntil.h"
 
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,10 @@ protected:
         WindowFixture::SetUp();
         window.setModel(projectWithViews());
     }
-    void TearDown() override { QTRY_COMPARE_WITH_TIMEOUT(RunningJobs::instance().count(), 0, 60000); }
+    void TearDown() override {
+        EXPECT_TRUE(waitUntilEqual([] { return RunningJobs::instance().count(); }, 0, 60000))
+            << "waiting for the running jobs to end";
+    }
 
     std::shared_ptr<ProjectData> projectWithViews() {
         std::shared_ptr<ProjectData> project = DataSerializer::createDefaultProject();
@@ -119,7 +122,8 @@ TEST_F(DepthWindowTest, APrecomputedMapIsShownAtOnce) {
     ModelFolder models;
     ASSERT_TRUE(models.writeModel("good"));
     part<QAction>("depthPrecomputeAction")->trigger();
-    QTRY_COMPARE_WITH_TIMEOUT(RunningJobs::instance().count(), 0, 60000);
+    ASSERT_TRUE(waitUntilEqual([] { return RunningJobs::instance().count(); }, 0, 60000))
+        << "waiting for the running jobs to end";
     QueuedEvents::deliver(20);
     for (const auto& file : *files())
         EXPECT_TRUE(file->isDepthThumbnailGenerated());

@@ -11,6 +11,7 @@
 #include "data/dataserializer.h"
 #include "data/projectdata.h"
 #include "support/modalhelper.h"
+#include "support/waituntil.h"
 #include "support/windowshot.h"
 
 #include <QLineEdit>
@@ -159,8 +160,10 @@ TEST_F(ImageTabScreenshot, StripsPreviewsAndInterlaceDialogs) {
         release.release(threads);
         for (QFuture<void>& blocker : blockers)
             blocker.waitForFinished();
-        QTRY_COMPARE_WITH_TIMEOUT(RunningJobs::instance().count(), 0, 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(window.findChild<SimpleDialog*>() == nullptr, 30000);
+        EXPECT_TRUE(waitUntilEqual([] { return RunningJobs::instance().count(); }, 0, 30000))
+            << "waiting for the running jobs to end";
+        EXPECT_TRUE(waitUntil([&] { return window.findChild<SimpleDialog*>() == nullptr; }, 30000))
+            << "waiting for the progress dialog to go";
         window.project()->setSaved(true);
     }
     ThemeUtils::setTheme(Light);

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "support/waituntil.h"
 #include "tessaloom/actions/runningjobs.h"
 
 #include <QFuture>
 #include <QList>
 #include <QPushButton>
 #include <QSemaphore>
-#include <QTest>
 #include <QThreadPool>
 #include <QWidget>
 #include <QtConcurrent>
@@ -42,7 +42,10 @@ private:
     int m_released = 0;
 };
 
-inline void waitForJobs() { QTRY_COMPARE_WITH_TIMEOUT(RunningJobs::instance().count(), 0, 60000); }
+inline void waitForJobs() {
+    EXPECT_TRUE(waitUntilEqual([] { return RunningJobs::instance().count(); }, 0, 60000))
+        << "waiting for the running jobs to end";
+}
 
 inline QPushButton* buttonOf(const QWidget& window, const QString& text) {
     for (auto* button : window.findChildren<QPushButton*>())

@@ -14,6 +14,7 @@
 #include "interlacer/quiltworkerpayload.h"
 #include "support/modalhelper.h"
 #include "support/queuedevents.h"
+#include "support/waituntil.h"
 
 #include <QFile>
 #include <QImage>
@@ -186,7 +187,7 @@ TEST_F(OpenQuiltWindowActionTest, FailuresAndOversizedGridsInOneErrorBox) {
         modal.answer(errorBox);
         action.createQuilt(viewModel(), path("no/such/folder/quilt.png"));
         waitForJobs();
-        QTRY_VERIFY_WITH_TIMEOUT(modal.allAnswered(), 20000);
+        EXPECT_TRUE(waitUntil([&] { return modal.allAnswered(); }, 20000)) << "waiting for the error box";
         ASSERT_FALSE(modal.seen().isEmpty());
         EXPECT_EQ(modal.seen().last().title, "Error");
         EXPECT_EQ(modal.seen().last().buttons, QStringList{"OK"});

@@ -10,6 +10,7 @@
 #include "render/simulationmediator.h"
 #include "support/modalhelper.h"
 #include "support/queuedevents.h"
+#include "support/waituntil.h"
 
 #include <QFile>
 #include <QImage>
@@ -133,7 +134,8 @@ TEST_F(PitchTestActionsTest, AGeneratedTestIsWrittenWhileTheSimulationPauses) {
         ASSERT_NE(progress, nullptr);
         EXPECT_EQ(progress->windowTitle(), "Generating pitch test");
         waitForJobs();
-        QTRY_COMPARE(pauses, (QList<bool>{true, false}));
+        EXPECT_TRUE(waitUntilEqual([&] { return pauses; }, QList<bool>{true, false}))
+            << "waiting for the resume";
         const QImage written(output);
         EXPECT_EQ(written.size(), QSize(600, 200));
     }
@@ -153,7 +155,8 @@ TEST_F(PitchTestActionsTest, InterruptedAndFailedJobsResumeTheSimulation) {
                 buttonOf(*progress, "Cancel")->click();
             }
             waitForJobs();
-            QTRY_COMPARE(pauses, (QList<bool>{true, false}));
+            EXPECT_TRUE(waitUntilEqual([&] { return pauses; }, QList<bool>{true, false}))
+                << "waiting for the resume";
             EXPECT_FALSE(QFile::exists(output));
         }
         {
@@ -168,7 +171,7 @@ TEST_F(PitchTestActionsTest, InterruptedAndFailedJobsResumeTheSimulation) {
             modal.answer(errorBox);
             action->createPitchTest(path("no/such/folder/failed.png"));
             waitForJobs();
-            QTRY_VERIFY_WITH_TIMEOUT(modal.allAnswered(), 20000);
+            EXPECT_TRUE(waitUntil([&] { return modal.allAnswered(); }, 20000)) << "waiting for the error box";
             ASSERT_FALSE(modal.seen().isEmpty());
             EXPECT_EQ(modal.seen().last().title, "Error");
             EXPECT_EQ(pauses, (QList<bool>{true, false}));
@@ -185,7 +188,7 @@ TEST_F(PitchTestActionsTest, TwoOverlappingJobsResumeOnceTheLastHasEnded) {
         EXPECT_EQ(RunningJobs::instance().count(), 2);
     }
     waitForJobs();
-    QTRY_COMPARE(pauses, (QList<bool>{true, false}));
+    EXPECT_TRUE(waitUntilEqual([&] { return pauses; }, QList<bool>{true, false})) << "waiting for the resume";
     EXPECT_TRUE(QFile::exists(path("first.png")));
     EXPECT_TRUE(QFile::exists(path("second.png")));
 }

@@ -17,6 +17,7 @@
 #include "common/sessionproperties.h"
 #include "common/statuscontroller.h"
 #include "support/modalhelper.h"
+#include "support/waituntil.h"
 #include "support/windowshot.h"
 
 #include <QAction>
@@ -48,7 +49,7 @@ protected:
         QObject::connect(
             display->statusController().get(), &StatusController::status, display,
             [complete](const Status& status) { *complete = *complete || status.getValue() == 100; });
-        QTRY_VERIFY_WITH_TIMEOUT(*complete, 60000);
+        ASSERT_TRUE(waitUntil([&] { return *complete; }, 60000)) << "waiting for the live render to complete";
         QTest::qWait(300);
     }
     static SimpleDialog* progressWindow() {
@@ -89,7 +90,8 @@ TEST_F(SimulationTabScreenshot, LiveViewBothWaysAndItsScreenshots) {
                     QDir(WindowShot::folder()).filePath(QString("simulation-screenshot-%1.png").arg(name));
                 QFile::remove(file);
                 screenshot->createScreenshot(file);
-                QTRY_COMPARE_WITH_TIMEOUT(RunningJobs::instance().count(), 0, 60000);
+                EXPECT_TRUE(waitUntilEqual([] { return RunningJobs::instance().count(); }, 0, 60000))
+                    << "waiting for the running jobs to end";
                 EXPECT_TRUE(QFile::exists(file));
             }
         }
@@ -120,15 +122,18 @@ TEST_F(SimulationTabScreenshot, VideoProgressSplitTabAndLoadError) {
     simulation.project->simulation()->simulationVideo()->setFormat(VideoFormat::PNG_SEQUENCE);
     simulation.project->simulation()->simulationVideo()->setResolution(VideoResolution::RES_360P);
     video->createVideo(simulation.path("sweep.png"), VideoParams(-0.2, 0.02, 20));
-    QTRY_VERIFY_WITH_TIMEOUT(progressWindow(), 10000);
+    EXPECT_TRUE(waitUntil([] { return progressWindow() != nullptr; }, 10000))
+        << "waiting for the progress window";
     QTest::qWait(500);
     EXPECT_FALSE(WindowShot::save(progressWindow(), "video-progress").isEmpty());
     *gate = true;
-    QTRY_COMPARE_WITH_TIMEOUT(RunningJobs::instance().count(), 0, 30000);
+    EXPECT_TRUE(waitUntilEqual([] { return RunningJobs::instance().count(); }, 0, 30000))
+        << "waiting for the running jobs to end";
 
     // Two sequences side by side: the generated one and a rendered sweep of coloured frames.
     auto* tab = window.findChild<VideoTabWidget*>("videoTab");
-    QTRY_COMPARE_WITH_TIMEOUT(tab->frames1().size(), 20u, 10000);
+    EXPECT_TRUE(waitUntilEqual([&] { return tab->frames1().size(); }, 20u, 10000))
+        << "waiting for the video's frames";
     QStringList second;
     for (int i = 0; i < 12; ++i) {
         QImage frame(640, 360, QImage::Format_RGB32);
@@ -137,7 +142,8 @@ TEST_F(SimulationTabScreenshot, VideoProgressSplitTabAndLoadError) {
         frame.save(second.back());
     }
     tab->loadFiles(2, second);
-    QTRY_COMPARE_WITH_TIMEOUT(tab->frames2().size(), 12u, 10000);
+    EXPECT_TRUE(waitUntilEqual([&] { return tab->frames2().size(); }, 12u, 10000))
+        << "waiting for the second sequence";
     tab->verticalSplitAction()->trigger();
     QTest::qWait(300);
     EXPECT_FALSE(WindowShot::save(&window, "video-tab-vertical-split").isEmpty());
@@ -158,5 +164,5 @@ TEST_F(SimulationTabScreenshot, VideoProgressSplitTabAndLoadError) {
     tab->startLoad(2, [path = simulation.path("broken.png")](std::shared_ptr<StatusController> controller) {
         return VideoReader::readImageSequence({path}, std::move(controller));
     });
-    QTRY_VERIFY_WITH_TIMEOUT(modal.allAnswered(), 10000);
+    EXPECT_TRUE(waitUntil([&] { return modal.allAnswered(); }, 10000)) << "waiting for the load error";
 }

@@ -9,6 +9,7 @@
 #include "tessaloom/gui/panels/videotabwidget.h"
 #include "tessaloom/gui/window/windowfixture.h"
 #include "support/modalhelper.h"
+#include "support/waituntil.h"
 
 #include "render/qtdisplay.h"
 
@@ -20,7 +21,6 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTabWidget>
-#include <QTest>
 
 namespace {
 class SimulationWindowTest : public WindowFixture {
@@ -43,7 +43,8 @@ protected:
         window.show();
     }
     void TearDown() override {
-        QTRY_COMPARE_WITH_TIMEOUT(RunningJobs::instance().count(), 0, 30000);
+        EXPECT_TRUE(waitUntilEqual([] { return RunningJobs::instance().count(); }, 0, 30000))
+            << "waiting for the running jobs to end";
         resetTemporaryDir();
         WindowFixture::TearDown();
     }
@@ -78,7 +79,8 @@ TEST_F(SimulationWindowTest, SimulateBringsTheLiveViewToTheFront) {
     EXPECT_EQ(tabs->currentIndex(), 0);
     child<QAction>("simulateAction")->trigger();
     EXPECT_EQ(tabs->currentWidget(), child<SimulationRenderWidget>("simulationView"));
-    QTRY_VERIFY_WITH_TIMEOUT(!child<QtDisplay>("simulationDisplay")->image().isNull(), 20000);
+    EXPECT_TRUE(waitUntil([&] { return !child<QtDisplay>("simulationDisplay")->image().isNull(); }, 20000))
+        << "waiting for the live view's first image";
     EXPECT_TRUE(simulation.project->saved());
 }
 
@@ -121,11 +123,13 @@ TEST_F(SimulationWindowTest, AGeneratedSequenceComesUpInTheVideoTab) {
     QSignalSpy loaded(videoTab, &VideoTabWidget::frames1Loaded);
     child<SimulationVideoAction>("simulationVideoAction")
         ->createVideo(simulation.path("sweep.png"), VideoParams(-0.05, 0.05, 3));
-    QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 30000);
+    ASSERT_TRUE(waitUntilEqual([&] { return loaded.count(); }, 1, 30000))
+        << "waiting for the sequence to load";
     EXPECT_EQ(videoTab->frames1().size(), 3u);
     EXPECT_EQ(videoTab->frames1().front().size(), QSize(640, 360));
     EXPECT_EQ(child<QTabWidget>("tabWidget")->currentWidget(), videoTab);
-    QTRY_COMPARE_WITH_TIMEOUT(RunningJobs::instance().count(), 0, 10000);
+    EXPECT_TRUE(waitUntilEqual([] { return RunningJobs::instance().count(); }, 0, 10000))
+        << "waiting for the running jobs to end";
     EXPECT_TRUE(encoderFolders().isEmpty());
 }
 
@@ -136,14 +140,16 @@ TEST_F(SimulationWindowTest, ClosingDuringAVideoAsksCancelsAndWaits) {
     simulation.project->setSaved(true);
     child<SimulationVideoAction>("simulationVideoAction")
         ->createVideo(simulation.path("long.mp4"), VideoParams(-0.3, 0.002, 300));
-    QTRY_VERIFY_WITH_TIMEOUT(progressWindow(), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(!encoderFolders().isEmpty(), 10000);
+    EXPECT_TRUE(waitUntil([] { return progressWindow() != nullptr; }, 10000))
+        << "waiting for the progress window";
+    EXPECT_TRUE(waitUntil([] { return !encoderFolders().isEmpty(); }, 10000))
+        << "waiting for the encoder's folder";
     EXPECT_EQ(RunningJobs::instance().count(), 1);
 
     ModalHelper modal;
     modal.leaveAlone("Generating video").pressButton("Yes");
     window.close();
-    QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 30000);
+    EXPECT_TRUE(waitUntil([&] { return !window.isVisible(); }, 30000)) << "waiting for the window to close";
     EXPECT_TRUE(modal.allAnswered());
     EXPECT_EQ(modal.seen(0).text, "A job is still running. Cancel it and exit?");
     EXPECT_EQ(RunningJobs::instance().count(), 0);

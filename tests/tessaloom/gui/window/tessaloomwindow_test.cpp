@@ -8,6 +8,7 @@
 #include "support/modalhelper.h"
 #include "support/queuedevents.h"
 #include "support/specialfiles.h"
+#include "support/waituntil.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -50,7 +51,8 @@ public:
     }
     ~StandInJob() {
         m_released = true;
-        QTRY_COMPARE_WITH_TIMEOUT(RunningJobs::instance().count(), 0, 10000);
+        EXPECT_TRUE(waitUntilEqual([] { return RunningJobs::instance().count(); }, 0, 10000))
+            << "waiting for the running jobs to end";
     }
     bool interrupted() const { return m_controller->isInterrupted(); }
 
@@ -168,7 +170,8 @@ TEST_F(TessaloomWindowTest, CloseAsksForUnsavedWorkAndRunningJobs) {
                       "A job is still running. Cancel it and exit?");
         }
         if (c.closed) {
-            QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 10000);
+            EXPECT_TRUE(waitUntil([&] { return !window.isVisible(); }, 10000))
+                << "waiting for the window to close";
         } else {
             EXPECT_TRUE(window.isVisible());
         }
@@ -231,7 +234,7 @@ TEST_F(TessaloomWindowTest, CommandLineProjectLoadsOnceOnFirstShow) {
     TessaloomWindow window(file);
     const auto initial = window.project();
     window.show();
-    QTRY_VERIFY(window.project() != initial);
+    ASSERT_TRUE(waitUntil([&] { return window.project() != initial; })) << "waiting for the project to load";
     const auto loaded = window.project();
     window.hide();
     window.show();

@@ -6,6 +6,7 @@
 #include "data/mechanicalpitchtestdata.h"
 #include "data/projectdata.h"
 #include "support/modalhelper.h"
+#include "support/waituntil.h"
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -45,7 +46,8 @@ TEST_F(TessaloomWindowClosingTest, ClosingDuringAPitchTestCancelsItAndWaits) {
     auto* progress = window.findChild<SimpleDialog*>();
     ASSERT_NE(progress, nullptr);
     EXPECT_EQ(progress->windowTitle(), "Generating pitch test");
-    QTRY_VERIFY_WITH_TIMEOUT(progress->isVisible(), 20000); // shown once the job has started on the pool
+    // Shown once the job has started on the pool.
+    ASSERT_TRUE(waitUntil([&] { return progress->isVisible(); }, 20000)) << "waiting for the progress window";
     ASSERT_EQ(RunningJobs::instance().count(), 1);
 
     ModalHelper modal(std::chrono::milliseconds(1000));
@@ -53,7 +55,7 @@ TEST_F(TessaloomWindowClosingTest, ClosingDuringAPitchTestCancelsItAndWaits) {
     QElapsedTimer timer;
     timer.start();
     window.close();
-    QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 60000);
+    EXPECT_TRUE(waitUntil([&] { return !window.isVisible(); }, 60000)) << "waiting for the window to close";
     std::cout << "closing during a 9000 x 6000 pitch test took " << timer.elapsed() << " ms\n";
     EXPECT_TRUE(modal.allAnswered());
     EXPECT_EQ(modal.seen(0).text, "A job is still running. Cancel it and exit?");

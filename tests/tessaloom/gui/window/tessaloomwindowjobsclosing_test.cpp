@@ -2,6 +2,7 @@
 #include "common/statuscontroller.h"
 #include "data/projectdata.h"
 #include "support/modalhelper.h"
+#include "support/waituntil.h"
 #include "tessaloom/actions/runningjobs.h"
 #include "tessaloom/gui/window/jobfixtures.h"
 #include "tessaloom/gui/window/tessaloomwindow.h"
@@ -30,7 +31,8 @@ public:
     // Ends it and lets the running jobs hear of it.
     void endAndWait() {
         end();
-        QTRY_COMPARE_WITH_TIMEOUT(RunningJobs::instance().count(), 0, 10000);
+        EXPECT_TRUE(waitUntilEqual([] { return RunningJobs::instance().count(); }, 0, 10000))
+            << "waiting for the running jobs to end";
     }
     bool interrupted() const { return m_controller->isInterrupted(); }
 
@@ -93,7 +95,8 @@ TEST_F(TessaloomWindowJobsClosingTest, AJobEndingAroundTheQuestionIsNoLongerWait
         window->close();
         EXPECT_TRUE(modal.allAnswered());
         EXPECT_EQ(modal.seen(0).text, JobQuestion);
-        QTRY_COMPARE_WITH_TIMEOUT(window->isVisible(), !c.closes, 2000);
+        EXPECT_TRUE(waitUntilEqual([&] { return window->isVisible(); }, !c.closes, 2000))
+            << "waiting for the window to close or stay open";
         EXPECT_EQ(stoppingDialog(*window), nullptr) << "no waiting after the last job ended";
         held.endAndWait();
         if (!c.closes) {
@@ -113,8 +116,10 @@ TEST_F(TessaloomWindowJobsClosingTest, ASecondCloseDuringTheWaitIsIgnored) {
     ModalHelper modal(std::chrono::seconds(20));
     modal.pressButton("Yes").answer([](QWidget*) {}); // the waiting dialog, closed by the window
     window->close();
-    QTRY_VERIFY_WITH_TIMEOUT(stoppingDialog(*window) != nullptr, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(modal.seen().size(), qsizetype(2), 5000);
+    ASSERT_TRUE(waitUntil([&] { return stoppingDialog(*window) != nullptr; }, 5000))
+        << "waiting for the stopping dialog";
+    ASSERT_TRUE(waitUntilEqual([&] { return modal.seen().size(); }, qsizetype(2), 5000))
+        << "waiting for the question and the stopping dialog";
     EXPECT_TRUE(job.interrupted());
     EXPECT_TRUE(window->isVisible());
 
@@ -123,8 +128,9 @@ TEST_F(TessaloomWindowJobsClosingTest, ASecondCloseDuringTheWaitIsIgnored) {
     EXPECT_EQ(modal.seen().size(), 2) << "the second close asks nothing";
 
     job.endAndWait();
-    QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(stoppingDialog(*window), nullptr, 5000);
+    EXPECT_TRUE(waitUntil([&] { return !window->isVisible(); }, 5000)) << "waiting for the window to close";
+    EXPECT_TRUE(waitUntilEqual([&] { return stoppingDialog(*window); }, nullptr, 5000))
+        << "waiting for the stopping dialog to go";
     EXPECT_TRUE(modal.allAnswered());
 }
 
@@ -144,9 +150,10 @@ TEST_F(TessaloomWindowJobsClosingTest, LeavingTheWaitLetsTheWindowCloseLater) {
                     dialog->close();
             });
             window->close();
-            QTRY_VERIFY_WITH_TIMEOUT(modal.allAnswered(), 5000);
+            EXPECT_TRUE(waitUntil([&] { return modal.allAnswered(); }, 5000)) << "waiting for the answers";
         }
-        QTRY_COMPARE_WITH_TIMEOUT(stoppingDialog(*window), nullptr, 5000);
+        EXPECT_TRUE(waitUntilEqual([&] { return stoppingDialog(*window); }, nullptr, 5000))
+            << "waiting for the stopping dialog to go";
         EXPECT_TRUE(window->isVisible());
         held.endAndWait();
         EXPECT_TRUE(window->isVisible()) << "the wait was given up: nothing closes by itself";

@@ -1,11 +1,11 @@
 #include "common/statuscontroller.h"
 #include "data/projectdata.h"
 #include "support/modalhelper.h"
+#include "support/waituntil.h"
 #include "tessaloom/actions/runningjobs.h"
 #include "tessaloom/gui/window/tessaloomwindow.h"
 #include "tessaloom/gui/window/windowfixture.h"
 
-#include <QTest>
 #include <QtConcurrent>
 
 #include <atomic>
@@ -24,7 +24,8 @@ public:
     }
     ~InterruptibleJob() {
         m_released = true;
-        QTRY_COMPARE_WITH_TIMEOUT(RunningJobs::instance().count(), 0, 10000);
+        EXPECT_TRUE(waitUntilEqual([] { return RunningJobs::instance().count(); }, 0, 10000))
+            << "waiting for the running jobs to end";
     }
     bool interrupted() const { return m_controller->isInterrupted(); }
 
@@ -53,7 +54,8 @@ TEST_F(TessaloomWindowSignalsTest, ClosingAnsweringYesAsksNothingAndStopsTheJobs
             job.emplace();
         ModalHelper modal(std::chrono::milliseconds(500));
         window.closeAnsweringYes();
-        QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 10000);
+        EXPECT_TRUE(waitUntil([&] { return !window.isVisible(); }, 10000))
+            << "waiting for the window to close";
         for (const ModalHelper::Window& seen : modal.seen())
             EXPECT_NE(seen.title, "Warning") << seen.text.toStdString();
         EXPECT_EQ(RunningJobs::instance().count(), 0);

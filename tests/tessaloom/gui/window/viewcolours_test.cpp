@@ -14,6 +14,7 @@
 #include "data/filesdata.h"
 #include "data/projectdata.h"
 #include "support/chartviews.h"
+#include "support/waituntil.h"
 
 #include <QAction>
 #include <QStyle>
@@ -62,7 +63,10 @@ protected:
             },
             30000));
     }
-    void TearDown() override { QTRY_COMPARE_WITH_TIMEOUT(RunningJobs::instance().count(), 0, 30000); }
+    void TearDown() override {
+        EXPECT_TRUE(waitUntilEqual([] { return RunningJobs::instance().count(); }, 0, 30000))
+            << "waiting for the running jobs to end";
+    }
 
     template <typename T> T* part(const char* name) const {
         auto* found = window.findChild<T*>(QString::fromLatin1(name));
