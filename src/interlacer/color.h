@@ -18,11 +18,11 @@ struct Color {
     Color operator*(double factor) const { return {r * factor, g * factor, b * factor}; }
     bool operator==(const Color&) const = default;
 
-    // The 16-bit quantum the image library stores for a channel value: clamped
-    // to at most 1, scaled and truncated towards zero.
+    // The 16-bit quantum of a channel value: clamped to 0..1, scaled and
+    // rounded to nearest, so that no level is lost on the way.
     static std::uint16_t toQuantum(double value) {
         const double clamped = value < 1.0 ? value : 1.0;
-        return clamped > 0.0 ? static_cast<std::uint16_t>(clamped * 65535.0) : 0;
+        return clamped > 0.0 ? static_cast<std::uint16_t>(clamped * 65535.0 + 0.5) : 0;
     }
     static double fromQuantum(std::uint16_t quantum) { return quantum / 65535.0; }
     // A quantum with a weighted source quantum added, stored back as a
@@ -30,4 +30,7 @@ struct Color {
     static std::uint16_t addWeighted(std::uint16_t quantum, double weight, std::uint16_t source) {
         return toQuantum(fromQuantum(quantum) + weight * fromQuantum(source));
     }
+    // The nearest 8-bit level of a quantum, a level being 257 quanta: 255
+    // stays 255, and a byte's quantum gives the byte back.
+    static std::uint8_t toByte(std::uint16_t quantum) { return std::uint8_t((quantum + 128u) / 257u); }
 };

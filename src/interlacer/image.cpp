@@ -471,9 +471,8 @@ bool Image::save(const QString& path, std::shared_ptr<StatusController> controll
     }
     const std::size_t quanta = std::size_t(width) * 3;
     const auto toBytes = [](const std::uint16_t* from, std::size_t count, std::uint8_t* to) {
-        // The library's reduction to 8 bits: whole steps of 257, truncated.
         for (std::size_t i = 0; i < count; ++i)
-            to[i] = std::uint8_t(from[i] / 257);
+            to[i] = Color::toByte(from[i]);
     };
     const PngWriter::RowSource source = [&](unsigned int first, unsigned int count, std::uint8_t* rgb) {
         std::vector<std::uint16_t> buffer;

@@ -26,6 +26,9 @@ unsigned int clampedIndex(double position, unsigned int count) {
 // only costs memory.
 constexpr unsigned int MaxViewsAhead = 6;
 
+// A column that takes no more of a view than this does not read the view.
+constexpr double SkippedWeight = 0.001;
+
 // Source step per window step; a window one pixel wide or high reads the first source pixel.
 double stretchFactor(unsigned int sourceSize, unsigned int windowSize) {
     return windowSize > 1 ? double(sourceSize - 1) / double(windowSize - 1) : 0.0;
@@ -71,25 +74,56 @@ void Interlacer::report(const QString& description, const QString& message, int 
 }
 
 void Interlacer::populateWeights(unsigned int column, std::uint16_t view, const Rectangle& pixel) {
-    m_data.weights->setWeight(column,
-                              columnWeight(view, pixel, *m_subdivision, m_data.weights->getWeight(column)));
+    std::vector<double> rayShares(m_data.views->getNumberOfImages());
+    std::vector<double> shares(rayShares.size());
+    columnShares(pixel, *m_subdivision, rayShares, shares);
+    if (view < shares.size())
+        m_data.weights->setWeight(column, m_data.weights->getWeight(column) + shares[view]);
 }
 
-double Interlacer::columnWeight(std::uint16_t view, const Rectangle& pixel,
-                                const PixelSubdivisionMatrix& subdivision, double weight) const {
+void Interlacer::columnShares(const Rectangle& pixel, const PixelSubdivisionMatrix& subdivision,
+                              std::span<double> rayShares, std::span<double> shares) const {
+    std::fill(shares.begin(), shares.end(), 0.0);
     const double pixelArea = pixel.getArea();
     subdivision.subdividePixel(pixel);
     for (std::uint8_t s = 0; s < subdivision.getSize(); ++s) {
         for (const PixelPartition& piece : m_data.lightField->split(subdivision.getSubPixelDimensions(s))) {
             const glm::dvec2 center = piece.getCenter();
             const Ray ray = m_data.lightField->ray(center.x, center.y);
-            const double y = m_curve->getY(m_data.cameras->imageWeight(view, ray));
-            const double share = piece.getArea() / pixelArea * y;
-            if (share > 0.0)
-                weight += share;
+            for (std::size_t v = 0; v < rayShares.size(); ++v)
+                rayShares[v] = m_data.cameras->imageWeight(static_cast<std::uint16_t>(v), ray);
+            m_curve->shape(rayShares);
+            const double fraction = piece.getArea() / pixelArea;
+            for (std::size_t v = 0; v < rayShares.size(); ++v) {
+                const double share = fraction * rayShares[v];
+                if (share > 0.0)
+                    shares[v] += share;
+            }
         }
     }
-    return weight;
+    keepColumnTotal(shares);
+}
+
+void Interlacer::keepColumnTotal(std::span<double> shares) {
+    double total = 0.0, kept = 0.0;
+    std::size_t strongest = 0;
+    for (std::size_t v = 0; v < shares.size(); ++v) {
+        total += shares[v];
+        if (shares[v] > SkippedWeight)
+            kept += shares[v];
+        if (shares[v] > shares[strongest])
+            strongest = v;
+    }
+    if (kept == total)
+        return;
+    if (!(kept > 0.0)) {
+        shares[strongest] = total;
+        return;
+    }
+    for (double& share : shares) {
+        if (share > SkippedWeight)
+            share = share / kept * total;
+    }
 }
 
 bool Interlacer::computeWeights(std::uint16_t views, QThreadPool& pool) {
@@ -103,19 +137,20 @@ bool Interlacer::computeWeights(std::uint16_t views, QThreadPool& pool) {
                             .arg(window.getHeight());
         return false;
     }
-    // Columns are independent: each run of them takes every view in turn,
-    // with a sub-pixel scratch of its own, so that no view waits for another.
+    // Columns are independent: each run of them takes every view of every
+    // ray at once, with scratch of its own.
     const unsigned int runs = std::min(window.getWidth(), unsigned(std::max(1, m_maxThreadCount)) * 4);
     for (unsigned int r = 0; r < runs; ++r) {
         const unsigned int first = unsigned(std::uint64_t(window.getWidth()) * r / runs);
         const unsigned int end = unsigned(std::uint64_t(window.getWidth()) * (r + 1) / runs);
         pool.start([this, views, first, end, &window] {
             const PixelSubdivisionMatrix subdivision = *m_subdivision;
-            for (std::uint16_t v = 0; v < views; ++v) {
-                for (unsigned int c = first; c < end; ++c) {
-                    m_viewWeights[v][c] = columnWeight(
-                        v, m_data.canvas.getPixelDimensions(window.getX() + c, 0), subdivision, 0.0);
-                }
+            std::vector<double> rayShares(views), shares(views);
+            for (unsigned int c = first; c < end; ++c) {
+                columnShares(m_data.canvas.getPixelDimensions(window.getX() + c, 0), subdivision, rayShares,
+                             shares);
+                for (std::uint16_t v = 0; v < views; ++v)
+                    m_viewWeights[v][c] = shares[v];
             }
         });
     }
@@ -224,7 +259,7 @@ bool Interlacer::planView(std::uint16_t view, unsigned int width, unsigned int h
         const double sy = stretchFactor(height, window.getHeight());
         for (unsigned int c = 0; c < window.getWidth(); ++c) {
             const double weight = m_data.weights->getWeight(c);
-            if (weight > 0.001)
+            if (weight > SkippedWeight)
                 plan.columns.push_back({c, clampedIndex(c * sx, width), weight});
         }
         if (plan.columns.empty())

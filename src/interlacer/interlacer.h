@@ -19,6 +19,7 @@
 #include <QThreadPool>
 
 #include <memory>
+#include <span>
 
 // Writes N views into one window of a canvas so that, through the lens sheet,
 // each view is seen in its own direction. Views are decoded into plain
@@ -69,9 +70,15 @@ public:
 private:
     bool addView(std::uint16_t view, ViewReader& reader, std::vector<Tile>& tiles, QThreadPool& pool);
     bool interrupted();
-    // The weight of a view in a pixel column, added to weight.
-    double columnWeight(std::uint16_t view, const Rectangle& pixel, const PixelSubdivisionMatrix& subdivision,
-                        double weight) const;
+    // Every view's share of a pixel column (shares, one per view), the
+    // shares of each ray shaped by the curve to add up (rayShares is scratch
+    // of the same size).
+    void columnShares(const Rectangle& pixel, const PixelSubdivisionMatrix& subdivision,
+                      std::span<double> rayShares, std::span<double> shares) const;
+    // The views a column takes too little of to read give their shares to
+    // the views it reads, in proportion, so that the column keeps its total;
+    // with none left the strongest takes it all.
+    static void keepColumnTotal(std::span<double> shares);
     // Every view's column weights, on the pool.
     bool computeWeights(std::uint16_t views, QThreadPool& pool);
     // The view's weights into the weight matrix, for its turn.

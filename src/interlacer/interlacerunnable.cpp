@@ -20,8 +20,8 @@ void InterlaceRunnable::run() {
         for (const ActiveColumn& active : m_columns) {
             const std::uint16_t* source = sourceRow + std::size_t(active.sourceColumn) * 3;
             std::uint16_t* target = tileRow + std::size_t(active.column) * 3;
-            // The sum is stored as a 16-bit quantum after every view, as the
-            // image library would store it.
+            // The sum is stored as a 16-bit quantum after every view, rounded
+            // to nearest: equal views give the view back.
             for (int channel = 0; channel < 3; ++channel)
                 target[channel] = Color::addWeighted(target[channel], active.weight, source[channel]);
         }

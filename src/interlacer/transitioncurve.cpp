@@ -46,6 +46,31 @@ double TransitionCurve::getY(double x) const {
     return interpolate(m_points, x);
 }
 
+void TransitionCurve::shape(std::span<double> weights) const {
+    double rawTotal = 0.0, shapedTotal = 0.0, strongestRaw = 0.0;
+    std::size_t strongest = 0;
+    for (std::size_t v = 0; v < weights.size(); ++v) {
+        const double raw = weights[v] > 0.0 ? weights[v] : 0.0;
+        if (raw > strongestRaw) {
+            strongestRaw = raw;
+            strongest = v;
+        }
+        rawTotal += raw;
+        const double shaped = raw > 0.0 ? getY(raw) : 0.0;
+        weights[v] = shaped > 0.0 ? shaped : 0.0;
+        shapedTotal += weights[v];
+    }
+    if (shapedTotal == rawTotal)
+        return;
+    if (!(shapedTotal > 0.0)) {
+        weights[strongest] = rawTotal;
+        return;
+    }
+    // Divided first: a total of a few denormals would overflow the ratio.
+    for (double& weight : weights)
+        weight = weight / shapedTotal * rawTotal;
+}
+
 double TransitionCurve::interpolate(const std::map<double, double>& points, double x) const {
     if (points.empty())
         return x;

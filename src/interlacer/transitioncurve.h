@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <span>
 
 // Shapes a view weight in 0..1: the identity for weight 1, a step for weight 0,
 // and in between a rational Bezier S-curve or a linear ramp. The curve is
@@ -18,6 +19,12 @@ public:
     Type type() const { return m_type; }
 
     double getY(double x) const;
+    // Shapes the raw weights of every view for one ray, in place, so that
+    // they still add up to the raw total: a ray that the curve gives to no
+    // view (a tie at the step) goes whole to the view with the larger raw
+    // weight, the first of equal ones; any other total is scaled to the raw
+    // one. Where the shaped weights already add up they stay as they are.
+    void shape(std::span<double> weights) const;
     std::map<double, double> getPlot() const { return m_points; }
     double interpolate(const std::map<double, double>& points, double x) const;
 

@@ -43,7 +43,7 @@ TEST(ColorImageProviderTest, AColorImageIsTheSameEverywhereAndIgnoresWrites) {
     ASSERT_TRUE(image.readPixels(1, 2, rgb.data()));
     for (std::size_t i = 0; i < rgb.size(); i += 3)
         EXPECT_EQ((std::array{rgb[i], rgb[i + 1], rgb[i + 2]}),
-                  (std::array<std::uint16_t, 3>{16383, 32767, 65535}));
+                  (std::array<std::uint16_t, 3>{16384, 32768, 65535})); // the nearest quanta
     EXPECT_FALSE(image.readPixels(2, 2, rgb.data()));
 }
 

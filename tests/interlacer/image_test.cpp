@@ -34,15 +34,17 @@ protected:
     QTemporaryDir m_dir;
 };
 
-TEST_F(ImageTest, ColoursAreStoredAsTruncated16BitQuanta) {
+TEST_F(ImageTest, ColoursAreStoredAsRounded16BitQuanta) {
     struct Case {
         Color in;
         Color out;
     };
+    // The nearest quantum: 0.5 is 32767.5 quanta, 0.25 is 16383.75.
     const Case cases[] = {
-        {{0.5, 0.25, 1.0}, {32767 / 65535.0, 16383 / 65535.0, 1.0}},
+        {{0.5, 0.25, 1.0}, {32768 / 65535.0, 16384 / 65535.0, 1.0}},
         {{1.7, 0.0, 2.0}, {1.0, 0.0, 1.0}},
-        {{-0.5, 1e-6, 0.999999}, {0.0, 0.0, 65534 / 65535.0}},
+        {{-0.5, 1e-6, 0.999999}, {0.0, 0.0, 1.0}},
+        {{1.4 / 65535, 1.6 / 65535, 65533.6 / 65535}, {1 / 65535.0, 2 / 65535.0, 65534 / 65535.0}},
     };
     Image image(3, 2);
     for (const Case& c : cases) {
@@ -185,14 +187,38 @@ TEST_F(ImageTest, SavesPngWithTheResolutionWhateverTheSuffix) {
         ASSERT_EQ(read.size(), QSize(7, 5));
         EXPECT_EQ(read.dotsPerMeterX(), 23622);
         EXPECT_EQ(read.dotsPerMeterY(), 11811);
-        EXPECT_EQ(read.pixel(3, 2), qRgb(255, 127, 0)); // 32767 rounds down to 8 bits
+        // 0.5 is stored as 32768 quanta, 127.502 levels: the nearest level is 128.
+        EXPECT_EQ(read.pixel(3, 2), qRgb(255, 128, 0));
         EXPECT_EQ(read.pixel(0, 0), qRgb(0, 0, 0));
 
         Image loaded;
         ASSERT_TRUE(loaded.load(path(name)));
         EXPECT_EQ(loaded.getWidth(), 7u);
-        EXPECT_EQ(loaded.getColor(3, 2), (Color{1.0, 127 * 257 / 65535.0, 0.0}));
+        EXPECT_EQ(loaded.getColor(3, 2), (Color{1.0, 128 * 257 / 65535.0, 0.0}));
     }
+}
+
+// A level is 257 quanta: a saved sample is the level nearest its quantum,
+// so that a byte's quantum (the byte times 257) saves as the byte.
+TEST_F(ImageTest, SavedSamplesAreTheLevelsNearestTheirQuanta) {
+    const struct {
+        std::uint16_t quantum;
+        int level;
+    } cases[] = {
+        {0, 0},       {128, 0},         {129, 1},     {257, 1},     {32767, 127},
+        {32768, 128}, {128 * 257, 128}, {65406, 254}, {65407, 255}, {65535, 255},
+    };
+    const unsigned int count = std::size(cases);
+    Canvas canvas(count, 1, 100, 100);
+    std::vector<std::uint16_t> rgb;
+    for (const auto& c : cases)
+        rgb.insert(rgb.end(), {c.quantum, c.quantum, c.quantum});
+    ASSERT_TRUE(canvas.writePixels(Window<unsigned int>(0, 0, count, 1), rgb.data(), rgb.size()));
+    ASSERT_TRUE(canvas.save(path("levels.png"), nullptr));
+    const QImage read = QImage(path("levels.png")).convertToFormat(QImage::Format_RGB32);
+    for (unsigned int i = 0; i < count; ++i)
+        EXPECT_EQ(read.pixel(int(i), 0), qRgb(cases[i].level, cases[i].level, cases[i].level))
+            << cases[i].quantum;
 }
 
 TEST_F(ImageTest, SaveProgressAndInterruption) {

@@ -4,6 +4,7 @@
 #include "interlacer/defaultinterlacerbuilder.h"
 #include "interlacer/sphericallightfield.h"
 
+#include "canvaspixels.h"
 #include "craftedpng.h"
 #include "referenceoptics.h"
 #include "viewfiles.h"
@@ -336,6 +337,177 @@ TEST(InterlacerTest, EmptyProviderLeavesTheWindowBlack) {
     ASSERT_TRUE(builder.build()->interlace());
     EXPECT_EQ(canvas.getColor(5, 1), Color{});
     EXPECT_EQ(canvas.getColor(5, 3), (Color{1, 1, 1}));
+}
+
+// A print at the all-or-nothing step and close to it: the window of a page
+// the given inches wide and two rows high, every view one file.
+struct StepPrint {
+    unsigned int views;
+    double resolution;
+    double pitch;
+    TransitionCurve::Type curveType = TransitionCurve::RATIONAL_BEZIER;
+    double curveWeight = 0.0;
+    double inches = 8.0;
+};
+
+std::vector<std::uint16_t> interlaceCopiesOf(const QString& file, const StepPrint& p, Canvas& canvas) {
+    DefaultInterlacerBuilder::ObjectBuilder builder;
+    builder.canvas = &canvas;
+    builder.window = Window<unsigned int>(0, 0, canvas.getWidth(), canvas.getHeight());
+    for (unsigned int v = 0; v < p.views; ++v)
+        builder.files << file;
+    builder.cellSize = 1.0 / p.pitch;
+    builder.transitionType = p.curveType;
+    builder.transitionWeight = p.curveWeight;
+    EXPECT_TRUE(builder.build()->interlace());
+    return pixelsOf(canvas);
+}
+
+// At the step each ray goes whole to one view, and a ray exactly between two
+// views (both with one half) to one of them, so that flat views leave no
+// column dark; close to the step the shares of a ray still add up. The sweep
+// holds geometries where print points fall exactly between two views, such
+// as columns 1982 and 4182 of twelve views at 40 lpi and 600 ppi.
+TEST(InterlacerLevelsTest, FlatViewsAtTheStepGiveNoOtherLevel) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("flat.png");
+    const int level = 128;
+    ASSERT_TRUE(viewfiles::write(
+        file, 2, 2, [](unsigned int, unsigned int) { return viewfiles::Rgb8{level, level, level}; }));
+    int geometries = 0;
+    for (const double weight : {0.0, 1e-7}) {
+        for (const unsigned int views : {2u, 3u, 4u, 6u, 8u, 10u, 12u, 16u, 20u}) {
+            for (const double resolution : {300.0, 600.0, 720.0, 1200.0}) {
+                for (const double pitch : {40.0, 50.0, 60.0, 62.5, 75.0, 100.0}) {
+                    const StepPrint p{views, resolution, pitch, TransitionCurve::RATIONAL_BEZIER, weight};
+                    Canvas canvas(unsigned(std::lround(p.inches * resolution)), 2, resolution, resolution);
+                    const std::vector<std::uint16_t> rgb = interlaceCopiesOf(file, p, canvas);
+                    int wrong = 0;
+                    for (std::size_t i = 0; i < rgb.size(); ++i) {
+                        if (reference::level(rgb[i]) != level && ++wrong == 1)
+                            ADD_FAILURE() << views << " views at " << resolution << " ppi and " << pitch
+                                          << " lpi, weight " << weight << ": column "
+                                          << i / 3 % canvas.getWidth() << " is " << reference::level(rgb[i]);
+                    }
+                    ++geometries;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(geometries, 432);
+}
+
+// Two views meet at exactly one half: with an odd canvas width the centre of
+// column 200 of 401 is the centre of a cell, where views 0 and 1 of two each
+// have one half, and so are those of columns 196, 204 and 0, in cells whose
+// positions the engine computes exactly. At the step such a ray goes to the
+// first of the two.
+TEST(InterlacerLevelsTest, ARayExactlyBetweenTwoViewsGoesToTheFirst) {
+    QTemporaryDir dir;
+    const QList<QString> files{dir.filePath("first.png"), dir.filePath("second.png")};
+    const viewfiles::Rgb8 colours[2] = {{200, 30, 60}, {10, 220, 90}};
+    for (int v = 0; v < 2; ++v) {
+        ASSERT_TRUE(viewfiles::write(files[v], 2, 2,
+                                     [&colours, v](unsigned int, unsigned int) { return colours[v]; }));
+    }
+    const auto build = [&files](Canvas& canvas, double weight) {
+        DefaultInterlacerBuilder::ObjectBuilder builder;
+        builder.canvas = &canvas;
+        builder.window = Window<unsigned int>(0, 0, 401, 2);
+        builder.files = files;
+        builder.cellSize = 0.04;
+        builder.transitionType = TransitionCurve::RATIONAL_BEZIER;
+        builder.transitionWeight = weight;
+        return builder.build();
+    };
+    // The straight curve shows the raw weights: one half each.
+    Canvas straight(401, 2, 100, 100);
+    ASSERT_TRUE(build(straight, 1.0)->interlace());
+    const std::array<std::uint16_t, 3> half = CanvasPixels(straight).at(200, 0);
+    for (int ch = 0; ch < 3; ++ch)
+        EXPECT_EQ(half[ch], reference::quantum((colours[0][ch] + colours[1][ch]) * 257 / 2.0 / 65535.0));
+
+    Canvas step(401, 2, 100, 100);
+    ASSERT_TRUE(build(step, 0.0)->interlace());
+    const CanvasPixels pixels(step);
+    for (unsigned int x : {200u, 196u, 204u, 0u}) {
+        for (unsigned int y = 0; y < 2; ++y)
+            EXPECT_EQ(pixels.at(x, y), viewfiles::quanta(colours[0])) << "column " << x;
+    }
+}
+
+// A flip of two views at the step: each column shows the view under its
+// centre, or, where a lens edge cuts the pixel, the views of its two parts
+// by their areas. Worked out here from the cells alone: cell m spans
+// (m - 1/2, m + 1/2) cells from the canvas centre, view 0 in its right half
+// and view 1 in its left. A part centred on a boundary (a tie) may show the
+// first view or, a hair off, either.
+TEST(InterlacerLevelsTest, ATwoViewFlipAtTheStepShowsTheViewUnderEachColumn) {
+    QTemporaryDir dir;
+    const QList<QString> files{dir.filePath("first.png"), dir.filePath("second.png")};
+    const viewfiles::Rgb8 colours[2] = {{200, 30, 60}, {10, 220, 91}};
+    for (int v = 0; v < 2; ++v) {
+        ASSERT_TRUE(viewfiles::write(files[v], 2, 2,
+                                     [&colours, v](unsigned int, unsigned int) { return colours[v]; }));
+    }
+    // At 100 and 300 ppi the centres of some columns (402, 1207) lie on cell
+    // centres, where the views meet; at 600 ppi none do.
+    for (const auto& [resolution, meet] : {std::pair{100.0, true}, {300.0, true}, {600.0, false}}) {
+        const double pitch = 40.0, cell = 1 / pitch;
+        const unsigned int width = unsigned(8 * resolution);
+        Canvas canvas(width, 2, resolution, resolution);
+        DefaultInterlacerBuilder::ObjectBuilder builder;
+        builder.canvas = &canvas;
+        builder.window = Window<unsigned int>(0, 0, width, 2);
+        builder.files = files;
+        builder.cellSize = cell;
+        builder.transitionWeight = 0.0;
+        ASSERT_TRUE(builder.build()->interlace());
+        const CanvasPixels pixels(canvas);
+
+        int ties = 0, wrong = 0;
+        for (unsigned int x = 0; x < width; ++x) {
+            // The pixel in cell units from the canvas centre, cut at the cell edge.
+            const double left = (x - width / 2.0) / resolution / cell, right = left + 1 / (resolution * cell);
+            const double edge = std::min(right, std::round(left) + 0.5);
+            std::vector<std::pair<double, double>> parts{{left, edge}};
+            if (right > edge)
+                parts.emplace_back(edge, right);
+            // Shares of view 0 for the allowed outcomes: ties either way.
+            std::vector<double> shares{0.0};
+            for (const auto& [a, b] : parts) {
+                const double centre = (a + b) / 2, inCell = centre - std::round(centre);
+                const double length = (b - a) * resolution * cell;
+                const bool tie = std::abs(inCell) < 1e-9 || std::abs(std::abs(inCell) - 0.5) < 1e-9;
+                std::vector<double> next;
+                for (const double share : shares) {
+                    if (tie) {
+                        next.push_back(share + length);
+                        next.push_back(share);
+                    } else {
+                        next.push_back(share + (inCell > 0 ? length : 0.0));
+                    }
+                }
+                shares = next;
+                ties += tie;
+            }
+            const std::array<std::uint16_t, 3> actual = pixels.at(x, 1);
+            bool matches = false;
+            for (const double share : shares) {
+                bool all = true;
+                for (int ch = 0; ch < 3; ++ch) {
+                    const double exact = (share * colours[0][ch] + (1 - share) * colours[1][ch]) * 257;
+                    all &= std::abs(actual[ch] - exact) <= 2.0;
+                }
+                matches |= all;
+            }
+            if (!matches && ++wrong <= 3)
+                ADD_FAILURE() << resolution << " ppi, column " << x << ": " << actual[0] << "," << actual[1]
+                              << "," << actual[2];
+        }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(ties > 0, meet) << resolution << " ppi";
+    }
 }
 
 } // namespace

@@ -328,6 +328,108 @@ TEST_F(InterlacerWorkerJobTest, HorizontalLensesTurnThePageAndTheViews) {
     EXPECT_EQ(mismatches, 0);
 }
 
+// Copies of one view printed at the view's own size (each column reads the
+// view column under it) give that view byte for byte, whatever the
+// transition: the shares of every ray add up and no level is lost on the way.
+TEST_F(InterlacerWorkerJobTest, IdenticalViewsGiveTheViewByteForByte) {
+    struct Case {
+        const char* name;
+        unsigned int views;
+        double resolution, pitch, weight;
+        int type; // 0 smooth, 1 linear
+        bool autoBlend;
+        std::uint16_t sideViews;
+    };
+    const Case cases[] = {
+        {"straight (speed 0)", 12, 600, 60, 1.0, 0, false, 0},
+        {"smooth (speed 5)", 12, 600, 60, 0.5, 0, false, 0},
+        {"linear (speed 5)", 12, 600, 60, 0.5, 1, false, 0},
+        {"step (speed 10), views meeting at one half", 12, 600, 40, 0.0, 0, false, 0},
+        {"next to the step (speed 9.999999)", 12, 600, 60, (10 - 9.999999) / 10, 0, false, 0},
+        {"linear next to the step", 12, 600, 40, (10 - 9.999999) / 10, 1, false, 0},
+        {"subdivided pixels", 24, 600, 60.12, 0.5, 0, true, 0},
+        {"side views", 8, 150, 31, 0.5, 0, false, 2},
+        {"two-view flip", 2, 300, 40, 0.0, 0, false, 0},
+    };
+    // Photo-like: smooth ramps and fine detail, most samples far from black and white.
+    const viewfiles::Pattern photo = [](unsigned int x, unsigned int y) {
+        return viewfiles::Rgb8{int((x * 7 + y * 3) % 256), int(128 + 100 * std::sin(x * 0.3 + y * 0.7)),
+                               int((x * y + 40) % 256)};
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const unsigned int width = unsigned(c.resolution), height = 12; // one inch wide
+        InterlacerWorkerPayload::Data data = page(1.0, 1.0, c.resolution, 0.0);
+        data.cellSize = 1 / c.pitch;
+        data.transitionWeight = c.weight;
+        data.transitionType = c.type;
+        data.autoBlendEnabled = c.autoBlend;
+        data.sideImagesToBlend = c.sideViews;
+        const QString view = m_dir.filePath("view.png");
+        ASSERT_TRUE(viewfiles::write(view, width, height, photo));
+        for (unsigned int v = 0; v < c.views; ++v)
+            data.inputFiles << view;
+        data.outputFile = m_dir.filePath("print.png");
+        WorkerRun run{InterlacerWorkerPayload(std::move(data))};
+        run.start();
+        ASSERT_EQ(run.saved, 1) << run.errors.join("\n").toStdString();
+        const QImage print = output();
+        ASSERT_EQ(print.size(), QSize(int(width), int(height)));
+        int differing = 0;
+        for (unsigned int y = 0; y < height; ++y) {
+            for (unsigned int x = 0; x < width; ++x) {
+                const viewfiles::Rgb8 wanted = photo(x, y);
+                const QRgb actual = print.pixel(int(x), int(y));
+                if (actual != qRgb(wanted[0], wanted[1], wanted[2]) && ++differing <= 3)
+                    ADD_FAILURE() << "pixel " << x << "," << y << ": " << qRed(actual) << ","
+                                  << qGreen(actual) << "," << qBlue(actual);
+            }
+        }
+        EXPECT_EQ(differing, 0);
+    }
+}
+
+// White views give paper white: 255 in every sample of the picture, and in
+// the margins wherever no bar of the registration marks reaches, at any
+// transition.
+TEST_F(InterlacerWorkerJobTest, WhiteViewsGiveWhiteWhereverNoMarkIs) {
+    const std::vector<reference::Bar> bars = reference::registrationBars(240, 100, 1 / 20.0, 0.2);
+    std::vector<bool> unmarked(240, true);
+    for (unsigned int x = 0; x < 240; ++x) {
+        for (unsigned int v = 0; v <= 100; ++v)
+            unmarked[x] = unmarked[x] && reference::registrationColor(bars, 240, 100, v, x) ==
+                                             std::array<double, 3>{1, 1, 1};
+    }
+    ASSERT_GT(std::count(unmarked.begin(), unmarked.end(), true), 20);
+    for (const double weight : {1.0, 0.5, 0.0}) {
+        SCOPED_TRACE(weight);
+        InterlacerWorkerPayload::Data data = page(2.4, 0.8, 100, 0.2);
+        for (unsigned int v = 0; v < 12; ++v) {
+            data.inputFiles << m_dir.filePath(QString("white%1.png").arg(v));
+            ASSERT_TRUE(viewfiles::write(data.inputFiles.last(), 80, 40, [](unsigned int, unsigned int) {
+                return viewfiles::Rgb8{255, 255, 255};
+            }));
+        }
+        data.outputFile = m_dir.filePath("print.png");
+        data.transitionWeight = weight;
+        WorkerRun run{InterlacerWorkerPayload(std::move(data))};
+        run.start();
+        ASSERT_EQ(run.saved, 1);
+        const QImage print = output();
+        ASSERT_EQ(print.size(), QSize(240, 40));
+        int dark = 0;
+        for (int y = 0; y < 40; ++y) {
+            const bool band = y < 10 || y >= 30; // the margins are 20 columns and 10 rows
+            for (int x = 0; x < 240; ++x) {
+                const bool inside = !band && x >= 20 && x < 220;
+                if ((inside || unmarked[x]) && print.pixel(x, y) != qRgb(255, 255, 255) && ++dark <= 3)
+                    ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << print.pixel(x, y);
+            }
+        }
+        EXPECT_EQ(dark, 0);
+    }
+}
+
 TEST_F(InterlacerWorkerJobTest, FailuresEndFailedWithTheReason) {
     struct Case {
         const char* name;

@@ -16,6 +16,7 @@
 #include <png.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -208,8 +209,9 @@ TEST_F(PngWriterTest, AProfileIsCarriedUnderItsNameMadeAKeyword) {
     }
 }
 
-TEST_F(PngWriterTest, SixteenBitImagesAreSavedAsTheLibraryReducesThem) {
-    // Every quantum from 0 to 65535 once, in rows of 4096 pixels cut into bands.
+TEST_F(PngWriterTest, SixteenBitImagesAreSavedAtTheNearestLevels) {
+    // Every quantum from 0 to 65535 once, in rows of 4096 pixels cut into
+    // bands; a level is 257 quanta, and no quantum lies halfway between two.
     Canvas canvas(4096, 16, 72, 72);
     std::vector<std::uint16_t> quanta(std::size_t(4096) * 16 * 3);
     for (std::size_t i = 0; i < quanta.size(); ++i)
@@ -220,7 +222,7 @@ TEST_F(PngWriterTest, SixteenBitImagesAreSavedAsTheLibraryReducesThem) {
     ASSERT_EQ(decoded.size(), quanta.size());
     int mismatches = 0;
     for (std::size_t i = 0; i < quanta.size(); ++i)
-        mismatches += decoded[i] != quanta[i] / 257;
+        mismatches += decoded[i] != std::lround(quanta[i] / 257.0);
     EXPECT_EQ(mismatches, 0);
 }
 

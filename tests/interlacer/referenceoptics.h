@@ -2,8 +2,8 @@
 
 // An independent model of what a print must hold: the per-column view weights
 // reduced to a periodic function of x, and the pixel accumulation with 16-bit
-// storage after every view. Written from the optics, not from the engine's
-// classes, so that tests can compare the two.
+// storage, rounded to nearest, after every view. Written from the optics, not
+// from the engine's classes, so that tests can compare the two.
 
 #include <algorithm>
 #include <array>
@@ -51,6 +51,47 @@ inline double tent(const Optics& o, unsigned int v, double phi) {
     return std::max({half(d), half(d - 1.0), half(d + 1.0)});
 }
 
+// The curve's weights of one ray's views, made to add up to the raw total:
+// a ray the curve gives to no view goes to the largest raw weight (the first
+// of equal ones), and any other total is scaled to the raw one.
+inline std::vector<double> rayShares(const std::vector<double>& raw,
+                                     const std::function<double(double)>& curve) {
+    std::vector<double> shaped(raw.size(), 0.0);
+    double rawTotal = 0.0, shapedTotal = 0.0;
+    for (std::size_t v = 0; v < raw.size(); ++v) {
+        rawTotal += raw[v];
+        shaped[v] = raw[v] > 0.0 ? std::max(0.0, curve(raw[v])) : 0.0;
+        shapedTotal += shaped[v];
+    }
+    if (shapedTotal == 0.0) {
+        if (rawTotal > 0.0)
+            shaped[std::size_t(std::max_element(raw.begin(), raw.end()) - raw.begin())] = rawTotal;
+        return shaped;
+    }
+    for (double& w : shaped)
+        w = w / shapedTotal * rawTotal;
+    return shaped;
+}
+
+// Views a column takes at most this much of are not read.
+constexpr double SkippedWeight = 0.001;
+
+// The shares of the views a column does not read go to the ones it reads, in
+// proportion, so that the column keeps its total.
+inline void keepColumnTotal(std::vector<std::vector<double>>& w, unsigned int col) {
+    double total = 0.0, kept = 0.0;
+    for (const auto& view : w) {
+        total += view[col];
+        kept += view[col] > SkippedWeight ? view[col] : 0.0;
+    }
+    if (kept <= 0.0)
+        return;
+    for (auto& view : w) {
+        if (view[col] > SkippedWeight)
+            view[col] *= total / kept;
+    }
+}
+
 // weights[v][column of the window]
 inline std::vector<std::vector<double>> weights(const Optics& o) {
     const double pw = 1.0 / o.hres;
@@ -78,20 +119,25 @@ inline std::vector<std::vector<double>> weights(const Optics& o) {
                 pieces.push_back({(b + xb) / 2.0, xb - b});
             for (const Piece& piece : pieces) {
                 const double phi = (c0 - piece.center) / c;
-                for (unsigned int v = 0; v < o.views; ++v) {
-                    const double term = piece.length / pw * o.curve(tent(o, v, phi));
-                    if (term > 0.0)
-                        result[v][col] += term;
-                }
+                std::vector<double> raw(o.views);
+                for (unsigned int v = 0; v < o.views; ++v)
+                    raw[v] = tent(o, v, phi);
+                const std::vector<double> shares = rayShares(raw, o.curve);
+                for (unsigned int v = 0; v < o.views; ++v)
+                    result[v][col] += piece.length / pw * shares[v];
             }
         }
+        keepColumnTotal(result, col);
     }
     return result;
 }
 
 inline std::uint16_t quantum(double value) {
-    return static_cast<std::uint16_t>(std::min(value, 1.0) * 65535.0);
+    return static_cast<std::uint16_t>(std::lround(std::clamp(value, 0.0, 1.0) * 65535.0));
 }
+
+// The 8-bit level nearest a quantum.
+inline int level(std::uint16_t quantum) { return int(std::lround(quantum / 257.0)); }
 
 // One view as 16-bit RGB: colour(x, y) of its own size.
 struct View {
@@ -111,7 +157,7 @@ inline std::vector<std::uint16_t> interlace(const std::vector<std::vector<double
         const double sy = height > 1 ? double(view.height - 1) / (height - 1) : 0.0;
         for (unsigned int r = 0; r < height; ++r) {
             for (unsigned int c = 0; c < width; ++c) {
-                if (!(w[v][c] > 0.001))
+                if (!(w[v][c] > SkippedWeight))
                     continue;
                 const auto source = view.color(unsigned(std::round(c * sx)), unsigned(std::round(r * sy)));
                 std::uint16_t* target = &acc[(std::size_t(r) * width + c) * 3];
@@ -182,7 +228,7 @@ inline std::vector<std::uint16_t> registrationRow(unsigned int width, double hre
     std::vector<std::uint16_t> row(std::size_t(width) * 3, 0);
     for (unsigned int v = 0; v < 101; ++v) {
         for (unsigned int x = 0; x < width; ++x) {
-            if (!(w[v][x] > 0.001))
+            if (!(w[v][x] > SkippedWeight))
                 continue;
             const auto color = registrationColor(bars, width, hres, v, x);
             for (int ch = 0; ch < 3; ++ch)

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -100,6 +101,52 @@ TEST(TransitionCurveTest, WeightsThatCancelInTheSubdivisionKeepTheMapUsable) {
         EXPECT_TRUE(std::isfinite(y));
     }
     EXPECT_TRUE(std::isfinite(curve.getY(0.3)));
+}
+
+// The shaped weights of one ray's views add up to its raw weights, so that
+// no ray of the print is left dark or lit twice.
+TEST(TransitionCurveTest, ShapedWeightsOfARayAddUpToItsRawWeights) {
+    const double nearStep = (10 - 9.999999) / 10;
+    struct Case {
+        const char* name;
+        TransitionCurve::Type type;
+        double weight;
+        std::vector<double> raw;
+        std::vector<double> shaped; // empty: only the total is known
+    };
+    const Case cases[] = {
+        {"straight", Linear, 1.0, {0.3, 0.7}, {0.3, 0.7}},
+        {"ramp that adds up", Linear, 0.5, {0, 0.45, 0.55}, {0, 0.3, 0.7}},
+        {"step", Smooth, 0.0, {0.3, 0.7}, {0, 1}},
+        {"step, a tie goes to the first", Smooth, 0.0, {0.5, 0.5}, {1, 0}},
+        {"step, a tie between later views", Linear, 0.0, {0, 0, 0.5, 0.5, 0}, {0, 0, 1, 0, 0}},
+        {"step, a tie of a smaller total", Smooth, 0.0, {0.25, 0.25}, {0.5, 0}},
+        {"step, a hair off the tie", Smooth, 0.0, {0.4999999, 0.5000001}, {0, 1}},
+        {"next to the step, linear", Linear, nearStep, {0.5, 0.5}, {0.5, 0.5}},
+        {"next to the step, smooth", Smooth, nearStep, {0.5, 0.5}, {0.5, 0.5}},
+        {"next to the step, off the middle", Smooth, nearStep, {0.4999999999, 0.5000000001}, {}},
+        {"smooth", Smooth, 0.5, {0.2, 0.8}, {}},
+        {"no view", Smooth, 0.0, {0, 0}, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<double> weights = c.raw;
+        TransitionCurve(c.type, c.weight).shape(weights);
+        double rawTotal = 0.0, total = 0.0;
+        for (std::size_t v = 0; v < weights.size(); ++v) {
+            rawTotal += c.raw[v];
+            total += weights[v];
+            EXPECT_GE(weights[v], 0.0);
+            if (!c.shaped.empty()) {
+                EXPECT_NEAR(weights[v], c.shaped[v], 1e-12) << "view " << v;
+            }
+        }
+        EXPECT_NEAR(total, rawTotal, 1e-12);
+    }
+    // Where the curve's own values add up they are kept as they are.
+    std::vector<double> straight{0.1, 0.2, 0.7};
+    TransitionCurve(Linear, 1.0).shape(straight);
+    EXPECT_EQ(straight, (std::vector<double>{0.1, 0.2, 0.7}));
 }
 
 TEST(TransitionCurveTest, FlatnessAndInterpolation) {

@@ -770,3 +770,56 @@ TEST_F(InterlaceCommandTest, APrintNotInSrgbNamesItsColourSpaceAfterTheParameter
         EXPECT_EQ(ColourCharts::embeddedProfile(path(QString("%1.png").arg(c.folder))), c.icc);
     }
 }
+
+// A print through the command line keeps its views' levels at every
+// transition speed: twelve copies of one view, printed at the view's own size
+// (each column reads the view column under it), give that view byte for
+// byte, and white views give paper white. Speed 10 is the all-or-nothing
+// step; at 40 lpi and 600 ppi some print points lie exactly between two
+// views (columns 297 and 302 of every 15), and must still take one of them.
+TEST_F(InterlaceCommandTest, APrintOfEqualViewsIsThatView) {
+    const QSize size(600, 16); // one inch at 600 ppi, the views' height without stretching
+    QImage photo(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x)
+            photo.setPixel(x, y,
+                           qRgb((x * 7 + y * 3) % 256, int(128 + 100 * std::sin(x * 0.3 + y * 0.7)),
+                                (x * y + 40) % 256));
+    }
+    QImage white(size, QImage::Format_RGB32);
+    white.fill(qRgb(255, 255, 255));
+    const struct {
+        const char* folder;
+        const QImage& view;
+    } kinds[] = {{"photo", photo}, {"white", white}};
+    for (const auto& kind : kinds) {
+        QDir(m_dir.path()).mkpath(kind.folder);
+        for (int v = 0; v < 12; ++v)
+            ASSERT_TRUE(
+                kind.view.save(path(QString("%1/v%2.png").arg(kind.folder).arg(v, 2, 10, QChar('0')))));
+        for (const char* speed : {"0", "5", "10", "9.999999"}) {
+            SCOPED_TRACE(QString("%1 views at --ts %2").arg(kind.folder, speed).toStdString());
+            auto options = validOptions();
+            options["-i"] = {path(kind.folder)};
+            options["-o"] = {path(QString("%1-%2.png").arg(kind.folder, speed))};
+            options["--ts"] = {speed};
+            options["--op"] = {"40"};
+            options["--hr"] = {"600"};
+            options["--vr"] = {"600"};
+            const RunResult result = runInterlacer(flatten(options));
+            ASSERT_EQ(result.exitCode, 0) << result.errorText.toStdString();
+            const QImage print = QImage(path(QString("%1-%2.png").arg(kind.folder, speed)))
+                                     .convertToFormat(QImage::Format_RGB32);
+            ASSERT_EQ(print.size(), size);
+            int differing = 0;
+            for (int y = 0; y < size.height(); ++y) {
+                for (int x = 0; x < size.width(); ++x) {
+                    if (print.pixel(x, y) != kind.view.pixel(x, y) && ++differing <= 3)
+                        ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << print.pixel(x, y)
+                                      << " instead of " << kind.view.pixel(x, y);
+                }
+            }
+            EXPECT_EQ(differing, 0);
+        }
+    }
+}
