@@ -553,6 +553,22 @@ QStringList writeLargeViews(const QString& folder) {
     return names;
 }
 
+// The anaglyph strip in colour mode with those two views picked; null, and the
+// journey failed, when the window has no strip.
+AnaglyphImagePreviewWidget* showColourAnaglyph(Journey& journey, int left, int right) {
+    journey.trigger("anaglyphViewAction");
+    auto* preview = journey.window()->findChild<AnaglyphImagePreviewWidget*>("anaglyphPreview");
+    auto* anaglyphs = journey.window()->findChild<AnaglyphListView*>("anaglyphListView");
+    if (!preview || !anaglyphs || !anaglyphs->model()) {
+        journey.fail("no anaglyph strip");
+        return nullptr;
+    }
+    preview->setAnaglyphPreviewMode(COLORED);
+    anaglyphs->setLeftIndex(anaglyphs->model()->index(left, 0));
+    anaglyphs->setRightIndex(anaglyphs->model()->index(right, 0));
+    return preview;
+}
+
 bool largeViewsShown(Journey& journey) {
     const auto files = mainWindow(journey)->project()->print()->image()->files();
     if (files->size() != 2)
@@ -712,15 +728,10 @@ QList<Journey::Step> oddViewSteps() {
         [](Journey& j) {
             j.shoot("odd-views-error-tip");
             QToolTip::hideText();
-            j.trigger("anaglyphViewAction");
-            auto* preview = j.window()->findChild<AnaglyphImagePreviewWidget*>("anaglyphPreview");
-            auto* anaglyphs = j.window()->findChild<AnaglyphListView*>("anaglyphListView");
-            if (!preview || !anaglyphs || !anaglyphs->model())
-                return j.fail("no anaglyph strip");
             // Red from the portrait, green and blue from the wide view.
-            preview->setAnaglyphPreviewMode(COLORED);
-            anaglyphs->setLeftIndex(anaglyphs->model()->index(0, 0));
-            anaglyphs->setRightIndex(anaglyphs->model()->index(3, 0));
+            AnaglyphImagePreviewWidget* preview = showColourAnaglyph(j, 0, 3);
+            if (!preview)
+                return;
             j.holdUntil([preview] { return !preview->isGenerating(); });
         },
         [](Journey& j) {
@@ -822,15 +833,8 @@ QList<Journey::Step> colourSteps() {
         },
         [](Journey& j) {
             j.shoot("colour-views-untagged");
-            j.trigger("anaglyphViewAction");
-            auto* preview = j.window()->findChild<AnaglyphImagePreviewWidget*>("anaglyphPreview");
-            auto* anaglyphs = j.window()->findChild<AnaglyphListView*>("anaglyphListView");
-            if (!preview || !anaglyphs || !anaglyphs->model())
-                return j.fail("no anaglyph strip");
             // Red from the Adobe RGB view, green and blue from the untagged one.
-            preview->setAnaglyphPreviewMode(COLORED);
-            anaglyphs->setLeftIndex(anaglyphs->model()->index(0, 0));
-            anaglyphs->setRightIndex(anaglyphs->model()->index(4, 0));
+            showColourAnaglyph(j, 0, 4);
         },
         [print](Journey& j) {
             j.shoot("colour-anaglyph-adobe-rgb-and-untagged");

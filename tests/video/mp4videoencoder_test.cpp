@@ -1,10 +1,10 @@
+#include "chartreadback.h"
 #include "messagecapture.h"
 #include "testframes.h"
 #include "testmedia.h"
 #include "yuvtestvideo.h"
 
 #include "video/mp4videoencoder.h"
-#include "video/videoreader.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -83,16 +83,7 @@ TEST(Mp4VideoEncoderTest, SaysHowItsColoursAreCoded) {
         EXPECT_EQ(YuvTestVideo::containerTags(file), expected);
         EXPECT_EQ(YuvTestVideo::bitstreamTags(file), expected);
 
-        const QList<QImage> decoded = YuvTestVideo::decodeAsTagged(file);
-        ASSERT_EQ(decoded.size(), 2);
-        const auto read = VideoReader::readVideoFile(file, nullptr);
-        ASSERT_TRUE(read.has_value()) << read.error().toStdString();
-        ASSERT_EQ(read->size(), 2u);
-        for (int i = 0; i < 2; ++i) {
-            EXPECT_LE(TestFrames::largestPatchDifference(decoded[i]), 6) << "frame " << i;
-            EXPECT_LE(TestFrames::largestPatchDifference((*read)[static_cast<std::size_t>(i)]), 6)
-                << "frame " << i;
-        }
+        expectChartReadBothWays(file);
     }
 }
 

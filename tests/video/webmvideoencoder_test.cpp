@@ -1,3 +1,4 @@
+#include "chartreadback.h"
 #include "messagecapture.h"
 #include "testframes.h"
 #include "testmedia.h"
@@ -156,16 +157,7 @@ TEST(WebmVideoEncoderTest, SaysItIsBt601) {
     const YuvTestVideo::Tags bt601{AVCOL_PRI_BT709, AVCOL_TRC_IEC61966_2_1, AVCOL_SPC_SMPTE170M,
                                    AVCOL_RANGE_MPEG};
     EXPECT_EQ(YuvTestVideo::containerTags(file), bt601);
-    const QList<QImage> decoded = YuvTestVideo::decodeAsTagged(file);
-    ASSERT_EQ(decoded.size(), 2);
-    const auto read = VideoReader::readVideoFile(file, nullptr);
-    ASSERT_TRUE(read.has_value()) << read.error().toStdString();
-    ASSERT_EQ(read->size(), 2u);
-    for (int i = 0; i < 2; ++i) {
-        EXPECT_LE(TestFrames::largestPatchDifference(decoded[i]), 6) << "frame " << i;
-        EXPECT_LE(TestFrames::largestPatchDifference((*read)[static_cast<std::size_t>(i)]), 6)
-            << "frame " << i;
-    }
+    expectChartReadBothWays(file);
 }
 
 TEST(WebmVideoEncoderTest, TruncatesAnOlderLongerFile) {
